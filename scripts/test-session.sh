@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs inside scripts/test.sh: unlocks a throw-away keyring in this D-Bus session, then runs CTest.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+runtime=$(mktemp -d /tmp/qorvex-test-runtime.XXXXXX)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
+export HOME="$runtime/home"
+mkdir -p "$HOME"
+# A non-empty password creates and unlocks the login collection.
+eval "$(printf 'qorvex-test' | gnome-keyring-daemon --unlock --components=secrets)"
+export GNOME_KEYRING_CONTROL
+status=0
+ctest --preset default -j "$(nproc)" "$@" || status=$?
+kill "${GNOME_KEYRING_PID:-0}" 2>/dev/null || true
+rm -rf "$runtime"
+exit $status

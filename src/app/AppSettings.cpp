@@ -1,0 +1,68 @@
+#include "app/AppSettings.h"
+
+#include "app/build_config.h"
+
+#include <QUrl>
+
+namespace qorvex {
+
+namespace {
+QString setting(const char *variable, const char *buildDefault)
+{
+    if (qEnvironmentVariableIsSet(variable))
+        return qEnvironmentVariable(variable);
+    return QString::fromUtf8(buildDefault);
+}
+} // namespace
+
+QString AppSettings::gatewayHost()
+{
+    return setting("QORVEX_GATEWAY_HOST", QORVEX_DEFAULT_GATEWAY_HOST);
+}
+
+QString AppSettings::apiEndpoint()
+{
+    return setting("QORVEX_API_ENDPOINT", QORVEX_DEFAULT_API_ENDPOINT);
+}
+
+QString AppSettings::keyAccessPassword()
+{
+    return setting("QORVEX_KEY_ACCESS_PASSWORD", QORVEX_DEFAULT_KEY_ACCESS_PASSWORD);
+}
+
+QString AppSettings::defaultParentalPin()
+{
+    return setting("QORVEX_DEFAULT_PARENTAL_PIN", QORVEX_DEFAULT_PARENTAL_PIN_VALUE);
+}
+
+QString AppSettings::weatherKey()
+{
+    return setting("QORVEX_WEATHER_KEY", QORVEX_DEFAULT_WEATHER_KEY);
+}
+
+QString AppSettings::supportNumber()
+{
+    return setting("QORVEX_SUPPORT_NUMBER", QORVEX_DEFAULT_SUPPORT_NUMBER);
+}
+
+QString AppSettings::versionText()
+{
+    return QStringLiteral(QORVEX_VERSION_TEXT);
+}
+
+QString AppSettings::makerScriptUrl(const QString &scriptName)
+{
+    QString base = apiEndpoint().trimmed();
+    const int query = base.indexOf(QLatin1Char('?'));
+    if (query >= 0)
+        base.truncate(query);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const int slash = base.lastIndexOf(QLatin1Char('/'));
+    const bool lastIsScript = slash >= 0 && base.mid(slash + 1).endsWith(QStringLiteral(".php"));
+    if (lastIsScript)
+        base.truncate(slash);
+    return base + QLatin1Char('/') + scriptName;
+}
+
+} // namespace qorvex

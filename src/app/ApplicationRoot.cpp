@@ -1,0 +1,73 @@
+#include "app/ApplicationRoot.h"
+
+#include "platform/ConsoleLog.h"
+#include "platform/HostWindow.h"
+#include "platform/NavigationService.h"
+#include "platform/Scaling.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+namespace qorvex {
+
+ApplicationRoot::ApplicationRoot(QObject *parent)
+    : QObject(parent)
+    , nav(new NavigationService(this))
+    , scale(new Scaling(this))
+    , host(new HostWindow(this))
+{
+    connect(nav, &NavigationService::exitRequested, host, &HostWindow::quit);
+}
+
+ApplicationRoot::~ApplicationRoot()
+{
+    qmlEngine.reset();
+}
+
+void ApplicationRoot::registerQmlTypes(NavigationService *nav, Scaling *scaling, HostWindow *host)
+{
+    qmlRegisterSingletonInstance("Qorvex", 1, 0, "Navigation", nav);
+    qmlRegisterSingletonInstance("Qorvex", 1, 0, "Scaling", scaling);
+    qmlRegisterSingletonInstance("Qorvex", 1, 0, "HostWindow", host);
+    qmlRegisterUncreatableType<Page>("Qorvex", 1, 0, "Page", QStringLiteral("pages are made in C++"));
+    qmlRegisterUncreatableType<Overlay>("Qorvex", 1, 0, "Overlay", QStringLiteral("overlays are made in C++"));
+    qmlRegisterUncreatableType<SnackbarQueue>("Qorvex", 1, 0, "SnackbarQueue", QStringLiteral("owned by Navigation"));
+}
+
+bool ApplicationRoot::start()
+{
+    registerQmlTypes(nav, scale, host);
+    qmlEngine = std::make_unique<QQmlApplicationEngine>();
+    qmlEngine->load(QUrl(QStringLiteral("qrc:/qorvex/app/Main.qml")));
+    QQuickWindow *win = window();
+    if (!win) {
+        logLine(QStringLiteral("❌ The root window could not be created"));
+        return false;
+    }
+    host->setWindow(win);
+    connect(win, &QQuickWindow::sceneGraphInitialized, this, [this, win] { checkGraphicsApi(win); },
+            Qt::QueuedConnection);
+    return true;
+}
+
+QQuickWindow *ApplicationRoot::window() const
+{
+    if (!qmlEngine || qmlEngine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow *>(qmlEngine->rootObjects().constFirst());
+}
+
+void ApplicationRoot::checkGraphicsApi(QQuickWindow *win)
+{
+    const auto api = win->rendererInterface()->graphicsApi();
+    if (api == QSGRendererInterface::OpenGL) {
+        logLine(QStringLiteral("✅ Scene graph uses OpenGL"));
+    } else {
+        logLine(QStringLiteral("⚠️ Scene graph does not use OpenGL (graphics API %1): video cannot be shown")
+                    .arg(int(api)));
+    }
+}
+
+} // namespace qorvex

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace qorvex {
+
+class HostWindow;
+class NavigationService;
+class Scaling;
+
+// The application root: the QML engine, the root window (title "Qorvex Player", the theme background,
+// a StackView, the overlay layer and the snackbar layer) and the host objects the views reach as
+// singletons of the `Qorvex` module: Navigation, Scaling, HostWindow.
+class ApplicationRoot : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ApplicationRoot(QObject *parent = nullptr);
+    ~ApplicationRoot() override;
+
+    // Loads the root window. Returns false when it could not be created.
+    bool start();
+
+    NavigationService *navigation() const { return nav; }
+    Scaling *scaling() const { return scale; }
+    HostWindow *hostWindow() const { return host; }
+    QQuickWindow *window() const;
+    QQmlApplicationEngine *engine() const { return qmlEngine.get(); }
+
+    // Registers the singletons and types of the `Qorvex` QML module on an engine (also used by tests).
+    static void registerQmlTypes(NavigationService *nav, Scaling *scaling, HostWindow *host);
+
+private:
+    void checkGraphicsApi(QQuickWindow *window);
+
+    NavigationService *nav;
+    Scaling *scale;
+    HostWindow *host;
+    std::unique_ptr<QQmlApplicationEngine> qmlEngine;
+};
+
+} // namespace qorvex

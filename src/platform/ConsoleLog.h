@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace qorvex {
+
+// The one console sink. Every line is masked (SecretMasker) before it is written to standard error
+// or handed to a capture sink. Safe to call from any thread.
+class ConsoleLog
+{
+public:
+    using Sink = std::function<void(const QString &line)>;
+
+    static void write(const QString &line);
+
+    // Extra receivers of every (masked) line, for tests. Returns a handle for removeSink.
+    static int addSink(Sink sink);
+    static void removeSink(int handle);
+
+    // Silences standard error (the sinks still receive every line).
+    static void setEchoToStderr(bool on);
+
+    // Routes qDebug/qWarning/... of Qt itself through the masking sink.
+    static void installQtMessageHandler();
+};
+
+// Shorthand: qorvex::logLine(u"✅ Done"_s).
+inline void logLine(const QString &line)
+{
+    ConsoleLog::write(line);
+}
+
+} // namespace qorvex

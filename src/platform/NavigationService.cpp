@@ -1,0 +1,213 @@
+#include "platform/NavigationService.h"
+
+#include <QCoroSignal>
+
+#include <QTimer>
+
+namespace qorvex {
+
+NavigationService::NavigationService(QObject *parent)
+    : QObject(parent)
+    , snackbarQueue(this)
+{
+}
+
+NavigationService::~NavigationService() = default;
+
+int NavigationService::transitionKind(Transition t)
+{
+    return t == Transition::None ? NoTransition : FadeTransition;
+}
+
+void NavigationService::adopt(Page *page)
+{
+    page->setParent(this);
+    page->nav = this;
+}
+
+void NavigationService::release(Page *page, int afterMs)
+{
+    if (!page)
+        return;
+    Q_EMIT page->leaving();
+    // Keep the object alive while its view animates out.
+    QPointer<Page> guard(page);
+    QTimer::singleShot(qMax(0, afterMs) + 50, this, [guard] {
+        if (guard)
+            guard->deleteLater();
+    });
+}
+
+bool NavigationService::push(Page *page, NavOptions options)
+{
+    if (!page)
+        return false;
+    Page *top = currentPage();
+    if (!options.allowDuplicate && top && top->pageKind() == page->pageKind()) {
+        page->deleteLater();
+        return false;
+    }
+    adopt(page);
+    const int duration = options.transition == Transition::None ? 0 : options.durationMs;
+    history.append({page, options.transition, duration});
+    page->onAttached();
+    Q_EMIT pagePushed(page, transitionKind(options.transition), duration);
+    Q_EMIT historyChanged();
+    return true;
+}
+
+void NavigationService::replace(Page *page, NavOptions options)
+{
+    if (!page)
+        return;
+    if (history.isEmpty()) {
+        push(page, options);
+        return;
+    }
+    adopt(page);
+    const int duration = options.transition == Transition::None ? 0 : options.durationMs;
+    Entry old = history.takeLast();
+    history.append({page, options.transition, duration});
+    page->onAttached();
+    Q_EMIT pageReplaced(page, transitionKind(options.transition), duration);
+    Q_EMIT historyChanged();
+    release(old.page, duration);
+}
+
+void NavigationService::clearAndPush(Page *page, NavOptions options)
+{
+    if (!page)
+        return;
+    adopt(page);
+    const int duration = options.transition == Transition::None ? 0 : options.durationMs;
+    const QList<Entry> old = history;
+    history.clear();
+    history.append({page, options.transition, duration});
+    page->onAttached();
+    Q_EMIT historyCleared(page, transitionKind(options.transition), duration);
+    Q_EMIT historyChanged();
+    for (const Entry &e : old)
+        release(e.page, duration);
+}
+
+bool NavigationService::pop()
+{
+    if (history.size() < 2)
+        return false;
+    Entry old = history.takeLast();
+    Q_EMIT pagePopped(transitionKind(old.transition), old.durationMs);
+    Q_EMIT historyChanged();
+    release(old.page, old.durationMs);
+    return true;
+}
+
+void NavigationService::goBack()
+{
+    if (snackbarQueue.showing()) {
+        snackbarQueue.closeCurrent();
+        return;
+    }
+    if (!overlays.isEmpty()) {
+        closeOverlay(topOverlay());
+        return;
+    }
+    pop();
+}
+
+void NavigationService::handleWindowBack()
+{
+    if (snackbarQueue.showing()) {
+        snackbarQueue.closeCurrent();
+        return;
+    }
+    if (Overlay *top = topOverlay()) {
+        if (top->dismissible())
+            closeOverlay(top);
+        return;
+    }
+    Page *page = currentPage();
+    if (page && !page->allowsWindowBack()) {
+        page->onBackRefused();
+        return;
+    }
+    if (!pop())
+        Q_EMIT exitRequested();
+}
+
+void NavigationService::openOverlay(Overlay *overlay)
+{
+    if (!overlay)
+        return;
+    overlay->setParent(this);
+    overlays.append(overlay);
+    Q_EMIT overlayOpened(overlay);
+    Q_EMIT overlaysChanged();
+}
+
+void NavigationService::closeOverlay(Overlay *overlay, const QVariant &result)
+{
+    if (!overlay || overlay->isClosed())
+        return;
+    overlays.removeAll(QPointer<Overlay>(overlay));
+    Q_EMIT overlayClosed(overlay);
+    Q_EMIT overlaysChanged();
+    overlay->markClosed(result);
+    QPointer<Overlay> guard(overlay);
+    QTimer::singleShot(400, this, [guard] {
+        if (guard)
+            guard->deleteLater();
+    });
+}
+
+QCoro::Task<QVariant> NavigationService::showOverlay(Overlay *overlay)
+{
+    QPointer<Overlay> guard(overlay);
+    openOverlay(overlay);
+    if (!guard)
+        co_return QVariant();
+    if (guard->isClosed())
+        co_return guard->result();
+    const auto result = co_await qCoro(guard.data(), &Overlay::finished);
+    co_return result;
+}
+
+void NavigationService::dismissTopOverlay()
+{
+    Overlay *top = topOverlay();
+    if (top && top->dismissible())
+        closeOverlay(top);
+}
+
+void NavigationService::showSnackbar(const SnackbarRequest &request)
+{
+    snackbarQueue.enqueue(request);
+}
+
+Page *NavigationService::currentPage() const
+{
+    return history.isEmpty() ? nullptr : history.last().page.data();
+}
+
+Page *NavigationService::pageAt(int index) const
+{
+    return index >= 0 && index < history.size() ? history.at(index).page.data() : nullptr;
+}
+
+QList<Page *> NavigationService::pages() const
+{
+    QList<Page *> out;
+    for (const Entry &e : history)
+        out.append(e.page.data());
+    return out;
+}
+
+Overlay *NavigationService::topOverlay() const
+{
+    for (auto it = overlays.crbegin(); it != overlays.crend(); ++it) {
+        if (*it)
+            return it->data();
+    }
+    return nullptr;
+}
+
+} // namespace qorvex

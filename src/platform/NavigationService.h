@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/Overlay.h"
+#include "platform/Page.h"
+#include "platform/SnackbarQueue.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+namespace qorvex {
+
+enum class Transition { Default, None, Fade };
+
+struct NavOptions
+{
+    Transition transition = Transition::Default;
+    int durationMs = 300;
+    // A push of the page kind already on top is ignored unless this is set.
+    bool allowDuplicate = false;
+};
+
+// The navigation service, usable without any view: the page history, the dialog and bottom-sheet layer
+// and the snackbar queue. The root QML window follows its signals (a StackView, an overlay layer and a
+// snackbar layer). Pages and overlays given to it become its children and are deleted when they leave.
+class NavigationService : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int depth READ depth NOTIFY historyChanged)
+    Q_PROPERTY(qorvex::Page *currentPage READ currentPage NOTIFY historyChanged)
+    Q_PROPERTY(qorvex::SnackbarQueue *snackbars READ snackbars CONSTANT)
+    Q_PROPERTY(int overlayCount READ overlayCount NOTIFY overlaysChanged)
+
+public:
+    enum TransitionKind { NoTransition = 0, FadeTransition = 1 };
+    Q_ENUM(TransitionKind)
+
+    explicit NavigationService(QObject *parent = nullptr);
+    ~NavigationService() override;
+
+    // Returns false (and deletes the page) when the duplicate rule ignores the push.
+    bool push(Page *page, NavOptions options = {});
+    void replace(Page *page, NavOptions options = {});
+    void clearAndPush(Page *page, NavOptions options = {});
+    // Closes the topmost page when another page lies below it.
+    Q_INVOKABLE bool pop();
+
+    // The shared back action: a showing snackbar is closed first (and only it); otherwise the topmost
+    // dialog or page is closed, provided another page lies below it.
+    Q_INVOKABLE void goBack();
+    // The window's own back action (Escape, the system back key): as goBack, except that a page may
+    // refuse it (it is then asked through Page::onBackRefused) and that at the root it asks to exit.
+    Q_INVOKABLE void handleWindowBack();
+
+    void openOverlay(Overlay *overlay);
+    void closeOverlay(Overlay *overlay, const QVariant &result = {});
+    // Opens the overlay and completes with its result when it closes.
+    QCoro::Task<QVariant> showOverlay(Overlay *overlay);
+    Q_INVOKABLE void dismissTopOverlay();
+
+    void showSnackbar(const SnackbarRequest &request);
+
+    int depth() const { return int(history.size()); }
+    Page *currentPage() const;
+    Page *pageAt(int index) const;
+    QList<Page *> pages() const;
+    SnackbarQueue *snackbars() { return &snackbarQueue; }
+    int overlayCount() const { return int(overlays.size()); }
+    Overlay *topOverlay() const;
+
+Q_SIGNALS:
+    void pagePushed(qorvex::Page *page, int transition, int durationMs);
+    void pageReplaced(qorvex::Page *page, int transition, int durationMs);
+    void historyCleared(qorvex::Page *page, int transition, int durationMs);
+    void pagePopped(int transition, int durationMs);
+    void historyChanged();
+    void overlayOpened(qorvex::Overlay *overlay);
+    void overlayClosed(qorvex::Overlay *overlay);
+    void overlaysChanged();
+    // The window's back action reached the root page: the application should close.
+    void exitRequested();
+
+private:
+    struct Entry
+    {
+        QPointer<Page> page;
+        Transition transition;
+        int durationMs;
+    };
+
+    static int transitionKind(Transition t);
+    void adopt(Page *page);
+    void release(Page *page, int afterMs);
+
+    QList<Entry> history;
+    QList<QPointer<Overlay>> overlays;
+    SnackbarQueue snackbarQueue;
+};
+
+} // namespace qorvex

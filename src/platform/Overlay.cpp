@@ -1,0 +1,45 @@
+#include "platform/Overlay.h"
+
+#include "platform/NavigationService.h"
+
+namespace qorvex {
+
+Overlay::Overlay(const QUrl &viewSource, Kind kind, bool dismissible, QObject *parent)
+    : QObject(parent)
+    , source(viewSource)
+    , kind(kind)
+    , canDismiss(dismissible)
+{
+}
+
+void Overlay::close(const QVariant &result)
+{
+    if (closed)
+        return;
+    if (auto *nav = qobject_cast<NavigationService *>(parent())) {
+        nav->closeOverlay(this, result);
+        return;
+    }
+    markClosed(result);
+}
+
+void Overlay::markClosed(const QVariant &result)
+{
+    if (closed)
+        return;
+    closed = true;
+    value = result;
+    Q_EMIT finished(result);
+}
+
+ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const QString &cancelText,
+                             const QString &confirmText, QObject *parent)
+    : Overlay(QUrl(QStringLiteral("qrc:/qorvex/ui/ConfirmDialogView.qml")), Kind::Dialog, true, parent)
+    , titleText(title)
+    , messageText(message)
+    , cancel(cancelText)
+    , confirm(confirmText)
+{
+}
+
+} // namespace qorvex

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QVariant>
+
+namespace qorvex {
+
+// A modal dialog or bottom sheet shown by the navigation service above the pages. Its QML view
+// (viewSource) receives it as its `overlay` property and closes it with close(result).
+class Overlay : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QUrl viewSource READ viewSource CONSTANT)
+    Q_PROPERTY(bool dismissible READ dismissible CONSTANT)
+    Q_PROPERTY(bool bottomSheet READ isBottomSheet CONSTANT)
+
+public:
+    enum class Kind { Dialog, BottomSheet };
+
+    Overlay(const QUrl &viewSource, Kind kind = Kind::Dialog, bool dismissible = true, QObject *parent = nullptr);
+
+    QUrl viewSource() const { return source; }
+    bool dismissible() const { return canDismiss; }
+    bool isBottomSheet() const { return kind == Kind::BottomSheet; }
+    bool isClosed() const { return closed; }
+    QVariant result() const { return value; }
+
+    // Closes the overlay with a result (through the navigation service when it is shown).
+    Q_INVOKABLE void close(const QVariant &result = {});
+
+Q_SIGNALS:
+    void finished(const QVariant &result);
+
+private:
+    friend class NavigationService;
+    void markClosed(const QVariant &result);
+
+    QUrl source;
+    Kind kind;
+    bool canDismiss;
+    bool closed = false;
+    QVariant value;
+};
+
+// A question with two answers ("Exit app?" / "No", "Yes"): closes with true for the confirming one.
+class ConfirmDialog : public Overlay
+{
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString message READ message CONSTANT)
+    Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
+    Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
+
+public:
+    ConfirmDialog(const QString &title, const QString &message, const QString &cancelText,
+                  const QString &confirmText, QObject *parent = nullptr);
+
+    QString title() const { return titleText; }
+    QString message() const { return messageText; }
+    QString cancelText() const { return cancel; }
+    QString confirmText() const { return confirm; }
+
+private:
+    QString titleText, messageText, cancel, confirm;
+};
+
+} // namespace qorvex

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QQueue>
+#include <QString>
+#include <QTimer>
+
+namespace qorvex {
+
+struct SnackbarRequest
+{
+    QString title;
+    QString message;
+    QColor color;
+    int durationMs = 3000;
+    bool atBottom = false; // the top of the window unless the call asks for the bottom
+
+    static QColor errorColor() { return QColor(0xFFE53935); }
+    static QColor successColor() { return QColor(0xFF43A047); }
+    static SnackbarRequest error(const QString &title, const QString &message);
+    static SnackbarRequest success(const QString &title, const QString &message);
+};
+
+// Snackbars shown one at a time, in the order they were asked for; each stays for its duration.
+class SnackbarQueue : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool showing READ showing NOTIFY currentChanged)
+    Q_PROPERTY(QString title READ title NOTIFY currentChanged)
+    Q_PROPERTY(QString message READ message NOTIFY currentChanged)
+    Q_PROPERTY(QColor color READ color NOTIFY currentChanged)
+    Q_PROPERTY(bool atBottom READ atBottom NOTIFY currentChanged)
+
+public:
+    explicit SnackbarQueue(QObject *parent = nullptr);
+
+    void enqueue(const SnackbarRequest &request);
+    Q_INVOKABLE void closeCurrent();
+    void clear();
+
+    bool showing() const { return isShowing; }
+    QString title() const { return current.title; }
+    QString message() const { return current.message; }
+    QColor color() const { return current.color; }
+    bool atBottom() const { return current.atBottom; }
+    int pendingCount() const { return int(pending.size()); }
+    const SnackbarRequest &currentRequest() const { return current; }
+
+Q_SIGNALS:
+    void currentChanged();
+
+private:
+    void showNext();
+
+    QQueue<SnackbarRequest> pending;
+    SnackbarRequest current;
+    bool isShowing = false;
+    QTimer timer;
+};
+
+} // namespace qorvex

@@ -1,0 +1,92 @@
+#include "support/TestSupport.h"
+
+#include "platform/ConsoleLog.h"
+
+#include <QFile>
+#include <QMutex>
+
+namespace qorvex::test {
+
+struct LogCapture::Impl
+{
+    mutable QMutex mutex;
+    QStringList lines;
+};
+
+LogCapture::LogCapture()
+    : d(std::make_shared<Impl>())
+{
+    std::weak_ptr<Impl> weak = d;
+    handle = ConsoleLog::addSink([weak](const QString &line) {
+        if (auto impl = weak.lock()) {
+            QMutexLocker lock(&impl->mutex);
+            impl->lines.append(line);
+        }
+    });
+}
+
+LogCapture::~LogCapture()
+{
+    ConsoleLog::removeSink(handle);
+}
+
+QStringList LogCapture::lines() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->lines;
+}
+
+bool LogCapture::contains(const QString &fragment) const
+{
+    QMutexLocker lock(&d->mutex);
+    for (const QString &l : std::as_const(d->lines)) {
+        if (l.contains(fragment))
+            return true;
+    }
+    return false;
+}
+
+QString LogCapture::joined() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->lines.join(QLatin1Char('\n'));
+}
+
+void LogCapture::clear()
+{
+    QMutexLocker lock(&d->mutex);
+    d->lines.clear();
+}
+
+TempDataDir::TempDataDir()
+{
+    hadPrevious = qEnvironmentVariableIsSet("QORVEX_DATA_DIR");
+    previous = qgetenv("QORVEX_DATA_DIR");
+    qputenv("QORVEX_DATA_DIR", dir.path().toUtf8());
+}
+
+TempDataDir::~TempDataDir()
+{
+    if (hadPrevious)
+        qputenv("QORVEX_DATA_DIR", previous);
+    else
+        qunsetenv("QORVEX_DATA_DIR");
+}
+
+QString corpusPath(const QString &relative)
+{
+    QString root = qEnvironmentVariable("QORVEX_CORPUS_DIR");
+    if (root.isEmpty())
+        root = QStringLiteral("../shared/corpus");
+    return root + QLatin1Char('/') + relative;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace qorvex::test
