@@ -1,0 +1,223 @@
+#include "platform/NavigationService.h"
+
+#include <QCoroTask>
+#include <QtTest>
+
+using namespace qorvex;
+
+namespace {
+
+class KindPage : public Page
+{
+    Q_OBJECT
+public:
+    explicit KindPage(QString kind, bool allowBack = true)
+        : kind(std::move(kind))
+        , allowBack(allowBack)
+    {
+    }
+    QString pageKind() const override { return kind; }
+    QUrl viewSource() const override { return {}; }
+    bool allowsWindowBack() const override { return allowBack; }
+    void onBackRefused() override { ++refusals; }
+
+    QString kind;
+    bool allowBack;
+    int refusals = 0;
+};
+
+QStringList kinds(const NavigationService &nav)
+{
+    QStringList out;
+    for (Page *p : nav.pages())
+        out.append(p ? p->pageKind() : QStringLiteral("<gone>"));
+    return out;
+}
+
+} // namespace
+
+class TstNavigation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each step: "push:A", "push!:A" (duplicates allowed), "replace:A", "clear:A", "pop", "back".
+    void historyRules_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("push two kinds") << QStringList{"push:A", "push:B"} << QStringList{"A", "B"};
+        QTest::newRow("duplicate push ignored") << QStringList{"push:A", "push:A"} << QStringList{"A"};
+        QTest::newRow("duplicate push allowed") << QStringList{"push:A", "push!:A"} << QStringList{"A", "A"};
+        QTest::newRow("same kind lower in history is pushed") << QStringList{"push:A", "push:B", "push:A"}
+                                                              << QStringList{"A", "B", "A"};
+        QTest::newRow("replace top") << QStringList{"push:A", "push:B", "replace:C"} << QStringList{"A", "C"};
+        QTest::newRow("replace on empty history pushes") << QStringList{"replace:A"} << QStringList{"A"};
+        QTest::newRow("clear and push") << QStringList{"push:A", "push:B", "clear:C"} << QStringList{"C"};
+        QTest::newRow("pop") << QStringList{"push:A", "push:B", "pop"} << QStringList{"A"};
+        QTest::newRow("pop never empties") << QStringList{"push:A", "pop", "pop"} << QStringList{"A"};
+        QTest::newRow("back closes the top page") << QStringList{"push:A", "push:B", "back"} << QStringList{"A"};
+        QTest::newRow("back at root keeps it") << QStringList{"push:A", "back"} << QStringList{"A"};
+    }
+
+    void historyRules()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        NavigationService nav;
+        for (const QString &step : steps) {
+            const QString op = step.section(QLatin1Char(':'), 0, 0);
+            const QString kind = step.section(QLatin1Char(':'), 1);
+            if (op == QStringLiteral("push"))
+                nav.push(new KindPage(kind));
+            else if (op == QStringLiteral("push!"))
+                nav.push(new KindPage(kind), {Transition::Default, 300, true});
+            else if (op == QStringLiteral("replace"))
+                nav.replace(new KindPage(kind));
+            else if (op == QStringLiteral("clear"))
+                nav.clearAndPush(new KindPage(kind));
+            else if (op == QStringLiteral("pop"))
+                nav.pop();
+            else if (op == QStringLiteral("back"))
+                nav.goBack();
+        }
+        QCOMPARE(kinds(nav), expected);
+        QCOMPARE(nav.depth(), expected.size());
+    }
+
+    void transitionsAndPageLifetime()
+    {
+        NavigationService nav;
+        QSignalSpy pushed(&nav, &NavigationService::pagePushed);
+        QSignalSpy cleared(&nav, &NavigationService::historyCleared);
+        QSignalSpy popped(&nav, &NavigationService::pagePopped);
+        QVERIFY(nav.push(new KindPage(QStringLiteral("A")), {Transition::None}));
+        QVERIFY(nav.push(new KindPage(QStringLiteral("B"))));
+        QPointer<Page> b = nav.currentPage();
+        QCOMPARE(b->navigation(), &nav);
+        QVERIFY(!nav.push(new KindPage(QStringLiteral("B"))));
+        QCOMPARE(pushed.size(), 2);
+        QCOMPARE(pushed.at(0).at(1).toInt(), int(NavigationService::NoTransition));
+        QCOMPARE(pushed.at(0).at(2).toInt(), 0);
+        QCOMPARE(pushed.at(1).at(1).toInt(), int(NavigationService::FadeTransition));
+        QCOMPARE(pushed.at(1).at(2).toInt(), 300);
+
+        nav.clearAndPush(new KindPage(QStringLiteral("C")), {Transition::Fade, 800});
+        QCOMPARE(cleared.size(), 1);
+        QCOMPARE(cleared.at(0).at(2).toInt(), 800);
+        // The replaced pages stay alive while their views fade out, then go.
+        QVERIFY(b);
+        QTRY_VERIFY_WITH_TIMEOUT(!b, 2000);
+
+        nav.push(new KindPage(QStringLiteral("D")), {Transition::Fade, 120});
+        QVERIFY(nav.pop());
+        QCOMPARE(popped.size(), 1);
+        QCOMPARE(popped.at(0).at(1).toInt(), 120);
+    }
+
+    void snackbarsShowOneAtATimeInOrder()
+    {
+        NavigationService nav;
+        SnackbarQueue *q = nav.snackbars();
+        QStringList shown;
+        connect(q, &SnackbarQueue::currentChanged, this, [&] {
+            if (q->showing())
+                shown.append(q->title());
+        });
+        nav.showSnackbar({QStringLiteral("one"), QStringLiteral("m1"), SnackbarRequest::errorColor(), 60, false});
+        nav.showSnackbar({QStringLiteral("two"), QStringLiteral("m2"), SnackbarRequest::successColor(), 60, true});
+        nav.showSnackbar(SnackbarRequest::error(QStringLiteral("three"), QStringLiteral("m3")));
+        QVERIFY(q->showing());
+        QCOMPARE(q->title(), QStringLiteral("one"));
+        QCOMPARE(q->pendingCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(q->title(), QStringLiteral("two"), 1000);
+        QVERIFY(q->atBottom());
+        QCOMPARE(q->color(), SnackbarRequest::successColor());
+        QTRY_COMPARE_WITH_TIMEOUT(q->title(), QStringLiteral("three"), 1000);
+        QCOMPARE(q->currentRequest().durationMs, 3000);
+        QVERIFY(!q->atBottom());
+        QCOMPARE(q->color(), SnackbarRequest::errorColor());
+        q->closeCurrent();
+        QVERIFY(!q->showing());
+        QCOMPARE(shown, (QStringList{"one", "two", "three"}));
+    }
+
+    void backClosesAShowingSnackbarFirst()
+    {
+        NavigationService nav;
+        nav.push(new KindPage(QStringLiteral("A")));
+        nav.push(new KindPage(QStringLiteral("B")));
+        nav.showSnackbar(SnackbarRequest::error(QStringLiteral("t"), QStringLiteral("m")));
+        nav.showSnackbar(SnackbarRequest::error(QStringLiteral("t2"), QStringLiteral("m2")));
+        nav.goBack();
+        QCOMPARE(nav.depth(), 2);
+        QCOMPARE(nav.snackbars()->title(), QStringLiteral("t2"));
+        nav.goBack();
+        QCOMPARE(nav.depth(), 2);
+        QVERIFY(!nav.snackbars()->showing());
+        nav.goBack();
+        QCOMPARE(nav.depth(), 1);
+    }
+
+    void backClosesTheTopDialogBeforeThePage()
+    {
+        NavigationService nav;
+        nav.push(new KindPage(QStringLiteral("A")));
+        nav.push(new KindPage(QStringLiteral("B")));
+        auto *dialog = new ConfirmDialog(QStringLiteral("q"), QStringLiteral("m"), QStringLiteral("No"), QStringLiteral("Yes"));
+        QSignalSpy finished(dialog, &Overlay::finished);
+        nav.openOverlay(dialog);
+        QCOMPARE(nav.overlayCount(), 1);
+        nav.goBack();
+        QCOMPARE(nav.overlayCount(), 0);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(nav.depth(), 2);
+    }
+
+    void windowBackCanBeRefusedAndAtTheRootAsksToExit()
+    {
+        NavigationService nav;
+        QSignalSpy exit(&nav, &NavigationService::exitRequested);
+        nav.push(new KindPage(QStringLiteral("Root")));
+        auto *asking = new KindPage(QStringLiteral("Asking"), false);
+        nav.push(asking);
+        nav.handleWindowBack();
+        QCOMPARE(nav.depth(), 2);
+        QCOMPARE(asking->refusals, 1);
+        QCOMPARE(exit.size(), 0);
+
+        // A dialog that is not dismissible stays; a dismissible one closes.
+        auto *locked = new Overlay(QUrl(), Overlay::Kind::Dialog, false);
+        nav.openOverlay(locked);
+        nav.handleWindowBack();
+        QCOMPARE(nav.overlayCount(), 1);
+        locked->close(true);
+        QCOMPARE(nav.overlayCount(), 0);
+        QCOMPARE(locked->result(), QVariant(true));
+
+        nav.clearAndPush(new KindPage(QStringLiteral("Root")));
+        nav.handleWindowBack();
+        QCOMPARE(exit.size(), 1);
+    }
+
+    void showOverlayCompletesWithTheResult()
+    {
+        NavigationService nav;
+        nav.push(new KindPage(QStringLiteral("A")));
+        auto *sheet = new Overlay(QUrl(), Overlay::Kind::BottomSheet);
+        QVERIFY(sheet->isBottomSheet());
+        QVariant result;
+        bool done = false;
+        auto task = [](NavigationService *nav, Overlay *o, QVariant *out, bool *flag) -> QCoro::Task<> {
+            *out = co_await nav->showOverlay(o);
+            *flag = true;
+        }(&nav, sheet, &result, &done);
+        QVERIFY(!done);
+        QTimer::singleShot(10, sheet, [sheet] { sheet->close(QStringLiteral("audio-2")); });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 1000);
+        QCOMPARE(result, QVariant(QStringLiteral("audio-2")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstNavigation)
+#include "tst_navigation.moc"
