@@ -31,12 +31,12 @@ ApplicationWindow {
             focus: true
             background: Rectangle { color: Theme.background }
 
-            pushEnter: FadeTransition { to: 1; duration: window.transitionMs }
-            pushExit: FadeTransition { to: 0; duration: window.transitionMs }
-            popEnter: FadeTransition { to: 1; duration: window.transitionMs }
-            popExit: FadeTransition { to: 0; duration: window.transitionMs }
-            replaceEnter: FadeTransition { to: 1; duration: window.transitionMs }
-            replaceExit: FadeTransition { to: 0; duration: window.transitionMs }
+            pushEnter: FadeTransition { targetOpacity: 1; ms: window.transitionMs }
+            pushExit: FadeTransition { targetOpacity: 0; ms: window.transitionMs }
+            popEnter: FadeTransition { targetOpacity: 1; ms: window.transitionMs }
+            popExit: FadeTransition { targetOpacity: 0; ms: window.transitionMs }
+            replaceEnter: FadeTransition { targetOpacity: 1; ms: window.transitionMs }
+            replaceExit: FadeTransition { targetOpacity: 0; ms: window.transitionMs }
         }
     }
 

@@ -1,7 +1,8 @@
 import QtQuick
 
 Transition {
-    property real to: 1
-    property int duration: 300
-    NumberAnimation { property: "opacity"; from: 1 - to; to: to; duration: duration; easing.type: Easing.InOutQuad }
+    id: fade
+    property real targetOpacity: 1
+    property int ms: 300
+    NumberAnimation { property: "opacity"; from: 1 - fade.targetOpacity; to: fade.targetOpacity; duration: fade.ms; easing.type: Easing.InOutQuad }
 }

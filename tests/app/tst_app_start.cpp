@@ -1,0 +1,118 @@
+#include "app/ApplicationRoot.h"
+#include "platform/NavigationService.h"
+#include "support/TestSupport.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace qorvex;
+
+namespace {
+
+struct Run
+{
+    QString output;
+    bool sawAll = false;
+};
+
+// Starts the player binary with extra environment, waits until every marker line appeared (or the
+// bound passed), then ends it.
+Run runPlayer(const QStringList &env, const QStringList &markers, int boundMs = 15000)
+{
+    test::TempDataDir data;
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QORVEX_WINDOWED"), QStringLiteral("1"));
+    e.insert(QStringLiteral("QORVEX_DATA_DIR"), data.path());
+    e.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const QString &kv : env)
+        e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(qEnvironmentVariable("QORVEX_PLAYER_BIN"), {});
+    Run run;
+    if (!p.waitForStarted(5000)) {
+        run.output = QStringLiteral("not started: ") + p.errorString();
+        return run;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < boundMs && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        run.output += QString::fromUtf8(p.readAll());
+        run.sawAll = std::all_of(markers.begin(), markers.end(), [&](const QString &m) { return run.output.contains(m); });
+        if (run.sawAll)
+            break;
+    }
+    p.terminate();
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished(3000);
+    }
+    run.output += QString::fromUtf8(p.readAll());
+    return run;
+}
+
+} // namespace
+
+class TstAppStart : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsUnderAGermanLocaleWithLibmpvAndOpenGl()
+    {
+        if (!QFile::exists(qEnvironmentVariable("QORVEX_PLAYER_BIN")))
+            QFAIL("the player binary is not built");
+        const Run run = runPlayer({QStringLiteral("LC_ALL=de_DE.UTF-8"), QStringLiteral("LANG=de_DE.UTF-8")},
+                                  {QStringLiteral("✅ libmpv initialised"), QStringLiteral("✅ Scene graph uses OpenGL")});
+        QVERIFY2(run.sawAll, qPrintable(run.output));
+        QVERIFY2(!run.output.contains(QStringLiteral("Non-C locale")), qPrintable(run.output));
+    }
+
+    void aMissingLibmpvIsAClearLineNotACrash()
+    {
+        const Run run = runPlayer({QStringLiteral("LIBMPV_LIBRARY_PATH=/nonexistent/libmpv.so.2")},
+                                  {QStringLiteral("❌ Playback unavailable"), QStringLiteral("✅ Scene graph uses OpenGL")});
+        QVERIFY2(run.sawAll, qPrintable(run.output));
+        QVERIFY(run.output.contains(QStringLiteral("/nonexistent/libmpv.so.2")));
+    }
+
+    void rootWindowIsTheDarkThemedShell()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        test::TempDataDir data;
+        ApplicationRoot root;
+        QVERIFY(root.start());
+        QQuickWindow *w = root.window();
+        QVERIFY(w);
+        QCOMPARE(w->title(), QStringLiteral("Qorvex Player"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        QTest::qWait(200);
+        const QImage shot = w->grabWindow();
+        QVERIFY(!shot.isNull());
+        for (const QPoint p : {QPoint(5, 5), QPoint(shot.width() / 2, shot.height() / 2),
+                               QPoint(shot.width() - 5, shot.height() - 5)})
+            QCOMPARE(shot.pixelColor(p).name(), QStringLiteral("#0f1e2e"));
+        // The window's back key at the root asks the application to close.
+        QSignalSpy exit(root.navigation(), &NavigationService::exitRequested);
+        root.navigation()->push(new PlaceholderPage(QStringLiteral("Home")));
+        QTest::qWait(400);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCOMPARE(exit.size(), 1);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    TstAppStart t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_app_start.moc"
