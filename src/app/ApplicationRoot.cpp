@@ -1,5 +1,6 @@
 #include "app/ApplicationRoot.h"
 
+#include "l10n/Localization.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
@@ -16,7 +17,7 @@ ApplicationRoot::ApplicationRoot(QObject *parent)
     : QObject(parent)
     , nav(new NavigationService(this))
     , scale(new Scaling(this))
-    , host(new HostWindow(this))
+    , host(&HostWindow::shared())
 {
     connect(nav, &NavigationService::exitRequested, host, &HostWindow::quit);
 }
@@ -28,6 +29,7 @@ ApplicationRoot::~ApplicationRoot()
 
 void ApplicationRoot::registerQmlTypes(NavigationService *nav, Scaling *scaling, HostWindow *host)
 {
+    Localization::registerQml();
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "Navigation", nav);
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "Scaling", scaling);
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "HostWindow", host);

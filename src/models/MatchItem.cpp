@@ -1,9 +1,8 @@
 #include "models/MatchItem.h"
 
+#include "platform/OrderedJson.h"
 #include "services/ServiceError.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace qorvex {
 
@@ -12,29 +11,6 @@ namespace {
 bool isMissing(const QJsonValue &v)
 {
     return v.isUndefined() || v.isNull();
-}
-
-// The text form of any JSON value: numbers in decimal (2 -> "2", 1.5 -> "1.5"), booleans as words.
-QString textOf(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)) && qAbs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return {};
-    }
 }
 
 QString requiredText(const QJsonObject &json, const QString &key)
@@ -50,7 +26,7 @@ QString requiredText(const QJsonObject &json, const QString &key)
 QString textOr(const QJsonObject &json, const QString &key, const QString &fallback)
 {
     const QJsonValue v = json.value(key);
-    return isMissing(v) ? fallback : textOf(v);
+    return isMissing(v) ? fallback : jsonValueText(v);
 }
 
 std::optional<QString> optionalText(const QJsonObject &json, const QString &key)
@@ -58,7 +34,7 @@ std::optional<QString> optionalText(const QJsonObject &json, const QString &key)
     const QJsonValue v = json.value(key);
     if (isMissing(v))
         return std::nullopt;
-    return textOf(v);
+    return jsonValueText(v);
 }
 
 } // namespace

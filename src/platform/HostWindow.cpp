@@ -14,6 +14,12 @@ HostWindow::HostWindow(QObject *parent)
 {
 }
 
+HostWindow &HostWindow::shared()
+{
+    static HostWindow host;
+    return host;
+}
+
 void HostWindow::setWindow(QWindow *w)
 {
     window = w;
@@ -35,9 +41,30 @@ void HostWindow::requestLandscape()
     // A desktop window has no orientation to lock.
 }
 
+namespace {
+std::function<void()> &quitHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void HostWindow::quitApplication()
+{
+    if (quitHandler())
+        quitHandler()();
+    else
+        QCoreApplication::quit();
+}
+
+void HostWindow::setQuitHandler(std::function<void()> handler)
+{
+    quitHandler() = std::move(handler);
+}
+
 void HostWindow::quit()
 {
-    QCoreApplication::quit();
+    quitApplication();
 }
 
 bool HostWindow::isWebUrl(const QUrl &url)

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+
 class QWindow;
 
 namespace qorvex {
@@ -19,6 +21,9 @@ public:
 
     explicit HostWindow(QObject *parent = nullptr);
 
+    // The process-wide instance (the root window's).
+    static HostWindow &shared();
+
     void setWindow(QWindow *window);
     // Replaces the system's URL handler (tests).
     void setLauncher(Launcher launcher);
@@ -29,6 +34,10 @@ public:
     Q_INVOKABLE bool openUrl(const QString &url);
 
     static bool isWebUrl(const QUrl &url);
+
+    // Quits the application: QCoreApplication::quit unless a handler replaces it (tests).
+    static void quitApplication();
+    static void setQuitHandler(std::function<void()> handler);
 
 private:
     QPointer<QWindow> window;

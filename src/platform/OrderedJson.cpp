@@ -60,6 +60,27 @@ QByteArray compactJson(const QJsonValue &value)
     return array.mid(1, array.size() - 2);
 }
 
+QString jsonValueText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (d == double(qint64(d)) && qAbs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        return QString::fromUtf8(compactJson(value));
+    default:
+        return {};
+    }
+}
+
 QByteArray OrderedJsonObject::toJson() const
 {
     QByteArray out;

@@ -32,6 +32,9 @@ private:
 
 // JSON text of one value, compact.
 QByteArray compactJson(const QJsonValue &value);
+// The text form of any JSON value: a string as it is, numbers in decimal (2 -> "2", 1.5 -> "1.5"),
+// booleans as "true"/"false", null and undefined as the empty text, lists and objects as compact JSON.
+QString jsonValueText(const QJsonValue &value);
 // The body of a JSON string literal for text, quotes included.
 QByteArray jsonQuoted(const QString &text);
 
