@@ -1,0 +1,283 @@
+#include "platform/ConfigurableHttpClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <QCoroSignal>
+
+namespace qorvex {
+
+CancelToken::CancelToken(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void CancelToken::cancel()
+{
+    if (!m_cancelled.exchange(true))
+        Q_EMIT cancelled();
+}
+
+// Where the accepted body goes: memory for get(), a file for download().
+struct detail::HttpBodySink
+{
+    virtual ~HttpBodySink() = default;
+    virtual bool open() = 0;
+    virtual bool write(const QByteArray &data) = 0;
+    virtual bool commit() = 0;
+    virtual void discard() = 0;
+    virtual QString errorString() const = 0;
+};
+
+namespace {
+
+struct MemorySink final : detail::HttpBodySink
+{
+    QByteArray data;
+    bool open() override { return true; }
+    bool write(const QByteArray &chunk) override
+    {
+        data.append(chunk);
+        return true;
+    }
+    bool commit() override { return true; }
+    void discard() override { data.clear(); }
+    QString errorString() const override { return {}; }
+};
+
+// Atomic: QSaveFile writes a temporary file beside the target and renames it over the target on
+// commit; without a commit the temporary file is removed.
+struct SaveFileSink final : detail::HttpBodySink
+{
+    explicit SaveFileSink(const QString &path) : file(path) {}
+    QSaveFile file;
+    bool open() override { return file.open(QIODevice::WriteOnly); }
+    bool write(const QByteArray &chunk) override { return file.write(chunk) == chunk.size(); }
+    bool commit() override { return file.commit(); }
+    void discard() override { file.cancelWriting(); }
+    QString errorString() const override { return file.errorString(); }
+};
+
+struct PlainFileSink final : detail::HttpBodySink
+{
+    explicit PlainFileSink(const QString &path) : file(path) {}
+    QFile file;
+    bool open() override { return file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    bool write(const QByteArray &chunk) override { return file.write(chunk) == chunk.size(); }
+    bool commit() override { return file.flush(); }
+    void discard() override { file.close(); }
+    QString errorString() const override { return file.errorString(); }
+};
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The announced body size, when the bytes we see are the bytes announced (not compressed).
+qint64 announcedSize(const QNetworkReply &reply)
+{
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return -1;
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
+}
+
+bool accepts(const HttpClientOptions &options, int status)
+{
+    return options.acceptStatus ? options.acceptStatus(status) : status >= 200 && status < 300;
+}
+
+HttpResult failure(HttpErrorKind kind, const QString &text)
+{
+    HttpResult result;
+    result.error = kind;
+    result.errorText = text;
+    return result;
+}
+
+} // namespace
+
+ConfigurableHttpClient::ConfigurableHttpClient(HttpClientOptions options)
+    : m_options(std::move(options))
+    , m_manager(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+ConfigurableHttpClient::~ConfigurableHttpClient() = default;
+
+bool ConfigurableHttpClient::isAcceptable(int status) const
+{
+    return accepts(m_options, status);
+}
+
+QCoro::Task<HttpResult> ConfigurableHttpClient::get(QUrl url, HttpRequestOptions request)
+{
+    MemorySink sink;
+    HttpResult result = co_await send(url, std::move(request), &sink);
+    if (result.ok())
+        result.body = std::move(sink.data);
+    co_return result;
+}
+
+QCoro::Task<HttpResult> ConfigurableHttpClient::download(QUrl url, QString targetPath, HttpRequestOptions request,
+                                                         DownloadMode mode)
+{
+    std::unique_ptr<detail::HttpBodySink> sink;
+    if (mode == DownloadMode::Atomic)
+        sink = std::make_unique<SaveFileSink>(targetPath);
+    else
+        sink = std::make_unique<PlainFileSink>(targetPath);
+    if (!sink->open()) {
+        co_return failure(HttpErrorKind::File, QStringLiteral("Cannot write %1: %2")
+                                                   .arg(QDir::toNativeSeparators(targetPath), sink->errorString()));
+    }
+    co_return co_await send(url, std::move(request), sink.get());
+}
+
+QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOptions request, detail::HttpBodySink *sink)
+{
+    const HttpClientOptions options = m_options; // a later setOptions() does not change this request
+    if (request.cancelToken && request.cancelToken->isCancelled()) {
+        sink->discard();
+        co_return failure(HttpErrorKind::Cancelled, QStringLiteral("Request cancelled"));
+    }
+
+    QNetworkRequest networkRequest(url);
+    if (options.followRedirects) {
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::NoLessSafeRedirectPolicy);
+        networkRequest.setMaximumRedirectsAllowed(options.maxRedirects);
+    } else {
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    }
+    applyRequestHeaders(networkRequest, options.defaultHeaders);
+    applyRequestHeaders(networkRequest, request.headers);
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_manager->get(networkRequest),
+                                                                     [](QNetworkReply *r) { r->deleteLater(); });
+    QNetworkReply *r = reply.get();
+    QObject context; // every connection below ends with this frame
+
+    HttpResult result;
+    HttpErrorKind abortReason = HttpErrorKind::None;
+    QString abortText;
+    auto abortWith = [&](HttpErrorKind kind, const QString &text) {
+        if (abortReason != HttpErrorKind::None)
+            return;
+        abortReason = kind;
+        abortText = text;
+        r->abort();
+    };
+
+    QTimer connectTimer;
+    QTimer receiveTimer;
+    for (QTimer *timer : {&connectTimer, &receiveTimer}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
+    QObject::connect(&connectTimer, &QTimer::timeout, &context, [&] {
+        abortWith(HttpErrorKind::ConnectTimeout,
+                  QStringLiteral("Connection timed out after %1 ms").arg(options.connectTimeout.count()));
+    });
+    QObject::connect(&receiveTimer, &QTimer::timeout, &context, [&] {
+        abortWith(HttpErrorKind::ReceiveTimeout,
+                  QStringLiteral("No data received for %1 ms").arg(options.receiveTimeout.count()));
+    });
+    if (options.connectTimeout.count() > 0)
+        connectTimer.start(options.connectTimeout);
+
+    // The connect phase ends once the request is on the wire; from then on silence is bounded.
+    auto activity = [&] {
+        connectTimer.stop();
+        if (options.receiveTimeout.count() > 0)
+            receiveTimer.start(options.receiveTimeout);
+    };
+    QObject::connect(r, &QNetworkReply::requestSent, &context, activity);
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &context, activity);
+    QObject::connect(r, &QNetworkReply::redirected, &context, activity);
+
+    qint64 total = -1;
+    bool reported = false;
+    auto report = [&] {
+        reported = true;
+        if (request.onProgress)
+            request.onProgress(result.bytesReceived, total);
+    };
+    auto consume = [&] {
+        const QByteArray chunk = r->readAll();
+        if (chunk.isEmpty() || abortReason != HttpErrorKind::None)
+            return;
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (options.followRedirects && isRedirectStatus(status) && r->hasRawHeader("Location"))
+            return; // the body of a hop, not of the final response
+        if (!accepts(options, status)) {
+            result.body.append(chunk); // kept for the BadStatus result, never written to the target
+            return;
+        }
+        if (!sink->write(chunk)) {
+            abortWith(HttpErrorKind::File, QStringLiteral("Cannot write the download: %1").arg(sink->errorString()));
+            return;
+        }
+        result.bytesReceived += chunk.size();
+        total = announcedSize(*r);
+        report();
+    };
+    QObject::connect(r, &QNetworkReply::readyRead, &context, [&] {
+        activity();
+        consume();
+    });
+
+    if (CancelToken *token = request.cancelToken.data()) {
+        QObject::connect(token, &CancelToken::cancelled, &context,
+                         [&] { abortWith(HttpErrorKind::Cancelled, QStringLiteral("Request cancelled")); });
+        if (token->isCancelled())
+            abortWith(HttpErrorKind::Cancelled, QStringLiteral("Request cancelled"));
+    }
+
+    if (!r->isFinished())
+        co_await qCoro(r, &QNetworkReply::finished);
+    connectTimer.stop();
+    receiveTimer.stop();
+    if (abortReason == HttpErrorKind::None)
+        consume(); // anything still buffered
+
+    result.statusCode = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.headers = r->rawHeaderPairs();
+    if (abortReason != HttpErrorKind::None) {
+        result.error = abortReason;
+        result.errorText = abortText;
+    } else if (r->error() == QNetworkReply::TooManyRedirectsError) {
+        result.error = HttpErrorKind::TooManyRedirects;
+        result.errorText = r->errorString();
+    } else if (r->error() != QNetworkReply::NoError && !isStatusOnlyError(*r)) {
+        result.error = HttpErrorKind::Transport;
+        result.errorText = r->errorString();
+    } else if (!accepts(options, result.statusCode)) {
+        result.error = HttpErrorKind::BadStatus;
+        result.errorText = QStringLiteral("HTTP status %1 is not accepted").arg(result.statusCode);
+    } else if (!sink->commit()) {
+        result.error = HttpErrorKind::File;
+        result.errorText = QStringLiteral("Cannot write the download: %1").arg(sink->errorString());
+    }
+
+    if (!result.ok()) {
+        sink->discard();
+        if (result.error != HttpErrorKind::BadStatus)
+            result.body.clear();
+        co_return result;
+    }
+    if (!reported) { // an empty body still gets its one report
+        total = announcedSize(*r);
+        report();
+    }
+    co_return result;
+}
+
+} // namespace qorvex

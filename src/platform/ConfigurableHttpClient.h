@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/HttpClient.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+
+namespace qorvex {
+
+namespace detail {
+struct HttpBodySink;
+}
+
+// Cancels the requests it was handed to. cancel() may be called from any thread; the request then
+// ends with HttpErrorKind::Cancelled. A token stays cancelled: make a new one for the next attempt.
+class CancelToken : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CancelToken(QObject *parent = nullptr);
+    bool isCancelled() const { return m_cancelled.load(); }
+
+public Q_SLOTS:
+    void cancel();
+
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    std::atomic_bool m_cancelled{false};
+};
+
+enum class HttpErrorKind {
+    None,
+    ConnectTimeout,   // no connection (request not sent) within connectTimeout
+    ReceiveTimeout,   // no response data for receiveTimeout
+    Cancelled,        // the CancelToken was cancelled
+    BadStatus,        // a response whose status the acceptStatus rule refuses (status and body kept)
+    TooManyRedirects, // more than maxRedirects hops
+    Transport,        // refused, reset, truncated body, bad gzip, unknown host, ...
+    File,             // the target file could not be written
+};
+
+struct HttpClientOptions
+{
+    std::chrono::milliseconds connectTimeout{0}; // from the start until the request is sent; 0 = none
+    std::chrono::milliseconds receiveTimeout{0}; // longest silence after sending, headers and body; 0 = none
+    HttpHeaders defaultHeaders;                  // sent with every request (per-request headers win)
+    std::function<bool(int status)> acceptStatus; // empty: 200-299
+    bool followRedirects = true;
+    int maxRedirects = 5;
+};
+
+struct HttpRequestOptions
+{
+    HttpHeaders headers;
+    QPointer<CancelToken> cancelToken;
+    // Called on the client's thread as data arrives: bytes of the (decoded) body so far, and the
+    // announced size, or -1 when unknown (chunked or compressed bodies).
+    std::function<void(qint64 received, qint64 total)> onProgress;
+};
+
+struct HttpResult
+{
+    HttpErrorKind error = HttpErrorKind::None;
+    QString errorText;    // empty on success; Qt's texts may hold the full URL (log through logLine)
+    int statusCode = 0;   // the final response's status, when one arrived
+    QByteArray body;      // get(): the body; download(): empty on success, the body of a BadStatus reply
+    HttpHeaders headers;
+    qint64 bytesReceived = 0;
+
+    bool ok() const { return error == HttpErrorKind::None; }
+};
+
+// How download() treats its target.
+enum class DownloadMode {
+    // The body goes to a temporary file beside the target, which replaces the target only once the
+    // whole body arrived with an accepted status. On any failure the target is untouched and the
+    // temporary file is removed.
+    Atomic,
+    // The body is written straight into the target (a caller's own partial file, e.g. "x.m3u.tmp"),
+    // which is emptied when the download starts. Whatever arrived stays there on failure.
+    InPlace,
+};
+
+// A configurable client for downloads: time-outs, default headers, a status rule, redirects,
+// cancellation and progress. It owns its own QNetworkAccessManager in the thread that constructs it,
+// so a worker thread makes its own client. Use it from that thread only, and keep it alive until its
+// calls have ended.
+class ConfigurableHttpClient
+{
+public:
+    explicit ConfigurableHttpClient(HttpClientOptions options = {});
+    ~ConfigurableHttpClient();
+    ConfigurableHttpClient(const ConfigurableHttpClient &) = delete;
+    ConfigurableHttpClient &operator=(const ConfigurableHttpClient &) = delete;
+
+    const HttpClientOptions &options() const { return m_options; }
+    void setOptions(HttpClientOptions options) { m_options = std::move(options); }
+
+    bool isAcceptable(int status) const;
+
+    QCoro::Task<HttpResult> get(QUrl url, HttpRequestOptions request = {});
+    QCoro::Task<HttpResult> download(QUrl url, QString targetPath, HttpRequestOptions request = {},
+                                     DownloadMode mode = DownloadMode::Atomic);
+
+private:
+    QCoro::Task<HttpResult> send(QUrl url, HttpRequestOptions request, detail::HttpBodySink *sink);
+
+    HttpClientOptions m_options;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};
+
+} // namespace qorvex

@@ -1,0 +1,172 @@
+#include "platform/HttpClient.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <QCoroSignal>
+
+namespace qorvex {
+
+QByteArray headerValue(const HttpHeaders &headers, QByteArrayView name)
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+void applyRequestHeaders(QNetworkRequest &request, const HttpHeaders &headers)
+{
+    for (const auto &[name, value] : headers) {
+        // Setting Accept-Encoding by hand turns off Qt's own decompression; Qt asks for gzip and
+        // deflate by itself and decodes them.
+        if (name.compare("accept-encoding", Qt::CaseInsensitive) == 0)
+            continue;
+        request.setRawHeader(name, value);
+    }
+}
+
+bool isStatusOnlyError(const QNetworkReply &reply)
+{
+    if (reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() <= 0)
+        return false;
+    const int code = reply.error();
+    // 201-299: content errors (403, 404, 409, 410, ...), 302: status 400, 401-499: server errors (5xx).
+    return code == QNetworkReply::NoError || (code >= 201 && code <= 299)
+        || code == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+}
+
+HttpClient::HttpClient()
+    : m_ownManager(std::make_unique<QNetworkAccessManager>())
+    , m_manager(m_ownManager.get())
+{
+}
+
+HttpClient::HttpClient(QNetworkAccessManager *manager)
+    : m_manager(manager)
+{
+}
+
+HttpClient::~HttpClient() = default;
+
+HttpClient &HttpClient::shared()
+{
+    // The manager goes with the application object (not after it, at static destruction time).
+    static auto *client = new HttpClient(new QNetworkAccessManager(QCoreApplication::instance()));
+    return *client;
+}
+
+QNetworkRequest HttpClient::makeRequest(const QUrl &url, const HttpHeaders &headers) const
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maxRedirects);
+    applyRequestHeaders(request, headers);
+    return request;
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, std::chrono::milliseconds timeout)
+{
+    QNetworkReply *reply = m_manager->get(makeRequest(url, headers));
+    co_return co_await exchange(reply, timeout);
+}
+
+QCoro::Task<HttpResponse> HttpClient::postJson(QUrl url, QByteArray body, HttpHeaders headers,
+                                               std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request = makeRequest(url, headers);
+    if (headerValue(headers, "content-type").isNull())
+        request.setRawHeader("Content-Type", "application/json");
+    QNetworkReply *reply = m_manager->post(request, body);
+    co_return co_await exchange(reply, timeout);
+}
+
+QCoro::Task<HttpResponse> HttpClient::exchange(QNetworkReply *rawReply, std::chrono::milliseconds timeout)
+{
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(rawReply, [](QNetworkReply *r) {
+        r->deleteLater();
+    });
+
+    // A bound on the whole exchange, not on inactivity: a body that keeps trickling in still ends here.
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    if (timeout.count() > 0) {
+        QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+            timedOut = true;
+            r->abort();
+        });
+        timer.start(timeout);
+    }
+
+    // Resumed through a queued connection, so the caller never runs inside the reply's own signal.
+    if (!reply->isFinished())
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
+    timer.stop();
+
+    HttpResponse response;
+    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.headers = reply->rawHeaderPairs();
+    if (timedOut) {
+        response.error = QStringLiteral("Request timed out after %1 ms").arg(timeout.count());
+    } else if (reply->error() != QNetworkReply::NoError && !isStatusOnlyError(*reply)) {
+        response.error = reply->errorString();
+        if (response.error.isEmpty())
+            response.error = QStringLiteral("Network error %1").arg(int(reply->error()));
+    }
+    if (!response.ok()) {
+        response.statusCode = 0;
+        co_return response;
+    }
+    response.body = reply->readAll();
+    response.text = decodeBody(response.body, reply->rawHeader("Content-Type"));
+    co_return response;
+}
+
+namespace {
+
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts.at(i).trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0 || param.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = param.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+bool isJsonType(const QByteArray &contentType)
+{
+    const QByteArray mime = contentType.split(';').constFirst().trimmed().toLower();
+    return mime == "application/json" || mime.endsWith("+json");
+}
+
+} // namespace
+
+QString HttpClient::decodeBody(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    if (isJsonType(contentType))
+        return QString::fromUtf8(body);
+    return QString::fromLatin1(body);
+}
+
+} // namespace qorvex
