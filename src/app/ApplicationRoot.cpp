@@ -4,6 +4,7 @@
 #include "platform/ConsoleLog.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
+#include "platform/Preferences.h"
 #include "platform/Scaling.h"
 
 #include <QQmlApplicationEngine>
@@ -38,8 +39,11 @@ void ApplicationRoot::registerQmlTypes(NavigationService *nav, Scaling *scaling,
     qmlRegisterUncreatableType<SnackbarQueue>("Qorvex", 1, 0, "SnackbarQueue", QStringLiteral("owned by Navigation"));
 }
 
-bool ApplicationRoot::start()
+bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
 {
+    const QString language = Preferences::instance().stringOr(QStringLiteral("selected_language"), QStringLiteral("en"));
+    logLine(QStringLiteral("DEBUG: Loading language: ") + language);
+    Localization::instance()->setLanguage(language);
     registerQmlTypes(nav, scale, host);
     qmlEngine = std::make_unique<QQmlApplicationEngine>();
     qmlEngine->load(QUrl(QStringLiteral("qrc:/qorvex/app/Main.qml")));
@@ -51,6 +55,8 @@ bool ApplicationRoot::start()
     host->setWindow(win);
     connect(win, &QQuickWindow::sceneGraphInitialized, this, [this, win] { checkGraphicsApi(win); },
             Qt::QueuedConnection);
+    if (firstPage)
+        nav->push(firstPage(), {Transition::None});
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QQmlApplicationEngine;
@@ -11,6 +12,7 @@ namespace qorvex {
 
 class HostWindow;
 class NavigationService;
+class Page;
 class Scaling;
 
 // The application root: the QML engine, the root window (title "Qorvex Player", the theme background,
@@ -24,8 +26,9 @@ public:
     explicit ApplicationRoot(QObject *parent = nullptr);
     ~ApplicationRoot() override;
 
-    // Loads the root window. Returns false when it could not be created.
-    bool start();
+    // Reads the stored interface language, loads the root window and opens the first page.
+    // Returns false when the window could not be created.
+    bool start(const std::function<Page *()> &firstPage = {});
 
     NavigationService *navigation() const { return nav; }
     Scaling *scaling() const { return scale; }

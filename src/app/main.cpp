@@ -1,7 +1,8 @@
 #include "app/AppSettings.h"
 #include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
-#include "player/MpvCheck.h"
+#include "app/StartupSequence.h"
+#include "platform/Page.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -22,14 +23,12 @@ int main(int argc, char *argv[])
     qorvex::ConsoleLog::installQtMessageHandler();
 
     qorvex::logLine(QStringLiteral("DEBUG: Qorvex Player ") + qorvex::AppSettings::versionText());
-    const QString mpvError = qorvex::checkMpvInitialises();
-    if (mpvError.isEmpty())
-        qorvex::logLine(QStringLiteral("✅ libmpv initialised"));
-    else
-        qorvex::logLine(QStringLiteral("❌ libmpv could not be initialised, playback is off: ") + mpvError);
 
     qorvex::ApplicationRoot root;
-    if (!root.start())
-        return 1;
+    auto startup = qorvex::StartupSequence::run(root, [] { return new qorvex::PlaceholderPage(QStringLiteral("SplashScreen")); });
+    startup.then([](bool started) {
+        if (!started)
+            QCoreApplication::exit(1);
+    });
     return QGuiApplication::exec();
 }

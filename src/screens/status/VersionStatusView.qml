@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+
+// The update / system notice page. Fixed logical sizes (no design scaling).
+Item {
+    id: root
+    property var page
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            orientation: Gradient.Vertical
+            GradientStop { position: 0; color: "#10233C" }
+            GradientStop { position: 1; color: "#07111F" }
+        }
+        rotation: 0
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, card.height + 48)
+        clip: true
+
+        Rectangle {
+            id: card
+            width: Math.min(520, root.width - 48)
+            height: column.implicitHeight + 64
+            anchors.centerIn: parent
+            radius: 20
+            color: "#0F1B2D"
+            border.color: "#26FFFFFF"
+            border.width: 1
+
+            Column {
+                id: column
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 32
+                spacing: 18
+
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 76; height: 76; radius: 38
+                    color: "#1A2B6CFF"
+                    Text {
+                        anchors.centerIn: parent
+                        text: page ? page.statusIcon : ""
+                        font.pixelSize: 38
+                        color: "#6FA0FF"
+                    }
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: page ? page.statusTitle : ""
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 24
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: page ? page.statusMessage : ""
+                    textFormat: Text.PlainText
+                    color: "#C8D0DC"
+                    font.pixelSize: 16
+                    lineHeight: 1.6
+                    wrapMode: Text.Wrap
+                }
+                Button {
+                    id: action
+                    width: parent.width
+                    height: 48
+                    onClicked: page.onAction()
+                    background: Rectangle { radius: 12; color: action.down ? "#1F55D6" : "#2B6CFF" }
+                    contentItem: Text {
+                        text: (page ? page.actionLabel : "") + "  →"
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font.pixelSize: 16
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+            }
+        }
+    }
+}

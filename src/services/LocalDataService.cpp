@@ -1,0 +1,358 @@
+#include "services/LocalDataService.h"
+
+#include "platform/ConsoleLog.h"
+#include "platform/HttpClient.h"
+#include "platform/Preferences.h"
+#include "services/ServiceError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+#include <cstring>
+
+namespace qorvex {
+
+namespace {
+
+Preferences &storeOr(Preferences *store)
+{
+    return store ? *store : Preferences::instance();
+}
+
+std::optional<QJsonObject> readObject(const QString &key, Preferences *store)
+{
+    const std::optional<QString> text = storeOr(store).getString(key);
+    if (!text)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ServiceError(error.errorString());
+    if (!doc.isObject())
+        throw ServiceError(QStringLiteral("the stored value under %1 is not an object").arg(key));
+    return doc.object();
+}
+
+int cachedFigure(const QString &profileId, const QString &type, const QString &inner, Preferences *store)
+{
+    try {
+        const std::optional<QJsonObject> data = LocalDataService::getLocalDataByType(profileId, type, store);
+        if (!data)
+            return 0;
+        const QJsonValue value = data->value(inner);
+        if (value.isUndefined())
+            return 0;
+        if (!value.isObject())
+            return 0;
+        int sum = 0;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.value().isArray())
+                sum += int(it.value().toArray().size());
+        }
+        return sum;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// ASCII lower-casing is enough: no other character lower-cases to the ASCII letters of the keywords.
+bool containsWord(const char *line, qsizetype length, const char *word)
+{
+    const qsizetype n = qsizetype(std::strlen(word));
+    for (qsizetype i = 0; i + n <= length; ++i) {
+        qsizetype k = 0;
+        while (k < n) {
+            char c = line[i + k];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            if (c != word[k])
+                break;
+            ++k;
+        }
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+// Incremental UTF-8 validation over chunks; `pending` holds the bytes of a sequence cut by a chunk end.
+class Utf8Validator
+{
+public:
+    bool feed(const char *data, qsizetype size)
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(data);
+        qsizetype i = 0;
+        while (need > 0 && i < size) {
+            if (!continuation(p[i], pendingFirst, pendingIndex))
+                return false;
+            ++pendingIndex;
+            --need;
+            ++i;
+        }
+        while (i < size) {
+            // ASCII fast path, eight bytes at a time.
+            while (i + 8 <= size) {
+                quint64 word;
+                std::memcpy(&word, p + i, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                i += 8;
+            }
+            if (i >= size)
+                break;
+            const unsigned char c = p[i];
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            int len = 0;
+            if (c >= 0xC2 && c <= 0xDF)
+                len = 2;
+            else if (c >= 0xE0 && c <= 0xEF)
+                len = 3;
+            else if (c >= 0xF0 && c <= 0xF4)
+                len = 4;
+            else
+                return false;
+            qsizetype k = 1;
+            for (; k < len && i + k < size; ++k) {
+                if (!continuation(p[i + k], c, int(k)))
+                    return false;
+            }
+            if (k < len) {
+                pendingFirst = c;
+                pendingIndex = int(k);
+                need = len - int(k);
+                return true;
+            }
+            i += len;
+        }
+        return true;
+    }
+    bool finished() const { return need == 0; }
+
+private:
+    // The second byte of E0, ED, F0 and F4 sequences has a narrower range (no overlongs, no surrogates).
+    static bool continuation(unsigned char b, unsigned char first, int index)
+    {
+        if ((b & 0xC0) != 0x80)
+            return false;
+        if (index != 1)
+            return true;
+        switch (first) {
+        case 0xE0:
+            return b >= 0xA0;
+        case 0xED:
+            return b <= 0x9F;
+        case 0xF0:
+            return b >= 0x90;
+        case 0xF4:
+            return b <= 0x8F;
+        default:
+            return true;
+        }
+    }
+    unsigned char pendingFirst = 0;
+    int pendingIndex = 0;
+    int need = 0;
+};
+
+qsizetype leadingSpace(const char *line, qsizetype length)
+{
+    qsizetype i = 0;
+    for (;;) {
+        if (i < length && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) {
+            ++i;
+        } else if (i + 3 <= length && std::memcmp(line + i, "\xEF\xBB\xBF", 3) == 0) { // byte order mark
+            i += 3;
+        } else if (i + 2 <= length && std::memcmp(line + i, "\xC2\xA0", 2) == 0) { // no-break space
+            i += 2;
+        } else {
+            return i;
+        }
+    }
+}
+
+void countLine(const char *line, qsizetype length, M3UFigures &figures)
+{
+    // Trimmed text begins with "#EXTINF:" (white space before it is allowed; the tag is case-sensitive).
+    const qsizetype start = leadingSpace(line, length);
+    if (length - start < 8 || std::memcmp(line + start, "#EXTINF:", 8) != 0)
+        return;
+    const bool movie = containsWord(line, length, "movie");
+    const bool film = containsWord(line, length, "film");
+    const bool series = containsWord(line, length, "series");
+    const bool episode = containsWord(line, length, "episode");
+    const bool season = containsWord(line, length, "season");
+    if (series || episode || season)
+        ++figures.series;
+    if (movie || film)
+        ++figures.movies;
+    if (!movie && !series && !episode)
+        ++figures.channels;
+}
+
+} // namespace
+
+std::optional<QJsonObject> LocalDataService::getLocalData(const QString &profileId, Preferences *store)
+{
+    return readObject(QStringLiteral("live_tv_data_") + profileId, store);
+}
+
+std::optional<QJsonObject> LocalDataService::getLocalDataByType(const QString &profileId, const QString &type,
+                                                                Preferences *store)
+{
+    return readObject(type + QStringLiteral("_data_") + profileId, store);
+}
+
+int LocalDataService::getLocalSeriesCount(const QString &profileId, Preferences *store)
+{
+    return cachedFigure(profileId, QStringLiteral("series"), QStringLiteral("series"), store);
+}
+
+int LocalDataService::getLocalMoviesCount(const QString &profileId, Preferences *store)
+{
+    return cachedFigure(profileId, QStringLiteral("movies"), QStringLiteral("movies"), store);
+}
+
+int LocalDataService::getLocalChannelsCount(const QString &profileId, Preferences *store)
+{
+    return cachedFigure(profileId, QStringLiteral("livetv"), QStringLiteral("channels"), store);
+}
+
+M3UFigures LocalDataService::countM3UFigures(const QString &path)
+{
+    M3UFigures figures;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return figures;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        figures.error = file.errorString();
+        return figures;
+    }
+    Utf8Validator utf8;
+    constexpr qint64 kChunk = 4 << 20;
+    QByteArray carry;
+    QByteArray chunk;
+    for (;;) {
+        chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            break;
+        // Validate as we go: any invalid sequence makes the whole file unreadable as text.
+        if (!utf8.feed(chunk.constData(), chunk.size())) {
+            figures = {};
+            figures.error = QStringLiteral("the file is not valid UTF-8 text");
+            return figures;
+        }
+        QByteArray data = carry.isEmpty() ? chunk : carry + chunk;
+        const char *p = data.constData();
+        const qsizetype size = data.size();
+        qsizetype lineStart = 0;
+        for (;;) {
+            const void *nl = std::memchr(p + lineStart, '\n', size_t(size - lineStart));
+            if (!nl)
+                break;
+            const qsizetype end = static_cast<const char *>(nl) - p;
+            countLine(p + lineStart, end - lineStart, figures);
+            lineStart = end + 1;
+        }
+        carry = data.mid(lineStart);
+    }
+    if (file.error() != QFileDevice::NoError) {
+        figures = {};
+        figures.error = file.errorString();
+        return figures;
+    }
+    if (!utf8.finished()) {
+        figures = {};
+        figures.error = QStringLiteral("the file is not valid UTF-8 text");
+        return figures;
+    }
+    if (!carry.isEmpty())
+        countLine(carry.constData(), carry.size(), figures);
+    return figures;
+}
+
+QCoro::Task<XtreamQuickCounts> LocalDataService::getXtreamQuickCounts(QString serverUrl, QString username,
+                                                                       QString password,
+                                                                       std::chrono::milliseconds timeout)
+{
+    struct Step
+    {
+        const char *action;
+        int factor;
+        const char *errorLine;
+    };
+    static const Step steps[] = {
+        {"get_live_categories", 30, "Error fetching live categories count: "},
+        {"get_vod_categories", 75, "Error fetching movies categories count: "},
+        {"get_series_categories", 30, "Error fetching series categories count: "},
+    };
+    int figures[3] = {0, 0, 0};
+    // User name and password are percent-encoded so that "&", "#" or "+" in them cannot change the query.
+    const QString prefix = serverUrl + QStringLiteral("/player_api.php?username=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(username)) + QStringLiteral("&password=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(password)) + QStringLiteral("&action=");
+    for (int i = 0; i < 3; ++i) {
+        const QUrl url(prefix + QString::fromLatin1(steps[i].action), QUrl::TolerantMode);
+        const HttpHeaders noHeaders;
+        const HttpResponse response = co_await HttpClient::shared().get(url, noHeaders, timeout);
+        if (!response.ok()) {
+            logLine(QString::fromLatin1(steps[i].errorLine) + response.error);
+            continue;
+        }
+        if (response.statusCode != 200)
+            continue;
+        const QJsonDocument doc = QJsonDocument::fromJson(response.text.toUtf8());
+        if (!doc.isArray()) {
+            logLine(QString::fromLatin1(steps[i].errorLine) + QStringLiteral("the answer is not a list"));
+            continue;
+        }
+        figures[i] = int(doc.array().size()) * steps[i].factor;
+    }
+    co_return XtreamQuickCounts{figures[0], figures[1], figures[2]};
+}
+
+QCoro::Task<M3UFigures> LocalDataService::countM3UFiguresInBackground(QString path)
+{
+    // The future is made in a statement of its own: g++ 12 destroys the captures of a lambda made inside
+    // a co_await expression twice.
+    auto future = QtConcurrent::run([path] { return countM3UFigures(path); });
+    const M3UFigures figures = co_await future;
+    co_return figures;
+}
+
+QCoro::Task<int> LocalDataService::getM3UChannelsCount(QString path)
+{
+    const M3UFigures f = co_await countM3UFiguresInBackground(path);
+    if (!f.error.isEmpty())
+        logLine(QStringLiteral("Error counting M3U channels: ") + f.error);
+    co_return f.channels;
+}
+
+QCoro::Task<int> LocalDataService::getM3UMoviesCount(QString path)
+{
+    const M3UFigures f = co_await countM3UFiguresInBackground(path);
+    if (!f.error.isEmpty())
+        logLine(QStringLiteral("Error counting M3U movies: ") + f.error);
+    co_return f.movies;
+}
+
+QCoro::Task<int> LocalDataService::getM3USeriesCount(QString path)
+{
+    const M3UFigures f = co_await countM3UFiguresInBackground(path);
+    if (!f.error.isEmpty())
+        logLine(QStringLiteral("Error counting M3U series: ") + f.error);
+    co_return f.series;
+}
+
+} // namespace qorvex

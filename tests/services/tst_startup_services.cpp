@@ -1,0 +1,370 @@
+#include "platform/HostWindow.h"
+#include "platform/NavigationService.h"
+#include "platform/Preferences.h"
+#include "screens/status/VersionStatusPage.h"
+#include "services/InstallRegistration.h"
+#include "services/VersionChecker.h"
+#include "support/FixtureServer.h"
+#include "support/MakerServer.h"
+#include "support/TestSupport.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace qorvex;
+using namespace qorvex::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+void await(QCoro::Task<void> task, int boundMs = 5000)
+{
+    bool done = false;
+    auto runner = [](QCoro::Task<void> t, bool *d) -> QCoro::Task<> {
+        co_await std::move(t);
+        *d = true;
+    };
+    auto r = runner(std::move(task), &done);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!done)
+        qFatal("task did not finish");
+}
+
+class AskingPage : public Page
+{
+    Q_OBJECT
+public:
+    QUrl viewSource() const override { return {}; }
+};
+
+} // namespace
+
+class TstStartupServices : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer server;
+    std::unique_ptr<MakerServer> maker;
+    int quits = 0;
+    QStringList launched;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(server.start());
+        maker = std::make_unique<MakerServer>(server);
+        qputenv("QORVEX_API_ENDPOINT", maker->apiUrl().toUtf8());
+        HostWindow::setQuitHandler([this] { ++quits; });
+        HostWindow::shared().setLauncher([this](const QUrl &u) {
+            launched.append(u.toString());
+            return true;
+        });
+        VersionChecker::setTimeout(300ms);
+    }
+
+    void init()
+    {
+        server.clearRequests();
+        quits = 0;
+        launched.clear();
+        VersionChecker::setRunningVersionForTests(std::nullopt);
+    }
+
+    void versionParsing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("parsed");
+        QTest::newRow("plain") << "1.4.0" << "1.4.0";
+        QTest::newRow("with build") << "1.0.0+2" << "1.0.0+2";
+        QTest::newRow("prefix with colon") << "version: 2.0+5" << "2.0+5";
+        QTest::newRow("non-number piece") << "1.x.3" << "1.0.3";
+        QTest::newRow("empty") << "  " << "0";
+        QTest::newRow("empty core") << "+7" << "0+7";
+        QTest::newRow("build not a number") << "3.1+beta" << "3.1";
+        QTest::newRow("several plus signs, last is the build") << "1.2+3+4" << "1.2+4";
+    }
+
+    void versionParsing()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, parsed);
+        QCOMPARE(VersionComparison::parse(text).toString(), parsed);
+    }
+
+    void versionOrder()
+    {
+        auto v = [](const char *t) { return VersionComparison::parse(QString::fromLatin1(t)); };
+        QVERIFY(v("1") == v("1.0"));
+        QVERIFY(v("1.0") == v("1.0.0+0"));
+        QVERIFY(v("1.0.0") < v("1.0.0+2"));
+        QVERIFY(v("1.4") < v("1.5"));
+        QCOMPARE(v("1.10").compareTo(v("1.9")), 1);
+        QCOMPARE(v("2.0").compareTo(v("1.99.99")), 1);
+        QCOMPARE(v("1.0.0+1").compareTo(v("1")), 1); // the running build is not locked out by the default minimum
+    }
+
+    void verdicts_data()
+    {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("equal to the minimum is too old")
+            << "1.4.0" << QByteArray("{\"latest_version_code\":\"1.4.0\",\"min_required_version_code\":\"1.4.0\"}")
+            << "update:Your app version is no longer supported. Please update to continue.";
+        QTest::newRow("newer available")
+            << "1.4.0" << QByteArray("{\"latest_version_code\":\"1.5\",\"min_required_version_code\":\"1.0\"}")
+            << "update:A newer version is available. Please update to continue.";
+        QTest::newRow("current") << "1.4.0" << QByteArray("{\"latest_version_code\":\"1.4\",\"min_required_version_code\":\"1.3.9\"}")
+                                 << "continue";
+        QTest::newRow("default minimum locks out 1.0.0") << "1.0.0" << QByteArray("{\"latest_version_code\":\"1\"}")
+                                                        << "update:Your app version is no longer supported. Please update to continue.";
+        QTest::newRow("default minimum leaves 1.0.0+1") << "1.0.0+1" << QByteArray("{}") << "continue";
+        QTest::newRow("numbers as versions") << "3.0" << QByteArray("{\"latest_version_code\":3,\"min_required_version_code\":2}")
+                                             << "continue";
+        QTest::newRow("maintenance with a message")
+            << "9.0" << QByteArray("{\"is_active\":1,\"message\":\"  Back at 6  \"}") << "maintenance:Back at 6";
+        QTest::newRow("maintenance true") << "9.0" << QByteArray("{\"is_active\":true,\"message\":\"m\"}") << "maintenance:m";
+        QTest::newRow("maintenance with an empty message has no effect")
+            << "9.0" << QByteArray("{\"is_active\":1,\"message\":\"  \"}") << "continue";
+        QTest::newRow("maintenance as text stays off") << "9.0" << QByteArray("{\"is_active\":\"1\",\"message\":\"m\"}")
+                                                       << "continue";
+    }
+
+    void verdicts()
+    {
+        QFETCH(QString, running);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, expected);
+        const VersionVerdict v = VersionChecker::decide(VersionComparison::parse(running), QJsonDocument::fromJson(data).object());
+        QString got = QStringLiteral("continue");
+        if (v.kind == VersionVerdict::Kind::Update)
+            got = QStringLiteral("update:") + v.message;
+        else if (v.kind == VersionVerdict::Kind::Maintenance)
+            got = QStringLiteral("maintenance:") + v.message;
+        QCOMPARE(got, expected);
+    }
+
+    void checkVersionFlows_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("stall");
+        QTest::addColumn<QString>("outcome"); // continue, update, maintenance
+        QTest::addColumn<QString>("failureLine");
+        QTest::newRow("current") << 200 << QByteArray("{\"data\":{\"latest_version_code\":\"1.0.0\",\"min_required_version_code\":\"0.9\"}}")
+                                 << false << "continue" << "";
+        QTest::newRow("update") << 200 << QByteArray("{\"data\":{\"latest_version_code\":\"2.0\",\"update_url\":\" https://get.example/app \"}}")
+                                << false << "update" << "";
+        QTest::newRow("maintenance") << 200 << QByteArray("{\"data\":{\"is_active\":true,\"message\":\"Down for work\"}}") << false
+                                     << "maintenance" << "";
+        QTest::newRow("non-200") << 503 << QByteArray("{}") << false << "continue" << "";
+        QTest::newRow("data not an object") << 200 << QByteArray("{\"data\":[1]}") << false << "continue" << "";
+        QTest::newRow("not json") << 200 << QByteArray("<html>") << false << "continue" << "Version check failed: ";
+        QTest::newRow("stalled past the bound") << 200 << QByteArray("{\"data\":{}}") << true << "continue"
+                                                << "Version check failed: ";
+    }
+
+    void checkVersionFlows()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, stall);
+        QFETCH(QString, outcome);
+        QFETCH(QString, failureLine);
+        FixtureResponse reply = FixtureResponse::json(body, status);
+        if (stall)
+            reply.stallAfter = 2;
+        maker->setVersionReply(reply);
+        VersionChecker::setRunningVersionForTests(QStringLiteral("1.0.0+1"));
+        NavigationService nav;
+        nav.push(new AskingPage);
+        auto *splash = new AskingPage;
+        nav.push(splash, {Transition::Default, 300, true});
+        int continued = 0;
+        test::LogCapture log;
+        await(VersionChecker::checkVersion(splash, [&] { ++continued; }));
+        QVERIFY(log.contains(QStringLiteral("App version checked: 1.0.0+1")));
+        if (!failureLine.isEmpty())
+            QVERIFY2(log.contains(failureLine), qPrintable(log.joined()));
+        QCOMPARE(server.requests().last().path, QStringLiteral("/qorvex/version_check.php"));
+        QCOMPARE(continued, outcome == QStringLiteral("continue") ? 1 : 0);
+        if (outcome == QStringLiteral("continue")) {
+            QCOMPARE(nav.depth(), 2);
+            return;
+        }
+        QCOMPARE(nav.depth(), 1);
+        auto *page = qobject_cast<VersionStatusPage *>(nav.currentPage());
+        QVERIFY(page);
+        if (outcome == QStringLiteral("update")) {
+            QCOMPARE(page->statusTitle(), QStringLiteral("Update required"));
+            QCOMPARE(page->actionLabel(), QStringLiteral("Update now"));
+            QCOMPARE(page->statusMessage(), QStringLiteral("A newer version is available. Please update to continue."));
+            page->onAction();
+            QCOMPARE(launched, QStringList{QStringLiteral("https://get.example/app")});
+        } else {
+            QCOMPARE(page->statusTitle(), QStringLiteral("System Notice"));
+            QCOMPARE(page->statusMessage(), QStringLiteral("Down for work"));
+            QCOMPARE(page->actionLabel(), QStringLiteral("Exit app"));
+            page->onAction();
+            QVERIFY(launched.isEmpty());
+        }
+        QCOMPARE(quits, 1);
+    }
+
+    void askingScreenGoneMeansNothingHappens()
+    {
+        FixtureResponse slow = FixtureResponse::json("{\"data\":{\"is_active\":true,\"message\":\"m\"}}");
+        slow.delayMs = 100;
+        maker->setVersionReply(slow);
+        NavigationService nav;
+        nav.push(new AskingPage);
+        auto *splash = new AskingPage;
+        nav.push(splash, {Transition::None, 0, true});
+        int continued = 0;
+        auto check = VersionChecker::checkVersion(splash, [&] { ++continued; });
+        nav.pop();
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount() > 0, 2000);
+        QTest::qWait(300);
+        QCOMPARE(continued, 0);
+        QCOMPARE(nav.depth(), 1);
+        QVERIFY(!qobject_cast<VersionStatusPage *>(nav.currentPage()));
+    }
+
+    void updateAddressThatIsNotWebIsNotOpenedButStillQuits()
+    {
+        NavigationService nav;
+        VersionChecker::showRequiredUpdatePage(&nav, QStringLiteral("file:///etc/passwd"), QStringLiteral("m"));
+        test::LogCapture log;
+        qobject_cast<VersionStatusPage *>(nav.currentPage())->onAction();
+        QVERIFY(launched.isEmpty());
+        QVERIFY(log.contains(QStringLiteral("Unable to launch update URL: file:///etc/passwd")));
+        QCOMPARE(quits, 1);
+    }
+
+    void backOnAStatusPageAsksToExit()
+    {
+        NavigationService nav;
+        VersionChecker::showSystemMaintenancePage(&nav, QStringLiteral("m"));
+        nav.handleWindowBack();
+        QCOMPARE(nav.depth(), 1);
+        QCOMPARE(nav.overlayCount(), 1);
+        auto *question = qobject_cast<ConfirmDialog *>(nav.topOverlay());
+        QVERIFY(question);
+        QCOMPARE(question->title(), QStringLiteral("Exit app?"));
+        QCOMPARE(question->message(), QStringLiteral("Do you want to exit the application?"));
+        QCOMPARE(question->cancelText(), QStringLiteral("No"));
+        QCOMPARE(question->confirmText(), QStringLiteral("Yes"));
+        question->close(false);
+        QCOMPARE(quits, 0);
+        nav.handleWindowBack();
+        qobject_cast<ConfirmDialog *>(nav.topOverlay())->close(true);
+        QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 1000);
+        QCOMPARE(nav.depth(), 1);
+    }
+
+    void registration_data()
+    {
+        QTest::addColumn<int>("status"); // -1: nobody listens
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("stall");
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("success true") << 200 << QByteArray("{\"success\":true}") << false << true
+                                      << "DEBUG: Installation registered successfully on server.";
+        QTest::newRow("success false") << 200 << QByteArray("{\"success\":false,\"message\":\"dup\"}") << false << false
+                                       << "DEBUG: Server responded with error: dup";
+        QTest::newRow("success as text") << 200 << QByteArray("{\"success\":\"true\"}") << false << false
+                                         << "DEBUG: Server responded with error: ";
+        QTest::newRow("success as number") << 200 << QByteArray("{\"success\":1}") << false << false
+                                           << "DEBUG: Server responded with error: ";
+        QTest::newRow("500") << 500 << QByteArray("{\"success\":true}") << false << false
+                             << "DEBUG: Server failed to register installation. Code: 500";
+        QTest::newRow("not json") << 200 << QByteArray("OK") << false << false
+                                  << "DEBUG: Connection error while registering installation: ";
+        QTest::newRow("stall past the bound") << 200 << QByteArray("{\"success\":true}") << true << false
+                                              << "DEBUG: Connection error while registering installation: ";
+        QTest::newRow("connection refused") << -1 << QByteArray() << false << false
+                                            << "DEBUG: Connection error while registering installation: ";
+    }
+
+    void registration()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, stall);
+        QFETCH(bool, registered);
+        QFETCH(QString, line);
+        test::TempDataDir data;
+        Preferences prefs(data.path() + QStringLiteral("/p.ini"));
+        FixtureResponse reply = FixtureResponse::json(body, qMax(status, 200));
+        if (stall)
+            reply.stallAfter = 3;
+        maker->setRegisterReply(reply);
+        FixtureServer dead;
+        if (status < 0) {
+            dead.start();
+            qputenv("QORVEX_API_ENDPOINT", dead.url(QStringLiteral("/qorvex/api.php")).toString().toUtf8());
+            dead.stop();
+        }
+        InstallRegistration::Options options;
+        options.postTimeout = 300ms;
+        options.deviceReader = [] { return std::optional<DeviceInfo>(DeviceInfo{QStringLiteral("desk-1"), QStringLiteral("abc123")}); };
+        test::LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        await(InstallRegistration::_checkAndRegisterInstall(prefs, options));
+        qputenv("QORVEX_API_ENDPOINT", maker->apiUrl().toUtf8());
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(log.contains(QStringLiteral("DEBUG: First launch detected! Registering installation...")));
+        QVERIFY2(log.contains(line), qPrintable(log.joined()));
+        QCOMPARE(prefs.getBool(QStringLiteral("first_launch_registered")).value_or(false), registered);
+        if (status >= 0) {
+            const FixtureRequest req = server.requests().last();
+            QCOMPARE(req.path, QStringLiteral("/qorvex/register_install.php"));
+            QCOMPARE(req.header("Content-Type"), QByteArray("application/json"));
+            QVERIFY(req.body.startsWith("{\"device_id\":\"abc123\",\"device_name\":\"desk-1\",\"os\":\""));
+        }
+    }
+
+    void registrationOnceRegisteredSendsNothing()
+    {
+        test::TempDataDir data;
+        Preferences prefs(data.path() + QStringLiteral("/p.ini"));
+        prefs.setBool(QStringLiteral("first_launch_registered"), true);
+        test::LogCapture log;
+        await(InstallRegistration::_checkAndRegisterInstall(prefs));
+        QCOMPARE(server.requestCount(), 0);
+        QVERIFY(log.contains(QStringLiteral("DEBUG: App already registered in previous launch.")));
+    }
+
+    void registrationFallsBackWhenDeviceInfoHangs()
+    {
+        test::TempDataDir data;
+        Preferences prefs(data.path() + QStringLiteral("/p.ini"));
+        maker->setRegisterReply(FixtureResponse::json("{\"success\":true}"));
+        InstallRegistration::Options options;
+        options.deviceInfoBound = 100ms;
+        options.deviceReader = [] {
+            QThread::msleep(1500);
+            return std::optional<DeviceInfo>();
+        };
+        test::LogCapture log;
+        await(InstallRegistration::_checkAndRegisterInstall(prefs, options));
+        QVERIFY(log.contains(QStringLiteral("DEBUG: Device info retrieval failed, fallback to timestamp UUID: ")));
+        const QJsonObject body = QJsonDocument::fromJson(server.requests().last().body).object();
+        QCOMPARE(body.value(QStringLiteral("device_name")).toString(), QStringLiteral("Unknown Device"));
+        const QString id = body.value(QStringLiteral("device_id")).toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^usr_\\d{13}_") + InstallRegistration::operatingSystem() + QLatin1Char('$'))
+                     .match(id).hasMatch(), qPrintable(id));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
+                    .match(body.value(QStringLiteral("timestamp")).toString()).hasMatch());
+        QCOMPARE(prefs.getBool(QStringLiteral("first_launch_registered")), std::optional<bool>(true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStartupServices)
+#include "tst_startup_services.moc"
