@@ -1,0 +1,59 @@
+#include "ui/Fonts.h"
+
+#include "platform/ConsoleLog.h"
+
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace qorvex {
+
+namespace {
+
+const QString kFontFolder = QStringLiteral(":/qorvex/assets/fonts");
+
+// Installs `standIn` for `family` unless a font of that family is really installed.
+void substituteWhenMissing(const QString &family, const QString &standIn)
+{
+    if (QFontDatabase::hasFamily(family))
+        return;
+    if (!QFontDatabase::hasFamily(standIn)) {
+        logLine(QStringLiteral("⚠️ Font family %1 is not available; %2 falls back to the default font")
+                    .arg(standIn, family));
+        return;
+    }
+    QFont::insertSubstitution(family, standIn);
+}
+
+} // namespace
+
+QStringList loadBundledFonts()
+{
+    static QStringList registered;
+    static bool loaded = false;
+    if (loaded)
+        return registered;
+    loaded = true;
+
+    const QStringList files = QDir(kFontFolder).entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")},
+                                                          QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        logLine(QStringLiteral("⚠️ No bundled fonts found in ") + kFontFolder);
+    for (const QString &name : files) {
+        const int id = QFontDatabase::addApplicationFont(kFontFolder + QLatin1Char('/') + name);
+        if (id < 0) {
+            logLine(QStringLiteral("⚠️ Bundled font could not be loaded: ") + name);
+            continue;
+        }
+        for (const QString &family : QFontDatabase::applicationFontFamilies(id)) {
+            if (!registered.contains(family))
+                registered.append(family);
+        }
+    }
+
+    substituteWhenMissing(fonts::kThemeFamily, fonts::kThemeStandIn);
+    substituteWhenMissing(fonts::kEmojiFamily, fonts::kEmojiStandIn);
+    return registered;
+}
+
+} // namespace qorvex

@@ -1,0 +1,58 @@
+import QtQuick
+import Qorvex 1.0
+
+// The translucent red "DEMO" disc that drifts between (top 100, right 50) and (top 300, right 150) design
+// units of its parent, 3 s each way. Lay it as the last child of a layout that stacks its children; it
+// places itself from the parent's top and right edges and takes no input.
+Item {
+    id: root
+
+    enabled: false
+    z: 1000
+    anchors.top: parent ? parent.top : undefined
+    anchors.right: parent ? parent.right : undefined
+    anchors.topMargin: geometry.topMargin
+    anchors.rightMargin: geometry.rightMargin
+    width: geometry.diameter
+    height: geometry.diameter
+
+    DemoBadgeGeometry {
+        id: geometry
+        objectName: "badgeGeometry"
+        scaling: Scaling
+    }
+
+    SequentialAnimation {
+        objectName: "driftAnimation"
+        loops: Animation.Infinite
+        running: root.visible
+        // Ease-in-out both ways.
+        NumberAnimation {
+            objectName: "driftForward"
+            target: geometry; property: "progress"; from: 0; to: 1; duration: 3000
+            easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+        }
+        NumberAnimation {
+            objectName: "driftBack"
+            target: geometry; property: "progress"; from: 1; to: 0; duration: 3000
+            easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+        }
+    }
+
+    Rectangle {
+        objectName: "badgeDisc"
+        anchors.fill: parent
+        radius: width / 2
+        color: Qt.rgba(1, 0, 0, 0.3)
+    }
+
+    Text {
+        objectName: "badgeText"
+        anchors.centerIn: parent
+        text: "DEMO"
+        color: "white"
+        font.family: Theme.fontFamily
+        font.bold: true
+        font.pixelSize: Scaling.font(12)
+    }
+}

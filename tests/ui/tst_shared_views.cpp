@@ -1,0 +1,423 @@
+#include "app/ApplicationRoot.h"
+#include "platform/HostWindow.h"
+#include "platform/NavigationService.h"
+#include "platform/Scaling.h"
+#include "ui/DemoBadgeGeometry.h"
+#include "ui/Fonts.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace qorvex;
+
+namespace {
+
+const QString kLogo = QStringLiteral(":/qorvex/assets/icon/logo qorvex.png");
+
+// The one engine of the test: the Qorvex singletons are instances bound to a single engine.
+QQmlEngine *sharedEngine()
+{
+    static QQmlEngine *engine = new QQmlEngine(qApp);
+    return engine;
+}
+
+// A window showing one QML scene made from inline text that imports the shared components.
+struct Scene
+{
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem *root = nullptr;
+    QString error;
+
+    Scene(const QByteArray &qml, QSize size, QColor background)
+        : window(std::make_unique<QQuickWindow>())
+    {
+        QQmlComponent component(sharedEngine());
+        component.setData("import QtQuick\nimport Qorvex 1.0\nimport \"qrc:/qorvex/ui\"\n" + qml,
+                          QUrl(QStringLiteral("qrc:/qorvex/test/Scene.qml")));
+        root = qobject_cast<QQuickItem *>(component.create());
+        if (!root) {
+            error = component.errorString();
+            return;
+        }
+        QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+        window->setColor(background);
+        window->resize(size);
+        root->setParentItem(window->contentItem());
+        root->setSize(size);
+        window->show();
+    }
+    ~Scene()
+    {
+        delete root;
+    }
+
+    template<typename T = QObject>
+    T *find(const char *name) const
+    {
+        return root ? root->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+    }
+};
+
+QImage grabItem(QQuickItem *item)
+{
+    const QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
+    if (!result)
+        return {};
+    QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
+    if (!ready.wait(3000))
+        return {};
+    return result->image().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Opacity of the shimmer gradient at position t along its axis: white, then a band that dips to 20 %
+// at 0.45 and comes back through 80 % at 0.55 to white at 0.7.
+double gradientAlpha(double t)
+{
+    struct Stop { double at, alpha; };
+    static const Stop stops[] = {{0.0, 1.0}, {0.3, 1.0}, {0.45, 0.2}, {0.55, 0.8}, {0.7, 1.0}, {1.0, 1.0}};
+    t = qBound(0.0, t, 1.0);
+    for (size_t i = 1; i < std::size(stops); ++i) {
+        if (t <= stops[i].at) {
+            const double f = (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at);
+            return stops[i - 1].alpha + f * (stops[i].alpha - stops[i - 1].alpha);
+        }
+    }
+    return 1.0;
+}
+
+// Position of a pixel along the gradient axis (0 at its start, 1 at its end) for a square box of the
+// given side whose top-left -> bottom-right diagonal is turned clockwise by phase x 2 pi.
+double axisPosition(QPointF p, double side, double phase)
+{
+    const double a = phase * 2 * M_PI;
+    const double hx = side / 2, hy = side / 2;
+    const QPointF v(hx * std::cos(a) - hy * std::sin(a), hx * std::sin(a) + hy * std::cos(a));
+    const QPointF d = p - QPointF(side / 2, side / 2);
+    return 0.5 + (d.x() * v.x() + d.y() * v.y()) / (2 * (v.x() * v.x() + v.y() * v.y()));
+}
+
+// True when every pixel within `radius` of (x, y) has exactly this alpha (away from anti-aliased edges).
+bool uniformAlpha(const QImage &image, int x, int y, int radius, int alpha)
+{
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px < 0 || py < 0 || px >= image.width() || py >= image.height() || qAlpha(image.pixel(px, py)) != alpha)
+                return false;
+        }
+    return true;
+}
+
+QString rgbaText(QRgb c)
+{
+    return QStringLiteral("(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
+}
+
+} // namespace
+
+class TstSharedViews : public QObject
+{
+    Q_OBJECT
+
+    NavigationService nav;
+    Scaling scaling;
+    HostWindow host;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        loadBundledFonts();
+        scaling.setWindowSize(1920, 1080);
+        ApplicationRoot::registerQmlTypes(&nav, &scaling, &host);
+        DemoBadgeGeometry::registerQml();
+    }
+
+    // ---- MovableDemoCircle ----
+
+    void badgePlacement_data()
+    {
+        QTest::addColumn<qreal>("v");
+        QTest::addColumn<qreal>("top");
+        QTest::addColumn<qreal>("right");
+        QTest::newRow("start") << 0.0 << 100.0 << 50.0;
+        QTest::newRow("middle") << 0.5 << 200.0 << 100.0;
+        QTest::newRow("end") << 1.0 << 300.0 << 150.0;
+    }
+
+    // At 1920 x 1080 the badge is a 100 px circle placed from the layout's top and right edges.
+    void badgePlacement()
+    {
+        QFETCH(qreal, v);
+        QFETCH(qreal, top);
+        QFETCH(qreal, right);
+        Scene scene("Item { MovableDemoCircle { objectName: \"badge\" } }", QSize(1920, 1080), Qt::black);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        auto *badge = scene.find<QQuickItem>("badge");
+        auto *geometry = scene.find<DemoBadgeGeometry>("badgeGeometry");
+        auto *drift = scene.find("driftAnimation");
+        QVERIFY(badge && geometry && drift);
+        drift->setProperty("running", false);
+        geometry->setProgress(v);
+
+        const QRectF r = badge->mapRectToItem(scene.root, QRectF(0, 0, badge->width(), badge->height()));
+        QCOMPARE(r.width(), 100.0);
+        QCOMPARE(r.height(), 100.0);
+        QCOMPARE(r.top(), top);
+        QCOMPARE(scene.root->width() - r.right(), right);
+    }
+
+    // The disc is red at 30 % with a white bold "DEMO" of 12 px in its middle; outside it nothing is drawn.
+    void badgeLooks()
+    {
+        Scene scene("Item { MovableDemoCircle { objectName: \"badge\" } }", QSize(1920, 1080), Qt::black);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        auto *badge = scene.find<QQuickItem>("badge");
+        auto *text = scene.find<QQuickItem>("badgeText");
+        QVERIFY(badge && text);
+        scene.find("driftAnimation")->setProperty("running", false);
+        scene.find<DemoBadgeGeometry>("badgeGeometry")->setProgress(0);
+
+        QCOMPARE(text->property("text").toString(), QStringLiteral("DEMO"));
+        const QFont font = text->property("font").value<QFont>();
+        QVERIFY(font.bold());
+        QCOMPARE(font.pixelSize(), 12);
+        QCOMPARE(text->property("color").value<QColor>(), QColor(Qt::white));
+        const QPointF textCentre = text->mapToItem(badge, QPointF(text->width() / 2, text->height() / 2));
+        QVERIFY(qAbs(textCentre.x() - 50) < 1 && qAbs(textCentre.y() - 50) < 1);
+
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        const QImage shot = scene.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!shot.isNull());
+        const qreal dpr = shot.devicePixelRatio();
+        const QRectF r = badge->mapRectToScene(QRectF(0, 0, 100, 100));
+        auto at = [&](qreal x, qreal y) { return shot.pixel(int(x * dpr), int(y * dpr)); };
+        // Inside the disc, above the text: 30 % red over black.
+        const QRgb inside = at(r.center().x(), r.top() + 15);
+        QVERIFY2(qAbs(qRed(inside) - 77) <= 4 && qGreen(inside) <= 3 && qBlue(inside) <= 3, qPrintable(rgbaText(inside)));
+        // The corners of its square lie outside the circle.
+        const QRgb corner = at(r.left() + 4, r.top() + 4);
+        QVERIFY2(qRed(corner) <= 3 && qGreen(corner) <= 3 && qBlue(corner) <= 3, qPrintable(rgbaText(corner)));
+        // The word is drawn in white.
+        int white = 0;
+        for (qreal y = r.center().y() - 8; y < r.center().y() + 8; y += 0.5)
+            for (qreal x = r.center().x() - 20; x < r.center().x() + 20; x += 0.5) {
+                const QRgb c = at(x, y);
+                white += qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
+            }
+        QVERIFY2(white > 20, qPrintable(QString::number(white)));
+    }
+
+    // Running, it moves along its line, never leaving the line's ends. (The animation clock of the scene
+    // graph counts frames, not wall time, so the pace itself is checked on the curves below.)
+    void badgeDrifts()
+    {
+        QElapsedTimer clock; // started before the animation is
+        clock.start();
+        Scene scene("Item { MovableDemoCircle { objectName: \"badge\" } }", QSize(1920, 1080), Qt::black);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        auto *badge = scene.find<QQuickItem>("badge");
+        auto *geometry = scene.find<DemoBadgeGeometry>("badgeGeometry");
+        QVERIFY(badge && geometry);
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        qreal last = geometry->progress();
+        while (clock.elapsed() < 1000) {
+            QTest::qWait(50);
+            const qreal v = geometry->progress();
+            QVERIFY2(v >= last, "the first leg runs forward");
+            last = v;
+            const QRectF r = badge->mapRectToItem(scene.root, QRectF(0, 0, badge->width(), badge->height()));
+            QVERIFY(r.top() >= 100 && r.top() <= 300);
+            const qreal right = scene.root->width() - r.right();
+            QVERIFY(right >= 50 && right <= 150);
+            // On the straight line between the two ends: the right offset is half the top offset's travel.
+            QVERIFY(qAbs((right - 50) - (r.top() - 100) / 2) < 1e-6);
+        }
+        QVERIFY2(last > 0.005, qPrintable(QString::number(last)));
+    }
+
+    // Two legs of 3 s, forward then back, on an ease-in-out curve, repeating.
+    void badgeDriftCurve()
+    {
+        Scene scene("Item { MovableDemoCircle { objectName: \"badge\" } }", QSize(1920, 1080), Qt::black);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        QObject *drift = scene.find("driftAnimation");
+        QObject *forward = scene.find("driftForward");
+        QObject *back = scene.find("driftBack");
+        QVERIFY(drift && forward && back);
+        QCOMPARE(drift->property("loops").toInt(), -1 /* Animation.Infinite */);
+        for (QObject *leg : {forward, back}) {
+            QCOMPARE(leg->property("duration").toInt(), 3000);
+            QCOMPARE(leg->property("property").toString(), QStringLiteral("progress"));
+            const auto curve = leg->property("easing").value<QEasingCurve>();
+            QVERIFY2(curve.valueForProgress(0.1) < 0.05, "slow start");
+            QVERIFY(qAbs(curve.valueForProgress(0.5) - 0.5) < 0.01);
+            QVERIFY2(curve.valueForProgress(0.9) > 0.95, "slow end");
+        }
+        QCOMPARE(forward->property("from").toReal(), 0.0);
+        QCOMPARE(forward->property("to").toReal(), 1.0);
+        QCOMPARE(back->property("from").toReal(), 1.0);
+        QCOMPARE(back->property("to").toReal(), 0.0);
+    }
+
+    // It takes no input: a click on it reaches what lies below.
+    void badgeTakesNoInput()
+    {
+        Scene scene("Item { property int clicks: 0\n"
+                    "  MouseArea { anchors.fill: parent; onClicked: parent.clicks++ }\n"
+                    "  MovableDemoCircle { objectName: \"badge\" } }",
+                    QSize(1920, 1080), Qt::black);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        auto *badge = scene.find<QQuickItem>("badge");
+        scene.find("driftAnimation")->setProperty("running", false);
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        QVERIFY(!badge->isEnabled());
+        const QPointF centre = badge->mapToScene(QPointF(50, 50));
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QCOMPARE(scene.root->property("clicks").toInt(), 1);
+    }
+
+    // ---- ShimmerBrandLogo ----
+
+    void logoShimmer_data()
+    {
+        QTest::addColumn<qreal>("phase");
+        QTest::newRow("0") << 0.0;
+        QTest::newRow("0.125") << 0.125;
+        QTest::newRow("0.3") << 0.3;
+        QTest::newRow("0.6") << 0.6;
+    }
+
+    // Transparent parts stay transparent; where the gradient is white the logo is a white silhouette;
+    // in the band its own colours show through in the measure of the band's transparency.
+    void logoShimmer()
+    {
+        QFETCH(qreal, phase);
+        const int side = 400;
+        Scene scene("Item { ShimmerBrandLogo { objectName: \"logo\"; width: 400; height: 400 } }",
+                    QSize(side, side), Qt::black);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        auto *logo = scene.find<QQuickItem>("logo");
+        auto *animation = scene.find("shimmerAnimation");
+        QVERIFY(logo && animation);
+        QCOMPARE(animation->property("duration").toInt(), 2500);
+        animation->setProperty("running", false);
+        logo->setProperty("phase", phase);
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        QTRY_COMPARE(scene.find("logoImage")->property("status").toInt(), 1 /* Image.Ready */);
+
+        const QImage out = grabItem(logo);
+        QVERIFY(!out.isNull());
+        const QImage shown = out.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage raw = QImage(kLogo).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(raw.size(), QSize(side, side));
+
+        int transparent = 0, silhouette = 0, band = 0, colouredBand = 0;
+        for (int y = 2; y < side - 2; y += 3) {
+            for (int x = 2; x < side - 2; x += 3) {
+                const QRgb o = shown.pixel(x, y);
+                if (uniformAlpha(raw, x, y, 2, 0)) {
+                    ++transparent;
+                    QVERIFY2(qAlpha(o) <= 3, qPrintable(QStringLiteral("painted at %1,%2: %3").arg(x).arg(y).arg(rgbaText(o))));
+                    continue;
+                }
+                if (!uniformAlpha(raw, x, y, 2, 255))
+                    continue;
+                const double t = axisPosition(QPointF(x + 0.5, y + 0.5), side, phase);
+                const double g = gradientAlpha(t);
+                if (t < 0.27 || t > 0.73) {
+                    ++silhouette;
+                    QVERIFY2(qAlpha(o) >= 250 && qRed(o) >= 245 && qGreen(o) >= 245 && qBlue(o) >= 245,
+                             qPrintable(QStringLiteral("not white at %1,%2: %3").arg(x).arg(y).arg(rgbaText(o))));
+                } else if (g < 0.4) {
+                    ++band;
+                    const QRgb r = raw.pixel(x, y);
+                    auto expect = [g](int channel) { return g * 255 + (1 - g) * channel; };
+                    QVERIFY2(qAlpha(o) >= 250, qPrintable(rgbaText(o)));
+                    QVERIFY2(qAbs(qRed(o) - expect(qRed(r))) <= 24 && qAbs(qGreen(o) - expect(qGreen(r))) <= 24
+                                 && qAbs(qBlue(o) - expect(qBlue(r))) <= 24,
+                             qPrintable(QStringLiteral("band at %1,%2 (t %3): %4, logo %5")
+                                            .arg(x).arg(y).arg(t).arg(rgbaText(o), rgbaText(r))));
+                    colouredBand += qMin(qRed(o), qMin(qGreen(o), qBlue(o))) < 200;
+                }
+            }
+        }
+        // Enough of each kind was seen for the checks to mean something.
+        QVERIFY2(transparent > 5000, qPrintable(QString::number(transparent)));
+        qDebug() << "samples: transparent" << transparent << "white" << silhouette << "band" << band;
+        QVERIFY2(silhouette > 30, qPrintable(QString::number(silhouette)));
+        QVERIFY2(band > 10 && colouredBand > 5, qPrintable(QStringLiteral("%1 %2").arg(band).arg(colouredBand)));
+        for (const QPoint p : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)})
+            QCOMPARE(qAlpha(out.pixel(p * out.width() / side)), 0);
+    }
+
+    // The logo keeps its proportions inside a box that is not square.
+    void logoFitsInside()
+    {
+        Scene scene("Item { ShimmerBrandLogo { objectName: \"logo\"; width: 400; height: 200 } }",
+                    QSize(400, 200), Qt::black);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        auto *logo = scene.find<QQuickItem>("logo");
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        QTRY_COMPARE(scene.find("logoImage")->property("status").toInt(), 1);
+        const QImage out = grabItem(logo).scaled(400, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The painted square is 200 x 200 in the middle: columns outside 100..300 stay empty.
+        int outside = 0, inside = 0;
+        for (int y = 0; y < 200; y += 2)
+            for (int x = 0; x < 400; x += 2) {
+                const bool painted = qAlpha(out.pixel(x, y)) > 3;
+                if (x < 98 || x > 302)
+                    outside += painted;
+                else
+                    inside += painted;
+            }
+        QCOMPARE(outside, 0);
+        QVERIFY(inside > 1000);
+    }
+
+    // The turning gradient is animated: one turn every 2.5 s, repeating.
+    void logoAnimates()
+    {
+        Scene scene("Item { ShimmerBrandLogo { objectName: \"logo\"; width: 300; height: 300 } }",
+                    QSize(300, 300), Qt::black);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        auto *logo = scene.find<QQuickItem>("logo");
+        auto *animation = scene.find("shimmerAnimation");
+        QCOMPARE(animation->property("loops").toInt(), -1 /* Animation.Infinite */);
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        const qreal first = logo->property("phase").toReal();
+        QTRY_VERIFY_WITH_TIMEOUT(logo->property("phase").toReal() > first + 0.05, 1500);
+        QVERIFY(logo->property("phase").toReal() <= 1.0);
+    }
+
+    // With QORVEX_SCREENSHOT_DIR set, saves the logo at 400 px on the theme background to look at.
+    void screenshot()
+    {
+        const QString dir = qEnvironmentVariable("QORVEX_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("QORVEX_SCREENSHOT_DIR is not set");
+        for (const qreal phase : {0.0, 0.15, 0.4}) {
+            Scene scene("Rectangle { color: \"#0F1E2E\"\n"
+                        "  ShimmerBrandLogo { objectName: \"logo\"; anchors.centerIn: parent; width: 400; height: 400 } }",
+                        QSize(520, 520), QColor(0x0F, 0x1E, 0x2E));
+            QVERIFY2(scene.root, qPrintable(scene.error));
+            scene.find("shimmerAnimation")->setProperty("running", false);
+            scene.find<QQuickItem>("logo")->setProperty("phase", phase);
+            QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+            QTRY_COMPARE(scene.find("logoImage")->property("status").toInt(), 1);
+            const QImage shot = scene.window->grabWindow();
+            QVERIFY(shot.save(QStringLiteral("%1/shimmer-logo-%2.png").arg(dir).arg(int(phase * 100))));
+        }
+    }
+};
+
+QTEST_MAIN(TstSharedViews)
+#include "tst_shared_views.moc"
