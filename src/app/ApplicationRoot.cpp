@@ -6,6 +6,7 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "platform/Scaling.h"
+#include "ui/DemoBadgeGeometry.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -31,6 +32,7 @@ ApplicationRoot::~ApplicationRoot()
 void ApplicationRoot::registerQmlTypes(NavigationService *nav, Scaling *scaling, HostWindow *host)
 {
     Localization::registerQml();
+    DemoBadgeGeometry::registerQml();
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "Navigation", nav);
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "Scaling", scaling);
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "HostWindow", host);
