@@ -37,12 +37,14 @@ QCoro::Task<bool> StartupSequence::run(ApplicationRoot &root, PageFactory firstP
         logLine(QStringLiteral("DEBUG: Continuing without notifications..."));
     }
 
-    // 7. The preferences store, and the key that opens the secrets it holds.
+    // 7. The preferences store, and the key that opens the secrets it holds: the key is asked of the
+    // secret store while the registration runs, so a slow or absent secret store adds no wait of its own.
     Preferences &store = Preferences::instance();
-    co_await DataProtection::instance().initialize();
+    auto keyLoad = DataProtection::instance().initialize();
 
     // 8. The install registration.
     co_await InstallRegistration::_checkAndRegisterInstall(store);
+    co_await std::move(keyLoad);
 
     // 9. The application.
     const bool started = root.start(firstPage);
