@@ -313,21 +313,38 @@ QCoro::Task<QJsonObject> ApiService::_postRequest(ApiBody body)
     co_return result;
 }
 
+namespace {
+
+// The common trace around one operation's request: the body before the credentials, then the reply.
+QCoro::Task<QJsonObject> tracedRequest(ApiBody body)
+{
+    logLine(QStringLiteral("📤 Sending body to API: ") + bodyTrace(body));
+    const QJsonObject result = co_await ApiService::_postRequest(body);
+    logLine(QStringLiteral("📬 Raw API Response: ") + jsonText(result));
+    logLine(QStringLiteral("📬 Response Status: ") + statusText(result));
+    co_return result;
+}
+
+void logNonSuccess(const QJsonObject &result, bool withMessage)
+{
+    logLine(QStringLiteral("❌ API returned non-success status: ") + statusText(result));
+    if (withMessage)
+        logLine(QStringLiteral("❌ Error message: ") + messageText(result));
+}
+
+} // namespace
+
 QCoro::Task<QJsonArray> ApiService::getCategories(QString streamType)
 {
     logLine(QStringLiteral("🔍 getCategories() called with streamType: \"%1\"").arg(streamType));
     const ApiBody body{{QStringLiteral("action"), QStringLiteral("get_categories")},
                        {QStringLiteral("stream_type"), streamType}};
-    logLine(QStringLiteral("📤 Sending body to API: ") + bodyTrace(body));
-    const QJsonObject result = co_await _postRequest(body);
+    const QJsonObject result = co_await tracedRequest(body);
     const QJsonValue data = result.value(QStringLiteral("data"));
-    logLine(QStringLiteral("📬 Raw API Response: ") + jsonText(result));
-    logLine(QStringLiteral("📬 Response Status: ") + statusText(result));
     logLine(QStringLiteral("📬 Response Data Type: ") + kindOf(data));
     logLine(QStringLiteral("📬 Response Data: ") + jsonText(data));
     if (!isSuccess(result)) {
-        logLine(QStringLiteral("❌ API returned non-success status: ") + statusText(result));
-        logLine(QStringLiteral("❌ Error message: ") + messageText(result));
+        logNonSuccess(result, true);
         co_return QJsonArray();
     }
     if (data.isUndefined() || data.isNull()) {
@@ -347,11 +364,8 @@ QCoro::Task<QJsonArray> ApiService::getStreams(QString streamType, std::optional
     ApiBody body{{QStringLiteral("action"), QStringLiteral("get_streams")}, {QStringLiteral("stream_type"), streamType}};
     if (categoryId)
         body.append({QStringLiteral("category_id"), *categoryId});
-    logLine(QStringLiteral("📤 Sending body to API: ") + bodyTrace(body));
-    const QJsonObject result = co_await _postRequest(body);
+    const QJsonObject result = co_await tracedRequest(body);
     const QJsonValue data = result.value(QStringLiteral("data"));
-    logLine(QStringLiteral("📬 Raw API Response: ") + jsonText(result));
-    logLine(QStringLiteral("📬 Response Status: ") + statusText(result));
     logLine(QStringLiteral("📬 Response Data Type: ") + kindOf(data));
     const bool absent = data.isUndefined() || data.isNull();
     if (!absent && !data.isArray())
@@ -359,8 +373,7 @@ QCoro::Task<QJsonArray> ApiService::getStreams(QString streamType, std::optional
     const QJsonArray rows = data.toArray();
     logLine(QStringLiteral("📬 Response Data Length: ") + QString::number(rows.size()));
     if (!isSuccess(result)) {
-        logLine(QStringLiteral("❌ API returned non-success status: ") + statusText(result));
-        logLine(QStringLiteral("❌ Error message: ") + messageText(result));
+        logNonSuccess(result, true);
         co_return QJsonArray();
     }
     logLine(QStringLiteral("✅ Streams retrieved successfully - Count: ") + QString::number(rows.size()));
@@ -372,11 +385,8 @@ QCoro::Task<int> ApiService::getStreamsCount(QString streamType)
     logLine(QStringLiteral("🔍 getStreamsCount() called with streamType: \"%1\"").arg(streamType));
     const ApiBody body{{QStringLiteral("action"), QStringLiteral("get_streams_count")},
                        {QStringLiteral("stream_type"), streamType}};
-    logLine(QStringLiteral("📤 Sending body to API: ") + bodyTrace(body));
-    const QJsonObject result = co_await _postRequest(body);
+    const QJsonObject result = co_await tracedRequest(body);
     const QJsonValue count = result.value(QStringLiteral("count"));
-    logLine(QStringLiteral("📬 Raw API Response: ") + jsonText(result));
-    logLine(QStringLiteral("📬 Response Status: ") + statusText(result));
     logLine(QStringLiteral("📬 Response Count: ") + jsonText(count));
     const bool absent = count.isUndefined() || count.isNull();
     if (!absent) {
@@ -386,7 +396,7 @@ QCoro::Task<int> ApiService::getStreamsCount(QString streamType)
             throw ServiceError(QStringLiteral("Count is not an integer"));
     }
     if (!isSuccess(result)) {
-        logLine(QStringLiteral("❌ API returned non-success status: ") + statusText(result));
+        logNonSuccess(result, false);
         co_return 0;
     }
     const int n = absent ? 0 : int(count.toDouble());
@@ -398,10 +408,7 @@ QCoro::Task<QJsonObject> ApiService::getSeriesInfo(QString seriesId)
 {
     logLine(QStringLiteral("🔍 getSeriesInfo() called with seriesId: \"%1\"").arg(seriesId));
     const ApiBody body{{QStringLiteral("action"), QStringLiteral("get_series_info")}, {QStringLiteral("series_id"), seriesId}};
-    logLine(QStringLiteral("📤 Sending body to API: ") + bodyTrace(body));
-    const QJsonObject result = co_await _postRequest(body);
-    logLine(QStringLiteral("📬 Raw API Response: ") + jsonText(result));
-    logLine(QStringLiteral("📬 Response Status: ") + statusText(result));
+    const QJsonObject result = co_await tracedRequest(body);
     co_return infoData(result, QStringLiteral("Failed to load series info"));
 }
 
@@ -409,10 +416,7 @@ QCoro::Task<QJsonObject> ApiService::getMovieInfo(QString vodId)
 {
     logLine(QStringLiteral("🔍 getMovieInfo() called with vodId: \"%1\"").arg(vodId));
     const ApiBody body{{QStringLiteral("action"), QStringLiteral("get_vod_info")}, {QStringLiteral("vod_id"), vodId}};
-    logLine(QStringLiteral("📤 Sending body to API: ") + bodyTrace(body));
-    const QJsonObject result = co_await _postRequest(body);
-    logLine(QStringLiteral("📬 Raw API Response: ") + jsonText(result));
-    logLine(QStringLiteral("📬 Response Status: ") + statusText(result));
+    const QJsonObject result = co_await tracedRequest(body);
     co_return infoData(result, QStringLiteral("Failed to load movie info"));
 }
 
