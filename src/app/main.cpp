@@ -2,7 +2,6 @@
 #include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
 #include "app/StartupSequence.h"
-#include "screens/splash/SplashScreen.h"
 #include "ui/Fonts.h"
 
 #include <QGuiApplication>
@@ -27,7 +26,7 @@ int main(int argc, char *argv[])
     qorvex::logLine(QStringLiteral("DEBUG: Qorvex Player ") + qorvex::AppSettings::versionText());
 
     qorvex::ApplicationRoot root;
-    auto startup = qorvex::StartupSequence::run(root, [] { return new qorvex::SplashScreen; });
+    auto startup = qorvex::StartupSequence::run(root, [] { return new qorvex::PlaceholderPage(QStringLiteral("SplashScreen")); });
     startup.then([](bool started) {
         if (!started)
             QCoreApplication::exit(1);
