@@ -2,6 +2,7 @@
 #include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
 #include "app/StartupSequence.h"
+#include "platform/Page.h"
 #include "ui/Fonts.h"
 
 #include <QGuiApplication>
