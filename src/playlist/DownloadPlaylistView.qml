@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Shapes
+
+// The playlist download page: black, a white circular progress indicator in the centre. After a failed
+// download it shows the failure text; a click then leaves the page.
+Rectangle {
+    id: root
+    property var page
+    readonly property bool failed: page ? page.failed : false
+    color: "black"
+
+    Shape {
+        id: spinner
+        objectName: "spinner"
+        visible: !root.failed
+        anchors.centerIn: parent
+        width: 40
+        height: 40
+        layer.enabled: true
+        layer.samples: 4
+
+        ShapePath {
+            strokeColor: "white"
+            strokeWidth: 3
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            PathAngleArc {
+                centerX: spinner.width / 2
+                centerY: spinner.height / 2
+                radiusX: spinner.width / 2 - 2
+                radiusY: spinner.height / 2 - 2
+                startAngle: 0
+                sweepAngle: 270
+            }
+        }
+
+        RotationAnimator on rotation {
+            from: 0
+            to: 360
+            duration: 1000
+            loops: Animation.Infinite
+            running: spinner.visible
+        }
+    }
+
+    Text {
+        objectName: "failureText"
+        visible: root.failed
+        anchors.centerIn: parent
+        width: parent.width * 0.8
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: page ? page.failureText : ""
+        textFormat: Text.PlainText
+        color: "white"
+        font.pixelSize: 18
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.failed
+        onClicked: page._onFailedTap()
+    }
+}
