@@ -9,6 +9,19 @@
 
 namespace qorvex {
 
+OneShotGate::OneShotGate(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void OneShotGate::open()
+{
+    if (isOpen)
+        return;
+    isOpen = true;
+    Q_EMIT opened();
+}
+
 std::optional<DeviceInfo> DeviceInfoReader::readSystem()
 {
     DeviceInfo info;
@@ -31,14 +44,18 @@ QCoro::Task<std::optional<DeviceInfo>> DeviceInfoReader::read(std::chrono::milli
             return std::nullopt;
         }
     });
+    // QCoro resumes a signal await through a queued call, so the awaited signal must fire once only:
+    // a one-shot timer and the watcher both end the wait through the same single-shot gate.
     auto *watcher = new QFutureWatcher<std::optional<DeviceInfo>>();
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, watcher, &QFutureWatcherBase::finished);
+    auto *timer = new QTimer(watcher);
+    timer->setSingleShot(true);
+    auto *gate = new OneShotGate(watcher);
+    QObject::connect(timer, &QTimer::timeout, gate, &OneShotGate::open);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, gate, &OneShotGate::open);
     watcher->setFuture(future);
-    timer.start(bound);
+    timer->start(bound);
     if (!future.isFinished())
-        co_await qCoro(watcher, &QFutureWatcherBase::finished);
+        co_await qCoro(gate, &OneShotGate::opened);
     watcher->deleteLater();
     if (!future.isFinished())
         co_return std::nullopt;

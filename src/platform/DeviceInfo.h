@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -8,6 +9,21 @@
 #include <optional>
 
 namespace qorvex {
+
+// Emits opened() the first time open() is called and never again: a safe signal to co_await when several
+// events may end one wait.
+class OneShotGate : public QObject
+{
+    Q_OBJECT
+public:
+    explicit OneShotGate(QObject *parent = nullptr);
+    void open();
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool isOpen = false;
+};
 
 struct DeviceInfo
 {
