@@ -10,6 +10,7 @@ ApplicationWindow {
     height: 720
     visible: true
     color: Theme.background
+    LayoutMirroring.enabled: L10n.rtl; LayoutMirroring.childrenInherit: true
 
     onWidthChanged: Scaling.setWindowSize(width, height)
     onHeightChanged: Scaling.setWindowSize(width, height)

@@ -2,7 +2,7 @@
 #include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
 #include "app/StartupSequence.h"
-#include "platform/Page.h"
+#include "screens/splash/SplashScreen.h"
 #include "ui/Fonts.h"
 
 #include <QGuiApplication>
@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     qorvex::logLine(QStringLiteral("DEBUG: Qorvex Player ") + qorvex::AppSettings::versionText());
 
     qorvex::ApplicationRoot root;
-    auto startup = qorvex::StartupSequence::run(root, [] { return new qorvex::PlaceholderPage(QStringLiteral("SplashScreen")); });
+    auto startup = qorvex::StartupSequence::run(root, [] { return new qorvex::SplashScreen; });
     startup.then([](bool started) {
         if (!started)
             QCoreApplication::exit(1);
