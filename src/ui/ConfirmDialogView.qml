@@ -14,7 +14,9 @@ Item {
         width: Math.min(420, root.width - 40)
         height: body.implicitHeight + 48
         radius: 16
-        color: "#1E2A3A"
+        color: "#0F1E2E"
+        border.color: "#26FFFFFF"
+        border.width: 1
         MouseArea { anchors.fill: parent }
 
         Column {

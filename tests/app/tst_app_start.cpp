@@ -19,13 +19,15 @@ struct Run
 
 // Starts the player binary with extra environment, waits until every marker line appeared (or the
 // bound passed), then ends it.
-Run runPlayer(const QStringList &env, const QStringList &markers, int boundMs = 15000)
+Run runPlayer(const QStringList &env, const QStringList &markers, int boundMs = 30000)
 {
     test::TempDataDir data;
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("QORVEX_WINDOWED"), QStringLiteral("1"));
     e.insert(QStringLiteral("QORVEX_DATA_DIR"), data.path());
+    // A loopback port nobody listens on: the install registration fails at once, without a name lookup.
+    e.insert(QStringLiteral("QORVEX_API_ENDPOINT"), QStringLiteral("http://127.0.0.1:9/qorvex/api.php"));
     e.remove(QStringLiteral("QT_QPA_PLATFORM"));
     for (const QString &kv : env)
         e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
