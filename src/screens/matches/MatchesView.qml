@@ -1,0 +1,221 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Qorvex 1.0
+import "qrc:/qorvex/ui"
+import "qrc:/qorvex/screens/home"
+
+// Today's matches: header, summary card and the match cards. Fixed English texts; outside texts shown
+// as plain text; logos only from the http/https addresses the page hands over.
+Item {
+    id: root
+    objectName: "matchesView"
+    property var page
+    function w(n) { return n * Scaling.sh }
+    function h(n) { return n * Scaling.sv }
+    function r(n) { return n * Scaling.sr }
+    function f(n) { return Math.max(n * 0.6, n * Scaling.sp) }
+
+    LinearGradient {
+        anchors.fill: parent
+        start: Qt.point(0, 0)
+        end: Qt.point(width, height)
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#07121F" }
+            GradientStop { position: 1.0; color: "#12263B" }
+        }
+    }
+
+    Column {
+        id: top
+        width: parent.width
+
+        // ---- header
+        Item {
+            width: parent.width
+            height: root.h(16) + Math.max(back.height, titles.height) + root.h(10)
+            Rectangle {
+                id: back
+                objectName: "backButton"
+                x: root.w(20)
+                y: root.h(16)
+                width: Math.max(36, root.r(46)); height: width; radius: width / 2
+                color: "#14FFFFFF"
+                HubIcon { anchors.centerIn: parent; name: "arrow_back"; size: parent.width * 0.5 }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.goBack() }
+            }
+            Column {
+                id: titles
+                anchors.left: back.right
+                anchors.leftMargin: root.w(14)
+                anchors.verticalCenter: back.verticalCenter
+                Text {
+                    text: "Today's Match"
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: root.f(24)
+                    font.bold: true
+                }
+                Text {
+                    text: "Live football moments"
+                    textFormat: Text.PlainText
+                    color: "#B3FFFFFF"
+                    font.pixelSize: root.f(13)
+                }
+            }
+        }
+
+        // ---- summary card
+        Item {
+            width: parent.width
+            height: summary.height + root.h(16)
+            RectangularGlow {
+                anchors.fill: summary
+                anchors.topMargin: root.h(12)
+                glowRadius: root.r(24)
+                spread: 0.05
+                cornerRadius: summary.radius + glowRadius
+                color: "#553B82F6"
+            }
+            Rectangle {
+                id: summary
+                objectName: "summaryCard"
+                x: root.w(20)
+                width: parent.width - 2 * root.w(20)
+                height: summaryRow.implicitHeight + 2 * root.r(18)
+                radius: root.r(28)
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: "#1E5CFF" }
+                    GradientStop { position: 0.5; color: "#3B82F6" }
+                    GradientStop { position: 1.0; color: "#7C4DFF" }
+                }
+                Item {
+                    id: summaryRow
+                    anchors.fill: parent
+                    anchors.margins: root.r(18)
+                    implicitHeight: Math.max(summaryText.implicitHeight, countsBox.height)
+                    Column {
+                        id: summaryText
+                        width: parent.width - countsBox.width - root.w(18)
+                        spacing: root.h(8)
+                        Row {
+                            spacing: root.w(8)
+                            Rectangle {
+                                width: todayText.implicitWidth + root.w(16)
+                                height: todayText.implicitHeight + root.h(6)
+                                radius: height / 2
+                                color: "#29FFFFFF"
+                                Text {
+                                    id: todayText
+                                    anchors.centerIn: parent
+                                    text: "TODAY"
+                                    textFormat: Text.PlainText
+                                    color: "white"
+                                    font.pixelSize: root.f(11)
+                                    font.bold: true
+                                    font.letterSpacing: 1.2
+                                }
+                            }
+                            HubIcon { name: "football"; size: root.f(18); color: "#B3FFFFFF"; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        Text {
+                            text: "Today's Matches"
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pixelSize: root.f(20)
+                            font.bold: true
+                        }
+                        Text {
+                            width: parent.width
+                            text: "Stay on top of every live kick-off and game in one elegant view."
+                            textFormat: Text.PlainText
+                            color: "#B3FFFFFF"
+                            font.pixelSize: root.f(13)
+                            lineHeight: 1.4
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    Rectangle {
+                        id: countsBox
+                        objectName: "countsBox"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: countsColumn.implicitWidth + 2 * root.w(16)
+                        height: countsColumn.implicitHeight + 2 * root.h(12)
+                        radius: root.r(16)
+                        color: "#29FFFFFF"
+                        Column {
+                            id: countsColumn
+                            anchors.centerIn: parent
+                            Text {
+                                objectName: "liveCountText"
+                                text: (page ? page.liveCount : 0) + " LIVE"
+                                textFormat: Text.PlainText
+                                color: "white"
+                                font.pixelSize: root.f(16)
+                                font.bold: true
+                            }
+                            Text {
+                                objectName: "upcomingCountText"
+                                text: String(page ? page.upcomingCount : 0)
+                                textFormat: Text.PlainText
+                                color: "#B3FFFFFF"
+                                font.pixelSize: root.f(12)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- body
+    Item {
+        id: body
+        anchors.top: top.bottom
+        anchors.topMargin: root.h(16)
+        anchors.bottom: parent.bottom
+        width: parent.width
+        readonly property string state: page ? page.bodyState : "loading"
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: body.state === "loading"
+            running: visible
+            palette.dark: "white"
+        }
+        Text {
+            objectName: "bodyMessage"
+            visible: body.state === "error" || body.state === "empty"
+            anchors.centerIn: parent
+            width: parent.width - 2 * root.w(24)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: body.state === "error" ? page.errorText : "No matches available right now."
+            textFormat: Text.PlainText
+            color: "#B3FFFFFF"
+            font.pixelSize: root.f(15)
+        }
+        ListView {
+            id: list
+            objectName: "matchList"
+            visible: body.state === "list"
+            anchors.fill: parent
+            anchors.leftMargin: root.w(20)
+            anchors.rightMargin: root.w(20)
+            topMargin: root.h(4)
+            bottomMargin: root.h(24)
+            spacing: root.h(12)
+            clip: true
+            model: visible && page ? page.cards : []
+            delegate: MatchTile {
+                required property var modelData
+                width: list.width
+                card: modelData
+                unit: Scaling.sr
+                fontUnit: Math.max(0.6, Scaling.sp)
+            }
+        }
+    }
+}

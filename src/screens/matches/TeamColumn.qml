@@ -1,0 +1,63 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import "qrc:/qorvex/screens/home"
+
+// A team: its logo in a rounded square (a football icon when there is no address or it cannot be
+// loaded) and its name on at most two lines. The home side aligns to the start edge, the away side to the end.
+Item {
+    id: team
+    property string name
+    property string logo   // an http/https address or ""
+    property bool isHome: true
+    property real unit: 1
+    property real fontUnit: 1
+    function u(n) { return n * unit }
+    height: column.implicitHeight
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: u(8)
+        Rectangle {
+            id: square
+            x: team.isHome ? 0 : parent.width - width
+            width: u(48)
+            height: u(48)
+            radius: u(16)
+            color: "#14FFFFFF"
+            Image {
+                id: picture
+                anchors.fill: parent
+                source: team.logo
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                visible: false
+            }
+            OpacityMask {
+                anchors.fill: parent
+                visible: picture.status === Image.Ready
+                source: picture
+                maskSource: Rectangle { width: square.width; height: square.height; radius: square.radius }
+            }
+            HubIcon {
+                anchors.centerIn: parent
+                visible: picture.status !== Image.Ready
+                name: "football"
+                size: parent.width * 0.55
+                color: "#8AFFFFFF"
+            }
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: team.isHome ? Text.AlignLeft : Text.AlignRight
+            text: team.name
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 13 * team.fontUnit
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+    }
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import Qorvex 1.0
+import "qrc:/qorvex/ui"
+import "qrc:/qorvex/screens/home"
+
+// The contact dialog of the plans page: over a black veil at 80 %, the support number as selectable text.
+Item {
+    id: root
+    objectName: "contactSupportView"
+    property var overlay
+    focus: true
+
+    Rectangle { anchors.fill: parent; color: "#CC000000" }
+    MouseArea { anchors.fill: parent }
+
+    Rectangle {
+        id: panel
+        anchors.centerIn: parent
+        width: Math.min(400, root.width - 40) + 60
+        height: body.implicitHeight + 60
+        radius: 20
+        color: "#1E1E2E"
+
+        Column {
+            id: body
+            x: 30
+            y: 30
+            width: parent.width - 60
+            HubIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "support_agent"; size: 60; color: "#2196F3" }
+            Item { width: 1; height: 20 }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "Contact Support"
+                textFormat: Text.PlainText
+                color: "white"
+                font.family: Theme.fontFamily
+                font.pixelSize: 24
+                font.bold: true
+            }
+            Item { width: 1; height: 15 }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: "To upgrade your subscription, please contact our support team on WhatsApp:"
+                textFormat: Text.PlainText
+                color: "#B3FFFFFF"
+                font.pixelSize: 16
+            }
+            Item { width: 1; height: 25 }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, numberRow.implicitWidth + 40)
+                height: numberRow.implicitHeight + 30
+                radius: 15
+                color: "#0DFFFFFF"
+                border.color: "#1AFFFFFF"
+                Row {
+                    id: numberRow
+                    anchors.centerIn: parent
+                    spacing: 15
+                    HubIcon { name: "phone"; size: 24; color: "#4CAF50"; anchors.verticalCenter: parent.verticalCenter }
+                    TextEdit {
+                        objectName: "supportNumber"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: overlay ? overlay.supportNumber : ""
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        selectByKeyboard: true
+                        color: "white"
+                        selectionColor: "#2196F3"
+                        font.pixelSize: 22
+                        font.bold: true
+                        font.letterSpacing: 1.5
+                    }
+                }
+            }
+            Item { width: 1; height: 30 }
+            Rectangle {
+                objectName: "closeButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: closeText.implicitWidth + 80
+                height: closeText.implicitHeight + 24
+                radius: 15
+                color: "#2196F3"
+                Text {
+                    id: closeText
+                    anchors.centerIn: parent
+                    text: "Close"
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 16
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: overlay.goBack()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,174 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import "qrc:/qorvex/ui"
+import "qrc:/qorvex/screens/home"
+
+// One plan: badge (highlighted plan only), icon, name, price, divider, features and "Choose Plan".
+Item {
+    id: card
+    property var plan
+    property real unitW: 1
+    property real unitH: 1
+    property real fontUnit: 1
+    signal choose()
+    function w(n) { return n * unitW }
+    function h(n) { return n * unitH }
+    function f(n) { return n * fontUnit }
+    readonly property bool popular: plan ? plan.isPopular : false
+    readonly property color accent: plan ? plan.accent : "white"
+    objectName: "planCard_" + (plan ? plan.name : "")
+
+    width: w(300)
+    height: h(580)
+    scale: popular ? 1.1 : 1.0
+    z: popular ? 1 : 0
+
+    RectangularGlow {
+        anchors.fill: frame
+        anchors.topMargin: h(10)
+        anchors.bottomMargin: -h(10)
+        glowRadius: 20
+        spread: 0.05
+        cornerRadius: frame.radius + glowRadius
+        color: "#42000000"
+    }
+    // The highlighted plan's glow: a halo of its accent round the frame (not through the glass).
+    Item {
+        visible: card.popular
+        anchors.fill: parent
+        anchors.margins: -20
+        Rectangle {
+            id: haloSource
+            anchors.fill: parent
+            anchors.margins: 20
+            radius: 20
+            color: "transparent"
+            border.width: 6
+            border.color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.3)
+            visible: false
+        }
+        Glow {
+            anchors.fill: haloSource
+            source: haloSource
+            radius: 20
+            samples: 41
+            spread: 0.1
+            color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.3)
+        }
+    }
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: 20
+        color: "#0DFFFFFF"
+        border.width: card.popular ? 2 : 1
+        border.color: card.popular ? card.accent : "#1AFFFFFF"
+    }
+
+    Column {
+        id: column
+        x: w(24)
+        y: h(24)
+        width: parent.width - 2 * w(24)
+
+        Item {
+            visible: card.popular
+            width: parent.width
+            height: visible ? badge.height + h(20) : 0
+            Rectangle {
+                id: badge
+                objectName: "popularBadge"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: badgeText.implicitWidth + 2 * w(12)
+                height: badgeText.implicitHeight + 2 * h(4)
+                radius: 20
+                color: card.accent
+                Text {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    text: "MOST POPULAR"
+                    textFormat: Text.PlainText
+                    color: "black"
+                    font.pixelSize: card.f(12)
+                    font.bold: true
+                }
+            }
+        }
+        Item {
+            width: parent.width
+            height: h(60)
+            HubIcon { anchors.centerIn: parent; name: "workspace_premium"; size: h(60); color: card.accent }
+        }
+        Item { width: 1; height: h(20) }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: card.plan ? card.plan.name : ""
+            textFormat: Text.PlainText
+            color: "white"
+            font.family: Theme.fontFamily
+            font.pixelSize: card.f(28)
+            font.bold: true
+        }
+        Item { width: 1; height: h(10) }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: card.plan ? card.plan.price : ""
+            textFormat: Text.PlainText
+            color: "#B3FFFFFF"
+            font.pixelSize: card.f(22)
+            font.weight: Font.Medium
+        }
+        Item { width: 1; height: h(20) }
+        Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
+        Item { width: 1; height: h(20) }
+        Repeater {
+            model: card.plan ? card.plan.features : []
+            delegate: Item {
+                required property var modelData
+                width: column.width
+                height: featureRow.height + 2 * h(8)
+                Row {
+                    id: featureRow
+                    y: h(8)
+                    spacing: w(10)
+                    HubIcon { name: "check_circle"; size: Math.max(12, h(20)); color: card.accent; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData
+                        textFormat: Text.PlainText
+                        color: "#B3FFFFFF"
+                        font.pixelSize: card.f(16)
+                    }
+                }
+            }
+        }
+    }
+
+    // "Choose Plan" at the bottom of the card.
+    Rectangle {
+        objectName: "choosePlanButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: h(24)
+        width: chooseText.implicitWidth + 2 * w(30)
+        height: chooseText.implicitHeight + 2 * h(15)
+        radius: 30
+        color: card.accent
+        Text {
+            id: chooseText
+            anchors.centerIn: parent
+            text: "Choose Plan"
+            textFormat: Text.PlainText
+            color: "black"
+            font.pixelSize: card.f(16)
+            font.bold: true
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: card.choose()
+        }
+    }
+}

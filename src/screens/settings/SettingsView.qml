@@ -1,0 +1,270 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Qorvex 1.0
+import "qrc:/qorvex/ui"
+import "qrc:/qorvex/screens/home"
+
+// The settings page: a header with the back button and the title, and the grid of ten tiles. The grid's
+// shape, the entries and what a tap does come from the page.
+Item {
+    id: root
+    objectName: "settingsView"
+    property var page
+    function w(n) { return n * Scaling.sh }
+    function h(n) { return n * Scaling.sv }
+    function r(n) { return n * Scaling.sr }
+    function f(n) { return n * Scaling.sp }
+
+    LayoutMirroring.enabled: L10n.rtl
+    LayoutMirroring.childrenInherit: true
+
+    // Entrance, 0 -> 1 over 1200 ms, once.
+    property real entrance: 0
+    NumberAnimation on entrance { from: 0; to: 1; duration: page ? page.entranceMs : 1200; running: true }
+
+    Item {
+        id: background
+        anchors.fill: parent
+        LinearGradient {
+            anchors.fill: parent
+            start: Qt.point(0, 0)
+            end: Qt.point(width, height)
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#0D0D0D" }
+                GradientStop { position: 0.5; color: "#1A1A2E" }
+                GradientStop { position: 1.0; color: "#16213E" }
+            }
+        }
+        RadialGradient {
+            horizontalRadius: width / 2
+            verticalRadius: height / 2
+            x: root.width - width * 0.65; y: -height * 0.35
+            width: root.w(900); height: width
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#402196F3" }
+                GradientStop { position: 0.5; color: "#00000000" }
+            }
+        }
+        RadialGradient {
+            horizontalRadius: width / 2
+            verticalRadius: height / 2
+            x: -width * 0.35; y: root.height - height * 0.65
+            width: root.w(900); height: width
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#409C27B0" }
+                GradientStop { position: 0.5; color: "#00000000" }
+            }
+        }
+    }
+
+    // ---- header
+    Row {
+        id: header
+        objectName: "settingsHeader"
+        x: root.w(50)
+        y: root.h(30)
+        width: root.width - 2 * root.w(50)
+        spacing: root.w(30)
+
+        Rectangle {
+            objectName: "backButton"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(32, root.r(28) + 2 * root.r(14)); height: width; radius: width / 2
+            color: "#1AFFFFFF"
+            border.color: "#33FFFFFF"
+            border.width: 1
+            HubIcon { anchors.centerIn: parent; name: L10n.rtl ? "arrow_forward" : "arrow_back"; size: Math.max(18, root.r(28)) }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: page.goBack()
+            }
+        }
+        Text {
+            objectName: "settingsTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            text: page ? page.title : "Settings"
+            textFormat: Text.PlainText
+            color: "white"
+            font.family: Theme.fontFamily
+            font.pixelSize: Math.max(20, root.f(48))
+            font.weight: Font.Light
+            font.letterSpacing: 2
+            style: Text.Raised
+            styleColor: "#66000000"
+        }
+    }
+
+    // ---- grid
+    Flickable {
+        id: grid
+        objectName: "settingsGrid"
+        anchors.top: header.bottom
+        anchors.topMargin: root.h(30)
+        anchors.bottom: parent.bottom
+        x: root.w(40)
+        width: root.width - 2 * root.w(40)
+        contentWidth: width
+        contentHeight: cells.height + root.h(40)
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        clip: false
+        onWidthChanged: if (page) page.setGridWidth(width)
+        Component.onCompleted: if (page) page.setGridWidth(width)
+
+        readonly property int columns: page ? page.columns : 4
+        readonly property real gapH: root.w(24)
+        readonly property real gapV: root.h(24)
+        readonly property real tileW: (width - (columns - 1) * gapH) / columns
+        readonly property real tileH: tileW / (page ? page.aspectRatio : 1.5)
+
+        Item {
+            id: cells
+            width: grid.width
+            height: page ? Math.ceil(page.menuItems.length / grid.columns) * (grid.tileH + grid.gapV) : 0
+
+            Repeater {
+                model: page ? page.menuItems : []
+                delegate: Item {
+                    id: cell
+                    required property var modelData
+                    required property int index
+                    objectName: "settingsTile" + index
+                    readonly property bool locked: modelData.locked
+                    readonly property bool hovered: page && page.hoveredIndex === index
+                    readonly property real startX: (index % grid.columns) * (grid.tileW + grid.gapH)
+                    x: L10n.rtl ? grid.width - startX - grid.tileW : startX
+                    y: Math.floor(index / grid.columns) * (grid.tileH + grid.gapV)
+                    width: grid.tileW
+                    height: grid.tileH
+                    z: hovered ? 2 : 1
+
+                    // Entrance: from a = min(0.1 i, 1) to b = min(a + 0.4, 1) of the course.
+                    readonly property real a: Math.min(0.1 * index, 1)
+                    readonly property real b: Math.min(a + 0.4, 1)
+                    readonly property real t: Math.max(0, Math.min(1, (root.entrance - a) / Math.max(0.0001, b - a)))
+                    opacity: 1 - (1 - t) * (1 - t)
+                    transform: Translate { y: Math.pow(1 - cell.t, 3) * 0.2 * cell.height }
+
+                    Item {
+                        id: frame
+                        width: parent.width
+                        height: parent.height
+                        transformOrigin: Item.TopLeft
+                        scale: cell.hovered ? 1.05 : 1.0
+                        Behavior on scale { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+
+                        RectangularGlow {
+                            anchors.fill: glass
+                            anchors.topMargin: 10
+                            anchors.bottomMargin: -10
+                            glowRadius: 15
+                            spread: 0.1
+                            cornerRadius: glass.radius + glowRadius
+                            color: "#42000000"
+                            opacity: cell.hovered && !cell.locked ? 1 : 0
+                            Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+                        }
+                        Rectangle {
+                            id: glass
+                            anchors.fill: parent
+                            radius: root.r(20)
+                            color: cell.hovered ? "#26FFFFFF" : "#0DFFFFFF"
+                            border.width: cell.hovered ? 2 : 1
+                            border.color: cell.hovered ? "#99FFFFFF" : "#1AFFFFFF"
+                            Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
+                            Behavior on border.color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
+                            clip: true
+
+                            Item {
+                                id: tileContent
+                                anchors.fill: parent
+                                anchors.leftMargin: root.w(16)
+                                anchors.rightMargin: root.w(16)
+                                anchors.topMargin: root.h(20)
+                                anchors.bottomMargin: root.h(20)
+                                // Coming soon: the content blurred (sigma 8).
+                                layer.enabled: cell.locked
+                                layer.effect: GaussianBlur { radius: 16; samples: 33; deviation: 8 }
+                                Column {
+                                    anchors.centerIn: parent
+                                    width: parent.width
+                                    spacing: root.h(25)
+                                    Item {
+                                        width: parent.width
+                                        height: badge.height
+                                        Rectangle {
+                                            id: badge
+                                            anchors.horizontalCenter: parent.horizontalCenter
+                                            width: Math.max(30, root.r(50) + 2 * root.r(18)); height: width; radius: width / 2
+                                            color: "#1AFFFFFF"
+                                            layer.enabled: true
+                                            layer.effect: Glow {
+                                                radius: 20; samples: 41; spread: 0.25
+                                                color: Qt.rgba(Qt.color(cell.modelData.glow).r, Qt.color(cell.modelData.glow).g,
+                                                               Qt.color(cell.modelData.glow).b, 0.4)
+                                            }
+                                            HubIcon { anchors.centerIn: parent; name: cell.modelData.icon; size: Math.max(18, root.r(50)) }
+                                        }
+                                    }
+                                    Text {
+                                        objectName: "settingsTileTitle"
+                                        width: parent.width
+                                        horizontalAlignment: Text.AlignHCenter
+                                        text: cell.modelData.title
+                                        textFormat: Text.PlainText
+                                        color: "white"
+                                        font.family: Theme.fontFamily
+                                        font.pixelSize: Math.max(11, root.f(22))
+                                        font.letterSpacing: 1.1
+                                        font.weight: cell.hovered ? Font.DemiBold : Font.Normal
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 2
+                                        wrapMode: Text.Wrap
+                                    }
+                                }
+                            }
+                            // ... and veiled, under the "SOON" ribbon.
+                            Rectangle {
+                                anchors.fill: parent
+                                visible: cell.locked
+                                color: "#33000000"
+                            }
+                        }
+                        Rectangle {
+                            objectName: "soonRibbon"
+                            visible: cell.locked
+                            anchors.centerIn: parent
+                            width: soonText.implicitWidth + root.w(40)
+                            height: soonText.implicitHeight + root.h(12)
+                            rotation: -0.2 * 180 / Math.PI
+                            radius: 10
+                            color: "#E6FF5252"
+                            border.color: "#CCFFFFFF"
+                            border.width: 2
+                            layer.enabled: true
+                            layer.effect: DropShadow { radius: 6; samples: 13; verticalOffset: 4; color: "#66000000" }
+                            Text {
+                                id: soonText
+                                anchors.centerIn: parent
+                                text: "SOON"
+                                textFormat: Text.PlainText
+                                color: "white"
+                                font.pixelSize: Math.max(12, root.f(24))
+                                font.bold: true
+                                font.letterSpacing: 2
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: cell.locked ? Qt.ForbiddenCursor : Qt.PointingHandCursor
+                            onEntered: page._onHover(cell.index, true)
+                            onExited: page._onHover(cell.index, false)
+                            onClicked: page._onTileTap(cell.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,374 @@
+#include "app/ApplicationRoot.h"
+#include "l10n/Localization.h"
+#include "platform/HostWindow.h"
+#include "platform/NavigationService.h"
+#include "platform/Preferences.h"
+#include "platform/Scaling.h"
+#include "screens/home/HomeLayout.h"
+#include "screens/home/HomePage.h"
+#include "screens/matches/MatchesPage.h"
+#include "screens/plans/UpgradeScreen.h"
+#include "screens/settings/SettingsPage.h"
+#include "services/ApiService.h"
+#include "support/FixtureServer.h"
+#include "support/MakerServer.h"
+#include "support/TestSupport.h"
+#include "ui/Fonts.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace qorvex;
+using namespace qorvex::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QRect sceneRect(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+}
+
+// Pixels of the image inside rect that satisfy the test.
+template <typename Test>
+int countPixels(const QImage &image, QRect rect, Test test)
+{
+    rect = rect.intersected(image.rect());
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (test(QColor(image.pixel(x, y))))
+                ++n;
+    return n;
+}
+
+bool nearWhite(QColor c)
+{
+    return c.red() > 220 && c.green() > 220 && c.blue() > 220;
+}
+
+bool near(QColor c, QColor target, int tolerance)
+{
+    return qAbs(c.red() - target.red()) <= tolerance && qAbs(c.green() - target.green()) <= tolerance
+        && qAbs(c.blue() - target.blue()) <= tolerance;
+}
+
+} // namespace
+
+// The hub, settings, matches and plans pages in the application's own root window under Xvfb: a few
+// pixels and geometries are checked; with QORVEX_SCREENSHOT_DIR set, every image is kept there.
+class TstHubViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> data;
+    FixtureServer server;
+    std::unique_ptr<MakerServer> maker;
+    std::unique_ptr<ApplicationRoot> root;
+    QQuickWindow *window = nullptr;
+
+    void showAt(QSize size)
+    {
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
+        QTRY_COMPARE(root->scaling()->windowWidth(), qreal(size.width()));
+    }
+
+    QImage grabAndKeep(const QString &name)
+    {
+        QTest::qWait(50);
+        QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QString folder = qEnvironmentVariable("QORVEX_SCREENSHOT_DIR");
+        if (!folder.isEmpty() && !shot.isNull()) {
+            QDir().mkpath(folder);
+            const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+            if (shot.save(file))
+                qInfo("saved %s", qPrintable(file));
+        }
+        return shot;
+    }
+
+    QQuickItem *currentView(QQuickItem *item) const
+    {
+        if (!item)
+            return nullptr;
+        const QVariant page = item->property("page");
+        if (page.isValid() && page.value<QObject *>() == root->navigation()->currentPage())
+            return item;
+        const QList<QQuickItem *> children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = currentView(child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *viewItem(const QString &name) const
+    {
+        return findItem(currentView(window->contentItem()), name);
+    }
+
+    void open(Page *page)
+    {
+        root->navigation()->clearAndPush(page, {Transition::None});
+        QTRY_VERIFY(currentView(window->contentItem()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        loadBundledFonts();
+        data = std::make_unique<TempDataDir>();
+        Preferences::resetInstance();
+        QVERIFY(server.start());
+        maker = std::make_unique<MakerServer>(server);
+        maker->setPanelReply(QStringLiteral("get_live_categories"), MakerServer::categoryList(40));
+        maker->setPanelReply(QStringLiteral("get_vod_categories"), MakerServer::categoryList(100));
+        maker->setPanelReply(QStringLiteral("get_series_categories"), MakerServer::categoryList(12));
+        ApiService::resetForTests();
+        ApiService::setBaseUrl(maker->apiUrl());
+        HostWindow::setQuitHandler([] {});
+        root = std::make_unique<ApplicationRoot>();
+        QVERIFY(root->start());
+        window = root->window();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+    }
+
+    void cleanupTestCase()
+    {
+        root.reset();
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        Preferences::resetInstance();
+    }
+
+    void hub_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *profile : {"demo", "xtream"})
+            for (const char *language : {"en", "ar"})
+                for (QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(800, 600)})
+                    QTest::addRow("%s-%s-%dx%d", profile, language, size.width(), size.height())
+                        << QString::fromLatin1(profile) << QString::fromLatin1(language) << size;
+    }
+
+    void hub()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+
+        Localization::instance()->setLanguage(language);
+        ProfileArguments args;
+        if (profile == QLatin1String("demo")) {
+            args.profileId = QStringLiteral("demo_profile");
+            args.isDemo = true;
+        } else {
+            args.serverUrl = server.baseUrl();
+            args.username = QStringLiteral("user");
+            args.password = QStringLiteral("pass");
+            args.profileId = QStringLiteral("xtream_1_0badf00d");
+        }
+        showAt(size);
+        QTest::mouseMove(window, QPoint(size.width() - 2, size.height() - 2)); // over no tile
+        auto *hub = new HomePage(args);
+        hub->setClock([] { return QDateTime(QDate(2025, 6, 14), QTime(20, 45)); });
+        open(hub);
+        QTRY_VERIFY_WITH_TIMEOUT(!hub->countsLoading(), 5000);
+        QTRY_COMPARE(hub->matchesCount(), 3);
+        QTest::qWait(1000); // the entrance animation has ended
+
+        const QImage shot = grabAndKeep(QStringLiteral("hub-%1-%2-%3x%4").arg(profile, language).arg(size.width()).arg(size.height()));
+        QVERIFY(!shot.isNull());
+        QCOMPARE(shot.size(), size);
+
+        const int expectedTiles = 4; // the demo counts one series; an account always offers Series
+        for (int i = 0; i < expectedTiles; ++i)
+            QVERIFY2(viewItem(QStringLiteral("tile%1").arg(i)), qPrintable(QStringLiteral("tile %1").arg(i)));
+        // The layout the page decided is the one drawn.
+        HomeLayout *layout = hub->layout();
+        QQuickItem *tile0 = viewItem(QStringLiteral("tile0"));
+        QQuickItem *tile1 = viewItem(QStringLiteral("tile1"));
+        QCOMPARE(tile0->width(), layout->tileWidth());
+        const QRect r0 = sceneRect(tile0), r1 = sceneRect(tile1);
+        if (layout->tilesInOneRow() || r0.width() * 4 < size.width())
+            QCOMPARE(r0.top(), r1.top());
+        // Arabic mirrors the row: the first tile stands to the right of the second.
+        if (language == QLatin1String("ar") && r0.top() == r1.top())
+            QVERIFY(r0.left() > r1.left());
+        else if (r0.top() == r1.top())
+            QVERIFY(r0.left() < r1.left());
+
+        // The fallback icon of the matches tile is drawn in white inside its ring.
+        QQuickItem *ring = findItem(tile0, QStringLiteral("iconRing"));
+        QVERIFY(ring);
+        QVERIFY(countPixels(shot, sceneRect(ring), nearWhite) > 10);
+        // The figures as formatted.
+        QQuickItem *count1 = findItem(tile1, QStringLiteral("countText"));
+        QCOMPARE(count1->property("text").toString(), profile == QLatin1String("demo") ? QStringLiteral("0") : QStringLiteral("1.2K"));
+        QCOMPARE(findItem(viewItem(QStringLiteral("tile2")), QStringLiteral("countText"))->property("text").toString(),
+                 profile == QLatin1String("demo") ? QStringLiteral("5") : QStringLiteral("7.5K"));
+        // The clock, always in English.
+        QQuickItem *clock = viewItem(QStringLiteral("clock"));
+        QVERIFY(clock);
+        QCOMPARE(hub->dateText(), QStringLiteral("Saturday, Jun 14"));
+        // The banner takes no space.
+        QVERIFY(!viewItem(QStringLiteral("banner")));
+        // The live tile's chip carries the accent dot.
+        QVERIFY(findItem(tile1, QStringLiteral("liveDot")));
+        QVERIFY(!findItem(tile0, QStringLiteral("liveDot")));
+    }
+
+    void hubHighlight()
+    {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        showAt(QSize(1280, 720));
+        ProfileArguments args;
+        args.isDemo = true;
+        auto *hub = new HomePage(args);
+        open(hub);
+        QTest::qWait(1000);
+        QQuickItem *tile2 = viewItem(QStringLiteral("tile2"));
+        QVERIFY(tile2);
+        const QPoint centre = sceneRect(tile2).center();
+        QTest::mouseMove(window, centre);
+        QTRY_COMPARE(hub->focusedIndex(), 2);
+        QTest::qWait(400);
+        const QImage shot = grabAndKeep(QStringLiteral("hub-demo-en-1280x720-hover"));
+        // The highlighted tile's underline shows in its accent colour.
+        QQuickItem *underline = findItem(tile2, QStringLiteral("underline"));
+        QVERIFY(underline);
+        QVERIFY(countPixels(shot, sceneRect(underline), [](QColor c) { return near(c, QColor(0x9B, 0x6B, 0xFF), 40); }) > 5);
+        // Enter on a focused tile opens nothing; a click opens the Movies screen.
+        tile2->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(root->navigation()->depth(), 1);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(root->navigation()->currentPage()->pageKind(), QStringLiteral("MoviesScreen"));
+    }
+
+    void settings_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("en-1920x1080") << "en" << QSize(1920, 1080) << 4;
+        QTest::newRow("en-1280x720") << "en" << QSize(1280, 720) << 3;
+        QTest::newRow("en-800x600") << "en" << QSize(800, 600) << 2;
+        QTest::newRow("ar-1280x720") << "ar" << QSize(1280, 720) << 3;
+    }
+
+    void settings()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(int, columns);
+        Localization::instance()->setLanguage(language);
+        showAt(size);
+        QTest::mouseMove(window, QPoint(size.width() - 2, size.height() - 2));
+        SettingsArguments args;
+        args.profileId = QStringLiteral("demo_profile");
+        args.isDemo = true;
+        auto *page = new SettingsPage(args);
+        open(page);
+        QTest::qWait(1400);
+        QCOMPARE(page->columns(), columns);
+        const QImage shot = grabAndKeep(QStringLiteral("settings-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+        QQuickItem *locked = viewItem(QStringLiteral("settingsTile1"));
+        QVERIFY(locked);
+        QQuickItem *ribbon = findItem(locked, QStringLiteral("soonRibbon"));
+        QVERIFY(ribbon);
+        QVERIFY(countPixels(shot, sceneRect(ribbon), [](QColor c) { return c.red() > 200 && c.green() < 120 && c.blue() < 120; }) > 20);
+        QVERIFY(!findItem(viewItem(QStringLiteral("settingsTile0")), QStringLiteral("soonRibbon")));
+        QQuickItem *t0 = viewItem(QStringLiteral("settingsTile0"));
+        QQuickItem *t1 = viewItem(QStringLiteral("settingsTile1"));
+        if (columns > 1)
+            QCOMPARE(sceneRect(t0).top(), sceneRect(t1).top());
+        QVERIFY(qAbs(t0->width() / t0->height() - page->aspectRatio()) < 0.01);
+    }
+
+    void matches()
+    {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        showAt(QSize(1280, 720));
+        auto *page = new MatchesPage();
+        open(page);
+        QTRY_COMPARE(page->bodyState(), QStringLiteral("list"));
+        QTest::qWait(300);
+        const QImage shot = grabAndKeep(QStringLiteral("matches-en-1280x720"));
+        QQuickItem *summary = viewItem(QStringLiteral("summaryCard"));
+        QVERIFY(summary);
+        QVERIFY(countPixels(shot, sceneRect(summary), [](QColor c) { return c.blue() > 200 && c.red() < 120; }) > 100);
+        QCOMPARE(viewItem(QStringLiteral("liveCountText"))->property("text").toString(), QStringLiteral("1 LIVE"));
+        QCOMPARE(viewItem(QStringLiteral("upcomingCountText"))->property("text").toString(), QStringLiteral("1"));
+        QQuickItem *chip = viewItem(QStringLiteral("statusChip"));
+        QVERIFY(chip);
+        QVERIFY(countPixels(shot, sceneRect(chip), [](QColor c) { return near(c, QColor(0xEB, 0x3D, 0x4D), 30); }) > 20);
+        showAt(QSize(800, 600));
+        QTest::qWait(200);
+        grabAndKeep(QStringLiteral("matches-en-800x600"));
+    }
+
+    void plans_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("800x600") << QSize(800, 600);
+    }
+
+    void plans()
+    {
+        QFETCH(QSize, size);
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        showAt(size);
+        auto *page = new UpgradeScreen();
+        open(page);
+        QTest::qWait(300);
+        QCOMPARE(page->plansInRow(), size.width() >= 900);
+        const QImage shot = grabAndKeep(QStringLiteral("plans-%1x%2").arg(size.width()).arg(size.height()));
+        QQuickItem *premium = viewItem(QStringLiteral("planCard_Premium"));
+        QQuickItem *basic = viewItem(QStringLiteral("planCard_Basic"));
+        QVERIFY(premium && basic);
+        QVERIFY(premium->scale() > basic->scale());
+        QVERIFY(findItem(premium, QStringLiteral("popularBadge")));
+        QVERIFY(!findItem(basic, QStringLiteral("popularBadge")));
+        if (page->plansInRow()) {
+            QCOMPARE(sceneRect(basic).center().y(), sceneRect(premium).center().y());
+            QQuickItem *button = findItem(premium, QStringLiteral("choosePlanButton"));
+            QVERIFY(countPixels(shot, sceneRect(button), [](QColor c) { return near(c, QColor(0xFF, 0xC1, 0x07), 30); }) > 50);
+            QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(button).center());
+            QTRY_COMPARE(root->navigation()->overlayCount(), 1);
+            QTest::qWait(500);
+            grabAndKeep(QStringLiteral("plans-contact-dialog-%1x%2").arg(size.width()).arg(size.height()));
+            root->navigation()->goBack();
+            QCOMPARE(root->navigation()->overlayCount(), 0);
+        } else {
+            QVERIFY(sceneRect(basic).center().y() < sceneRect(premium).center().y());
+        }
+    }
+};
+
+QTEST_MAIN(TstHubViews)
+#include "tst_hub_views.moc"
