@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Qorvex 1.0
+import "qrc:/qorvex/ui"
+
+// The frame of the two edit pages: dark background with soft discs, a round back button at the upper
+// left and a form panel at the upper right holding a decorative disc, the title and the scrolling form.
+Rectangle {
+    id: panelRoot
+    property string title: ""
+    property string errorText: ""
+    default property alias fields: column.data
+    property alias form: form
+    signal back()
+    signal outsideTapped()
+    color: Theme.background
+    LayoutMirroring.enabled: L10n.rtl
+    LayoutMirroring.childrenInherit: true
+
+    Rectangle {
+        width: Scaling.w(800); height: width; radius: width / 2
+        x: panelRoot.width * 0.1; y: panelRoot.height * 0.2
+        color: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.14)
+        layer.enabled: true
+        layer.effect: FastBlur { radius: 64 }
+    }
+    MouseArea { anchors.fill: parent; onClicked: { panelRoot.forceActiveFocus(); panelRoot.outsideTapped() } }
+
+    Rectangle {
+        objectName: "backButton"
+        x: 28; y: 28
+        width: 48; height: 48; radius: 24
+        color: Qt.rgba(1, 1, 1, 0.12)
+        Text { anchors.centerIn: parent; text: L10n.rtl ? "→" : "←"; color: "white"; font.pixelSize: 22 }
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: panelRoot.back() }
+    }
+
+    Rectangle {
+        id: panel
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: Math.max(16, Scaling.w(60))
+        width: Math.min(parent.width - 120, Math.max(320, Scaling.w(560)))
+        height: parent.height - 2 * anchors.margins
+        radius: 24
+        color: Qt.rgba(1, 1, 1, 0.06)
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+
+        Rectangle {
+            id: avatar
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 24
+            width: 72; height: 72; radius: 36
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.accent }
+                GradientStop { position: 1; color: Theme.purple }
+            }
+        }
+        Text {
+            id: heading
+            anchors.top: avatar.bottom; anchors.topMargin: 14
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: panelRoot.title
+            textFormat: Text.PlainText
+            color: "white"
+            font.family: Theme.fontFamily
+            font.pixelSize: 26
+            font.bold: true
+        }
+        Flickable {
+            id: form
+            anchors.top: heading.bottom; anchors.topMargin: 20
+            anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+            anchors.leftMargin: 28; anchors.rightMargin: 28
+            contentHeight: column.implicitHeight + Scaling.h(300)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            onMovementStarted: panelRoot.forceActiveFocus()
+            Behavior on contentY { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+
+            Column {
+                id: column
+                width: form.width
+                spacing: 16
+                Rectangle {
+                    objectName: "errorBox"
+                    visible: panelRoot.errorText !== ""
+                    width: parent.width
+                    height: visible ? errorLabel.implicitHeight + 20 : 0
+                    radius: 10
+                    color: Qt.rgba(0.9, 0.22, 0.21, 0.12)
+                    border.color: "#E53935"
+                    Text {
+                        id: errorLabel
+                        anchors.centerIn: parent
+                        width: parent.width - 20
+                        wrapMode: Text.Wrap
+                        text: panelRoot.errorText
+                        textFormat: Text.PlainText
+                        color: "#FF5252"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                    }
+                }
+            }
+        }
+    }
+
+    // The save button of a form: white with black bold text, or a busy label.
+    component SaveButton: Rectangle {
+        id: button
+        property string label
+        property string busyLabel
+        property bool busy: false
+        signal tapped()
+        width: parent ? parent.width : 100
+        height: 52; radius: 14
+        color: busy ? "transparent" : "white"
+        Text {
+            anchors.centerIn: parent
+            text: button.busy ? button.busyLabel : button.label
+            textFormat: Text.PlainText
+            color: button.busy ? "white" : "black"
+            font.family: Theme.fontFamily
+            font.bold: !button.busy
+            font.pixelSize: 17
+        }
+        MouseArea { anchors.fill: parent; enabled: !button.busy; cursorShape: Qt.PointingHandCursor; onClicked: button.tapped() }
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Qorvex 1.0
+import "qrc:/qorvex/ui"
+
+// The local playlist file page: a name field, a file field that opens the system's file dialog
+// (m3u, m3u8, txt) and hands the choice to the controller, and the save button.
+FormPanel {
+    id: root
+    property var page
+    readonly property var c: page ? page.controller : null
+    title: L10n.texts.editProfile
+    errorText: c ? c.errorMessage : ""
+    onBack: { root.forceActiveFocus(); page._onBack() }
+    onOutsideTapped: form.contentY = 0
+
+    FileDialog {
+        id: fileDialog
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Playlists (*.m3u *.m3u8 *.txt)"]
+        onAccepted: root.c.pickM3UFile(selectedFile.toString())
+    }
+
+    ProfileField {
+        objectName: "nameField"
+        width: parent.width
+        symbol: "👤"
+        placeholderText: L10n.texts.enterProfileName
+        text: root.c ? root.c.name : ""
+        onTextEdited: root.c.name = text
+        onActiveFocusChanged: if (activeFocus) form.contentY = root.c.scrollTargetFor(0) * Scaling.sv
+        onConfirmed: form.contentY = 0
+        Component.onCompleted: forceActiveFocus()
+    }
+    Rectangle {
+        id: fileField
+        objectName: "fileField"
+        width: parent.width
+        height: 54
+        radius: 12
+        color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: activeFocus ? "white" : "transparent"
+        activeFocusOnTab: true
+        onActiveFocusChanged: if (activeFocus) form.contentY = root.c.scrollTargetFor(1) * Scaling.sv
+        Keys.onReturnPressed: fileDialog.open()
+        Keys.onSpacePressed: fileDialog.open()
+        Text { x: 14; anchors.verticalCenter: parent.verticalCenter; text: "⬆"; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 16 }
+        Text {
+            x: 44
+            width: parent.width - 58
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+            text: root.c && root.c.selectedFileName !== "" ? root.c.selectedFileName : L10n.texts.selectAFile
+            textFormat: Text.PlainText
+            color: "white"
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+        }
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: { fileField.forceActiveFocus(); fileDialog.open() } }
+    }
+    FormPanel.SaveButton {
+        objectName: "saveButton"
+        busy: root.c ? root.c.isProcessing : false
+        busyLabel: L10n.texts.processingLabel
+        label: root.c && root.c.isEditing ? L10n.texts.updateProfile : L10n.texts.createProfile
+        onTapped: root.c._onSaveTap()
+    }
+}

@@ -1,0 +1,217 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Qorvex 1.0
+import "qrc:/qorvex/ui"
+
+// The source entry page: the brand logo on one half, the form card on the other.
+Rectangle {
+    id: root
+    property var page
+    readonly property var c: page ? page.controller : null
+    readonly property bool narrow: root.width < 600
+    color: Theme.background
+    LayoutMirroring.enabled: L10n.rtl
+    LayoutMirroring.childrenInherit: true
+
+    Rectangle {
+        width: Scaling.w(700); height: width; radius: width / 2
+        x: -width * 0.35; y: -width * 0.35
+        color: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.18)
+        layer.enabled: true
+        layer.effect: FastBlur { radius: 64 }
+    }
+    Rectangle {
+        width: Scaling.w(700); height: width; radius: width / 2
+        x: root.width - width * 0.65; y: root.height - width * 0.65
+        color: Qt.rgba(0x8E / 255, 0x24 / 255, 0xAA / 255, 0.18)
+        layer.enabled: true
+        layer.effect: FastBlur { radius: 64 }
+    }
+    MouseArea { anchors.fill: parent; onClicked: root.forceActiveFocus() }
+
+    Connections {
+        target: root.c
+        function onClearFocusRequested() { root.forceActiveFocus(); form.contentY = 0 }
+    }
+
+    // Close button.
+    Rectangle {
+        objectName: "closeButton"
+        anchors.top: parent.top; anchors.right: parent.right
+        anchors.margins: 24
+        width: 44; height: 44; radius: 22
+        color: Qt.rgba(1, 1, 1, 0.1)
+        Text { anchors.centerIn: parent; text: "✕"; color: "white"; font.pixelSize: 20 }
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page._onClose() }
+    }
+
+    Row {
+        id: halves
+        anchors.fill: parent
+        anchors.topMargin: 16; anchors.bottomMargin: 16
+        anchors.leftMargin: root.narrow ? 24 : 12
+        anchors.rightMargin: (root.narrow ? 24 : 12) + Scaling.w(140)
+        readonly property real half: width / 2
+
+        Item {
+            width: halves.half; height: halves.height
+            ShimmerBrandLogo {
+                anchors.centerIn: parent
+                readonly property real fit: Math.min(root.width * 0.4 / 220, root.height * 0.35 / 220)
+                width: 220 * fit; height: width
+            }
+        }
+
+        Item {
+            width: halves.half; height: halves.height
+            Rectangle {
+                id: card
+                anchors.centerIn: parent
+                width: Math.min(parent.width, 520)
+                height: Math.min(parent.height, column.implicitHeight + 56)
+                radius: 24
+                color: Qt.rgba(1, 1, 1, 0.06)
+                border.color: Qt.rgba(1, 1, 1, 0.12)
+
+                Flickable {
+                    id: form
+                    anchors.fill: parent
+                    anchors.margins: 28
+                    contentHeight: column.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    Behavior on contentY { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+
+                    Column {
+                        id: column
+                        width: form.width
+                        spacing: 18
+
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: root.page && root.page.isEditing ? L10n.texts.editM3uProfile : L10n.texts.addProfile
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 28
+                            font.bold: true
+                        }
+
+                        Rectangle {
+                            objectName: "errorLine"
+                            visible: root.c && root.c.errorMessage !== ""
+                            width: parent.width
+                            height: visible ? errorText.implicitHeight + 20 : 0
+                            radius: 10
+                            color: Qt.rgba(0.9, 0.22, 0.21, 0.15)
+                            Text {
+                                id: errorText
+                                anchors.centerIn: parent
+                                width: parent.width - 20
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.Wrap
+                                text: root.c ? root.c.errorMessage : ""
+                                textFormat: Text.PlainText
+                                color: "#FF8A80"
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 14
+                            }
+                        }
+
+                        // Mode toggle.
+                        Rectangle {
+                            id: toggle
+                            width: parent.width; height: 48; radius: 24
+                            color: Qt.rgba(1, 1, 1, 0.08)
+                            Rectangle {
+                                width: parent.width / 2 - 4; height: parent.height - 8; radius: height / 2
+                                y: 4
+                                x: (root.c && root.c.isXtreamMode) !== L10n.rtl ? parent.width / 2 : 4
+                                color: Theme.accent
+                                Behavior on x { NumberAnimation { duration: 220 } }
+                            }
+                            Row {
+                                anchors.fill: parent
+                                Repeater {
+                                    model: [false, true]
+                                    Item {
+                                        required property bool modelData
+                                        width: toggle.width / 2; height: toggle.height
+                                        readonly property bool current: root.c && root.c.isXtreamMode === modelData
+                                        Text {
+                                            anchors.centerIn: parent
+                                            text: modelData ? L10n.texts.xtreamCodesTab : L10n.texts.m3uPlaylistTab
+                                            textFormat: Text.PlainText
+                                            color: parent.current ? "white" : Qt.rgba(1, 1, 1, 0.55)
+                                            font.family: Theme.fontFamily
+                                            font.bold: parent.current
+                                            font.pixelSize: 14
+                                        }
+                                        MouseArea { anchors.fill: parent; onClicked: root.c.setXtreamMode(modelData) }
+                                    }
+                                }
+                            }
+                        }
+
+                        ProfileField {
+                            objectName: "m3uField"
+                            visible: root.c && !root.c.isXtreamMode
+                            width: parent.width
+                            symbol: "🔑"
+                            placeholderText: L10n.texts.m3uUrl
+                            text: root.c ? root.c.m3uUrl : ""
+                            onTextEdited: root.c.m3uUrl = text
+                            onActiveFocusChanged: if (activeFocus) form.contentY = root.c.scrollTargetFor(0) * Scaling.sv
+                        }
+                        ProfileField {
+                            visible: root.c && root.c.isXtreamMode
+                            width: parent.width
+                            symbol: "🔗"
+                            placeholderText: L10n.texts.serverUrlHint
+                            text: root.c ? root.c.serverUrl : ""
+                            onTextEdited: root.c.serverUrl = text
+                        }
+                        ProfileField {
+                            visible: root.c && root.c.isXtreamMode
+                            width: parent.width
+                            symbol: "👤"
+                            placeholderText: L10n.texts.usernameLabel
+                            text: root.c ? root.c.username : ""
+                            onTextEdited: root.c.username = text
+                        }
+                        ProfileField {
+                            visible: root.c && root.c.isXtreamMode
+                            width: parent.width
+                            symbol: "🔒"
+                            secret: true
+                            placeholderText: L10n.texts.passwordLabel
+                            text: root.c ? root.c.password : ""
+                            onTextEdited: root.c.password = text
+                        }
+
+                        Rectangle {
+                            objectName: "submitButton"
+                            width: parent.width; height: 52; radius: 14
+                            color: Theme.accent
+                            BusyIndicator { anchors.centerIn: parent; width: 28; height: 28; running: visible; visible: root.c && root.c.isLoading }
+                            Text {
+                                anchors.centerIn: parent
+                                visible: !(root.c && root.c.isLoading)
+                                text: root.page && root.page.isEditing ? L10n.texts.updateProfile
+                                      : (root.c && root.c.isXtreamMode ? L10n.texts.createAProfile : L10n.texts.createProfile)
+                                textFormat: Text.PlainText
+                                color: "white"
+                                font.family: Theme.fontFamily
+                                font.bold: true
+                                font.pixelSize: 17
+                            }
+                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page._handleSubmit() }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

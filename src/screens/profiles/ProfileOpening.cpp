@@ -1,0 +1,322 @@
+#include "screens/profiles/ProfileOpening.h"
+
+#include "app/AppSettings.h"
+#include "l10n/AppLocalizations.h"
+#include "models/ProfileRecord.h"
+#include "platform/ConsoleLog.h"
+#include "platform/HostWindow.h"
+#include "platform/NavigationService.h"
+#include "platform/Preferences.h"
+#include "playlist/DownloadPlaylistPage.h"
+#include "screens/profiles/KeyLookup.h"
+#include "screens/profiles/ProfileDialogs.h"
+#include "screens/profiles/ProfileTexts.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace qorvex {
+
+namespace {
+
+constexpr const char *kHubKind = "HomePage";
+
+std::optional<QString> textOf(const QVariantMap &row, const char *key)
+{
+    const auto it = row.constFind(QString::fromLatin1(key));
+    if (it == row.constEnd() || !it->isValid() || it->isNull())
+        return std::nullopt;
+    return it->toString();
+}
+
+bool flagOf(const QVariantMap &row, const char *key)
+{
+    const QVariant v = row.value(QString::fromLatin1(key));
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+std::optional<QString> firstOf(const QVariantMap &row, const char *a, const char *b)
+{
+    if (auto v = textOf(row, a))
+        return v;
+    return textOf(row, b);
+}
+
+QString typeOf(const QVariantMap &row)
+{
+    return textOf(row, ProfileRecord::kType).value_or(QString());
+}
+
+} // namespace
+
+Page *makeHomePage(const ProfileArguments &arguments)
+{
+    // Stands in for the home hub until it is part of the build; swapped here only.
+    return new PlaceholderPage(QString::fromLatin1(kHubKind), profileArgumentsToMap(arguments));
+}
+
+std::optional<ProfileArguments> homePageArguments(const Page *page)
+{
+    const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);
+    if (!placeholder || placeholder->pageKind() != QLatin1String(kHubKind))
+        return std::nullopt;
+    return profileArgumentsFromMap(placeholder->arguments());
+}
+
+QVariantMap profileArgumentsToMap(const ProfileArguments &a)
+{
+    QVariantMap map;
+    putIfGiven(map, QStringLiteral("username"), a.username);
+    putIfGiven(map, QStringLiteral("password"), a.password);
+    putIfGiven(map, QStringLiteral("serverUrl"), a.serverUrl);
+    putIfGiven(map, QStringLiteral("profileId"), a.profileId);
+    map.insert(QStringLiteral("isM3U"), a.isM3U);
+    putIfGiven(map, QStringLiteral("m3uFilePath"), a.m3uFilePath);
+    map.insert(QStringLiteral("isDemo"), a.isDemo);
+    map.insert(QStringLiteral("isGateway"), a.isGateway);
+    map.insert(QStringLiteral("isKeyAccess"), a.isKeyAccess);
+    return map;
+}
+
+ProfileArguments profileArgumentsFromMap(const QVariantMap &map)
+{
+    ProfileArguments a;
+    a.username = textOf(map, "username");
+    a.password = textOf(map, "password");
+    a.serverUrl = textOf(map, "serverUrl");
+    a.profileId = textOf(map, "profileId");
+    a.isM3U = flagOf(map, "isM3U");
+    a.m3uFilePath = textOf(map, "m3uFilePath");
+    a.isDemo = flagOf(map, "isDemo");
+    a.isGateway = flagOf(map, "isGateway");
+    a.isKeyAccess = flagOf(map, "isKeyAccess");
+    return a;
+}
+
+ProfileOpener::ProfileOpener(NavigationService *navigation, ProfileOpeningSettings s)
+    : nav(navigation)
+    , settings(s)
+{
+}
+
+namespace {
+Preferences &storeOf(const ProfileOpeningSettings &settings)
+{
+    return settings.preferences ? *settings.preferences : Preferences::instance();
+}
+} // namespace
+
+ProfileArguments ProfileOpener::argumentsFor(const QVariantMap &row, const std::optional<QString> &m3uPath)
+{
+    ProfileArguments a;
+    const QString type = typeOf(row);
+    const std::optional<QString> id = textOf(row, ProfileRecord::kProfileId);
+    if (flagOf(row, ProfileRecord::kIsDemo)) {
+        a.profileId = id.value_or(QString());
+        a.isDemo = true;
+        return a;
+    }
+    if (type == QLatin1String(ProfileRecord::kTypeGateway)) {
+        const bool keyAccess = flagOf(row, ProfileRecord::kIsKeyAccess) && textOf(row, ProfileRecord::kKey);
+        if (keyAccess) {
+            a.username = firstOf(row, ProfileRecord::kUsername, ProfileRecord::kKey);
+            a.password = textOf(row, ProfileRecord::kPassword).value_or(AppSettings::keyAccessPassword());
+        } else {
+            a.username = textOf(row, ProfileRecord::kUsername);
+            a.password = textOf(row, ProfileRecord::kPassword);
+        }
+        a.serverUrl = firstOf(row, ProfileRecord::kServerUrl, ProfileRecord::kUrl);
+        a.profileId = id.value_or(QString());
+        a.isGateway = true;
+        a.isKeyAccess = keyAccess;
+        return a;
+    }
+    if (type == QLatin1String(ProfileRecord::kTypeXtream) || type == QLatin1String(ProfileRecord::kTypeM3uWithCredentials)) {
+        a.username = textOf(row, ProfileRecord::kUsername);
+        a.password = textOf(row, ProfileRecord::kPassword);
+        a.serverUrl = firstOf(row, ProfileRecord::kServerUrl, ProfileRecord::kUrl);
+        a.profileId = id.value_or(QString());
+        return a;
+    }
+    if (type == QLatin1String(ProfileRecord::kTypeLocalM3uFile)) {
+        a.profileId = id;
+        a.isM3U = true;
+        a.m3uFilePath = m3uPath ? m3uPath : textOf(row, ProfileRecord::kUrl);
+        return a;
+    }
+    // An M3U URL row: the path of its local copy.
+    a.profileId = id;
+    a.isM3U = true;
+    a.m3uFilePath = m3uPath;
+    return a;
+}
+
+void ProfileOpener::pushHub(NavigationService *nav, const ProfileArguments &arguments, bool landscape)
+{
+    if (!nav)
+        return;
+    if (landscape)
+        HostWindow::shared().requestLandscape();
+    nav->push(makeHomePage(arguments));
+}
+
+void ProfileOpener::showError(NavigationService *nav, const QString &message)
+{
+    if (!nav)
+        return;
+    SnackbarRequest request = SnackbarRequest::error(AppLocalizations::current().errorTitle(), message);
+    request.atBottom = true;
+    nav->showSnackbar(request);
+}
+
+QCoro::Task<void> ProfileOpener::run(QPointer<NavigationService> nav, ProfileOpeningSettings settings, QVariantMap row)
+{
+    const QString type = typeOf(row);
+    const auto &texts = AppLocalizations::current();
+
+    // 1. The demo profile opens without any test.
+    if (flagOf(row, ProfileRecord::kIsDemo)) {
+        pushHub(nav, argumentsFor(row), false);
+        co_return;
+    }
+    // 2. A key-access row: its key is looked up again.
+    if (flagOf(row, ProfileRecord::kIsKeyAccess) && textOf(row, ProfileRecord::kKey)) {
+        co_await openKeyAccess(nav, settings, row);
+        co_return;
+    }
+    // 3. A gateway row without key access needs its account and address.
+    if (type == QLatin1String(ProfileRecord::kTypeGateway)) {
+        const ProfileArguments a = argumentsFor(row);
+        if (!a.username || !a.password || !a.serverUrl) {
+            showError(nav, texts.missingRequiredCredentials());
+            co_return;
+        }
+        pushHub(nav, a, true);
+        co_return;
+    }
+    // 4. An account: user name, password and address must be present (an empty text counts).
+    if (type == QLatin1String(ProfileRecord::kTypeXtream) || type == QLatin1String(ProfileRecord::kTypeM3uWithCredentials)) {
+        const ProfileArguments a = argumentsFor(row);
+        if (!a.username || !a.password || !a.serverUrl) {
+            showError(nav, texts.missingRequiredCredentials());
+            co_return;
+        }
+        pushHub(nav, a, true);
+        co_return;
+    }
+    // 5. A playlist file on disk.
+    if (type == QLatin1String(ProfileRecord::kTypeLocalM3uFile)) {
+        const std::optional<QString> path = textOf(row, ProfileRecord::kUrl);
+        if (!path || path->isEmpty() || !QFile::exists(*path)) {
+            showError(nav, texts.m3uFileNotFound());
+            co_return;
+        }
+        pushHub(nav, argumentsFor(row), false);
+        co_return;
+    }
+    // 6. An M3U URL: its local copy, else a download.
+    if (type == QLatin1String(ProfileRecord::kTypeM3uWithoutCredentials)) {
+        openM3uUrl(nav, storeOf(settings), row);
+        co_return;
+    }
+    // 7. Anything else does nothing.
+}
+
+namespace {
+
+std::optional<QJsonObject> readPlaylists(Preferences &store)
+{
+    const std::optional<QString> text = store.getString(QString::fromLatin1(DownloadPlaylistPage::kLocalPlaylistsKey));
+    if (!text || text->isEmpty())
+        return QJsonObject();
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+} // namespace
+
+void ProfileOpener::openM3uUrl(NavigationService *nav, Preferences &prefs, const QVariantMap &row)
+{
+    const QString name = textOf(row, ProfileRecord::kName).value_or(QString());
+    const std::optional<QJsonObject> playlists = readPlaylists(prefs);
+    if (!playlists)
+        logLine(QStringLiteral("⚠️ local_playlists is not a JSON object; downloading the playlist again"));
+    if (playlists && playlists->contains(name)) {
+        const QString path = playlists->value(name).toString();
+        if (!path.isEmpty() && QFile::exists(path)) {
+            pushHub(nav, argumentsFor(row, path), false);
+            return;
+        }
+    }
+    const QString url = textOf(row, ProfileRecord::kUrl).value_or(QString());
+    if (url.isEmpty() || !nav)
+        return;
+
+    QPointer<NavigationService> navigation = nav;
+    Preferences *store = &prefs;
+    const QVariantMap kept = row;
+    auto page = std::make_shared<QPointer<Page>>();
+    auto onComplete = [navigation, store, kept, name, page](const QString &cleanedPath) {
+        std::optional<QJsonObject> current = readPlaylists(*store);
+        QJsonObject object = current.value_or(QJsonObject());
+        object.insert(name, cleanedPath);
+        if (!store->setString(QString::fromLatin1(DownloadPlaylistPage::kLocalPlaylistsKey),
+                              QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))))
+            logLine(QStringLiteral("❌ Error saving local_playlists: the preferences store could not be written"));
+        if (!navigation)
+            return;
+        Page *hub = makeHomePage(ProfileOpener::argumentsFor(kept, cleanedPath));
+        if (*page && navigation->currentPage() == page->data())
+            navigation->replace(hub);
+        else
+            navigation->push(hub);
+    };
+    const DownloadProfile profile{name, textOf(row, ProfileRecord::kProfileId).value_or(QString())};
+    auto *download = new DownloadPlaylistPage(url, profile, onComplete);
+    *page = download;
+    nav->push(download);
+}
+
+QCoro::Task<void> ProfileOpener::openKeyAccess(QPointer<NavigationService> navigation, ProfileOpeningSettings settings,
+                                               QVariantMap row)
+{
+    const auto &texts = AppLocalizations::current();
+    if (!navigation)
+        co_return;
+    const QString verifying = texts.verifyingLabel().isEmpty() ? QStringLiteral("Verifying...") : texts.verifyingLabel();
+    const QString wait = texts.pleaseWait().isEmpty() ? QStringLiteral("Please wait...") : texts.pleaseWait();
+    QPointer<ProgressDialog> dialog = new ProgressDialog(verifying, wait);
+    navigation->openOverlay(dialog);
+
+    const QString key = textOf(row, ProfileRecord::kKey).value_or(QString());
+    auto lookup = KeyLookup::verify(key, settings.keyLookupBound);
+    const std::optional<QJsonObject> reply = co_await std::move(lookup);
+    if (navigation && dialog)
+        navigation->closeOverlay(dialog);
+    if (!navigation)
+        co_return;
+
+    if (!reply) {
+        logLine(QStringLiteral("Verification Error: the key lookup gave no answer in time"));
+        showError(navigation, ProfileTexts::keyVerificationFailed());
+        co_return;
+    }
+    if (!KeyLookup::isSuccess(*reply)) {
+        showError(navigation, texts.keyNoLongerValid());
+        co_return;
+    }
+    try {
+        KeyLookup::applyGatewayHost(KeyLookup::gatewayHostOf(*reply));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Verification Error: ") + QString::fromUtf8(e.what()));
+        showError(navigation, ProfileTexts::keyVerificationFailed());
+        co_return;
+    }
+    if (typeOf(row) == QLatin1String(ProfileRecord::kTypeGateway))
+        pushHub(navigation, argumentsFor(row), true);
+}
+
+} // namespace qorvex

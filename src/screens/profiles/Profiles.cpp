@@ -1,0 +1,256 @@
+#include "screens/profiles/Profiles.h"
+
+#include "l10n/AppLocalizations.h"
+#include "platform/ConsoleLog.h"
+#include "platform/NavigationService.h"
+#include "platform/Overlay.h"
+#include "services/ProfileStore.h"
+#include "screens/profiles/LocalPlaylistPage.h"
+#include "screens/profiles/NewCheckM3UPage.h"
+#include "screens/profiles/Xtreamcodes.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace qorvex {
+
+namespace {
+
+const QString kNewCheck = QStringLiteral("NewCheckM3UPage");
+const QString kXtream = QStringLiteral("Xtreamcodes");
+const QString kLocal = QStringLiteral("LocalPlaylistPage");
+
+// Copies the keys the row has; a key it lacks stays absent.
+void copyIfPresent(QVariantMap &to, const QVariantMap &from, const char *key)
+{
+    const QString k = QString::fromLatin1(key);
+    if (from.contains(k))
+        to.insert(k, from.value(k));
+}
+
+bool flag(const QVariantMap &row, const char *key)
+{
+    const QVariant v = row.value(QString::fromLatin1(key));
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+} // namespace
+
+Profiles::Profiles(ProfilesSettings s, QObject *parent)
+    : Page(parent)
+    , settings(s)
+{
+    loadProfiles();
+}
+
+QUrl Profiles::viewSource() const
+{
+    return QUrl(QStringLiteral("qrc:/qorvex/screens/profiles/ProfilesView.qml"));
+}
+
+QVariantMap Profiles::demoRow()
+{
+    return {
+        {QString::fromLatin1(ProfileRecord::kName), AppLocalizations::current().demoLabel()},
+        {QString::fromLatin1(ProfileRecord::kType), QString::fromLatin1(ProfileRecord::kTypeDemo)},
+        {QString::fromLatin1(ProfileRecord::kIsDemo), true},
+        {QString::fromLatin1(ProfileRecord::kProfileId),
+         QStringLiteral("demo_profile_") + QString::number(QDateTime::currentMSecsSinceEpoch())},
+        {QString::fromLatin1(ProfileRecord::kServerUrl), QString()},
+        {QString::fromLatin1(ProfileRecord::kUsername), QString()},
+        {QString::fromLatin1(ProfileRecord::kPassword), QString()},
+        {QString::fromLatin1(ProfileRecord::kUrl), QString()},
+    };
+}
+
+QVariantMap Profiles::fallbackRow()
+{
+    return {
+        {QString::fromLatin1(ProfileRecord::kName), AppLocalizations::current().demoLabel()},
+        {QString::fromLatin1(ProfileRecord::kType), QStringLiteral("m3u")},
+        {QString::fromLatin1(ProfileRecord::kIsDemo), true},
+        {QString::fromLatin1(ProfileRecord::kProfileId), QStringLiteral("demo_profile")},
+    };
+}
+
+void Profiles::setLoading(bool on)
+{
+    if (loading == on)
+        return;
+    loading = on;
+    Q_EMIT isLoadingChanged();
+}
+
+void Profiles::loadProfiles()
+{
+    setLoading(true);
+    ProfileStore store;
+    const ProfileListResult result = store.readAll();
+    if (!result.ok()) {
+        logLine(QStringLiteral("❌ Error loading profiles: ") + result.error);
+        rows = {fallbackRow()};
+        records.clear();
+    } else {
+        rows = {demoRow()};
+        records = result.records;
+        for (const ProfileRecord &record : records)
+            rows.append(record.toVariantMap());
+    }
+    ++loads;
+    setLoading(false);
+    Q_EMIT displayRowsChanged();
+}
+
+void Profiles::_onAddTap()
+{
+    if (navigation())
+        navigation()->push(new NewCheckM3UPage());
+}
+
+void Profiles::_onProfileTap(int screenPosition)
+{
+    if (screenPosition < 0 || screenPosition >= rows.size())
+        return;
+    handleProfileTap(rows.at(screenPosition).toMap());
+}
+
+QCoro::Task<void> Profiles::handleProfileTap(QVariantMap row)
+{
+    ProfileOpener opener(navigation(), settings.opening);
+    return opener.handleProfileTap(std::move(row));
+}
+
+QString Profiles::editorKindFor(const QVariantMap &row)
+{
+    const QString type = row.value(QString::fromLatin1(ProfileRecord::kType)).toString();
+    if (flag(row, ProfileRecord::kIsKeyAccess) && row.contains(QString::fromLatin1(ProfileRecord::kKey)))
+        return kNewCheck;
+    if (type == QLatin1String(ProfileRecord::kTypeXtream))
+        return kXtream;
+    if (type == QLatin1String(ProfileRecord::kTypeLocalM3uFile))
+        return kLocal;
+    if (type == QLatin1String(ProfileRecord::kTypeM3uWithoutCredentials)
+        || type == QLatin1String(ProfileRecord::kTypeM3uWithCredentials))
+        return kNewCheck;
+    return {};
+}
+
+QVariantMap Profiles::editorDataFor(const QVariantMap &row)
+{
+    const QString type = row.value(QString::fromLatin1(ProfileRecord::kType)).toString();
+    const QString kind = editorKindFor(row);
+    QVariantMap data;
+    copyIfPresent(data, row, ProfileRecord::kName);
+    if (kind == kNewCheck && flag(row, ProfileRecord::kIsKeyAccess)) {
+        data.insert(QString::fromLatin1(ProfileRecord::kUrl), row.value(QString::fromLatin1(ProfileRecord::kKey)));
+        data.insert(QString::fromLatin1(ProfileRecord::kType), QString::fromLatin1(ProfileRecord::kTypeM3uWithoutCredentials));
+        copyIfPresent(data, row, ProfileRecord::kProfileId);
+        data.insert(QString::fromLatin1(ProfileRecord::kIsKeyAccess), true);
+    } else if (kind == kXtream) {
+        copyIfPresent(data, row, ProfileRecord::kUsername);
+        copyIfPresent(data, row, ProfileRecord::kPassword);
+        copyIfPresent(data, row, ProfileRecord::kServerUrl);
+        // The page falls back to this when the record has no serverUrl.
+        copyIfPresent(data, row, ProfileRecord::kUrl);
+        data.insert(QString::fromLatin1(ProfileRecord::kType), QString::fromLatin1(ProfileRecord::kTypeXtream));
+        copyIfPresent(data, row, ProfileRecord::kProfileId);
+    } else if (kind == kLocal) {
+        copyIfPresent(data, row, ProfileRecord::kUrl);
+        data.insert(QString::fromLatin1(ProfileRecord::kType), QString::fromLatin1(ProfileRecord::kTypeLocalM3uFile));
+        copyIfPresent(data, row, ProfileRecord::kProfileId);
+    } else if (kind == kNewCheck && type == QLatin1String(ProfileRecord::kTypeM3uWithoutCredentials)) {
+        copyIfPresent(data, row, ProfileRecord::kUrl);
+        data.insert(QString::fromLatin1(ProfileRecord::kType), type);
+        copyIfPresent(data, row, ProfileRecord::kProfileId);
+    } else if (kind == kNewCheck) {
+        const QString url = row.value(QString::fromLatin1(ProfileRecord::kUrl)).toString();
+        const QString user = row.value(QString::fromLatin1(ProfileRecord::kUsername)).toString();
+        const QString pass = row.value(QString::fromLatin1(ProfileRecord::kPassword)).toString();
+        data.insert(QString::fromLatin1(ProfileRecord::kUrl),
+                    url + QStringLiteral("?username=") + user + QStringLiteral("&password=") + pass
+                        + QStringLiteral("&type=m3u_plus&output=ts"));
+        copyIfPresent(data, row, ProfileRecord::kUsername);
+        copyIfPresent(data, row, ProfileRecord::kPassword);
+        data.insert(QString::fromLatin1(ProfileRecord::kType), type);
+        copyIfPresent(data, row, ProfileRecord::kProfileId);
+        if (row.contains(QString::fromLatin1(ProfileRecord::kUrl)))
+            data.insert(QStringLiteral("base_url"), url);
+    }
+    return data;
+}
+
+void Profiles::handleEditPress(int screenPosition)
+{
+    if (screenPosition < 0 || screenPosition >= rows.size() || !navigation())
+        return;
+    const QVariantMap row = rows.at(screenPosition).toMap();
+    const QString kind = editorKindFor(row);
+    const QVariantMap data = editorDataFor(row);
+    const int storedPosition = screenPosition - 1;
+    Page *editor = nullptr;
+    if (kind == kNewCheck)
+        editor = new NewCheckM3UPage(data, true, storedPosition);
+    else if (kind == kXtream)
+        editor = new Xtreamcodes(data, storedPosition);
+    else if (kind == kLocal)
+        editor = new LocalPlaylistPage(data, storedPosition);
+    if (!editor)
+        return;
+    // Reload when the editor leaves the history (popped or replaced); nothing once this screen is gone.
+    connect(editor, &Page::leaving, this, &Profiles::loadProfiles);
+    navigation()->push(editor);
+}
+
+void Profiles::_showDeleteConfirmation(int screenPosition)
+{
+    confirmAndDelete(screenPosition);
+}
+
+QCoro::Task<void> Profiles::confirmAndDelete(int screenPosition)
+{
+    QPointer<Profiles> self(this);
+    QPointer<NavigationService> nav = navigation();
+    if (!nav)
+        co_return;
+    const auto &texts = AppLocalizations::current();
+    auto *dialog = new ConfirmDialog(texts.deleteProfileTitle(), texts.deleteProfileQuestion(), texts.cancelButton(),
+                                     texts.deleteButton());
+    auto shown = nav->showOverlay(dialog);
+    const QVariant answer = co_await std::move(shown);
+    if (self && answer.toBool())
+        self->deleteProfile(screenPosition);
+}
+
+void Profiles::deleteProfile(int screenPosition)
+{
+    if (screenPosition < 0 || screenPosition >= rows.size()) {
+        logLine(QStringLiteral("Error deleting profile: no row at position %1").arg(screenPosition));
+        return;
+    }
+    if (flag(rows.at(screenPosition).toMap(), ProfileRecord::kIsDemo))
+        return;
+    rows.removeAt(screenPosition);
+    // The stored records follow the demo row; a fallback screen has none.
+    const int storedPosition = screenPosition - 1;
+    if (storedPosition >= 0 && storedPosition < records.size())
+        records.removeAt(storedPosition);
+    Q_EMIT displayRowsChanged();
+    ProfileStore store;
+    const ProfileWriteResult written = store.replaceAll(records);
+    if (!written.ok())
+        logLine(QStringLiteral("Error deleting profile: ") + written.error);
+}
+
+qreal Profiles::entranceBegin(int k)
+{
+    return std::min(0.1 * k, 1.0);
+}
+
+qreal Profiles::entranceEnd(int k)
+{
+    return std::min(entranceBegin(k) + 0.4, 1.0);
+}
+
+} // namespace qorvex

@@ -1,0 +1,336 @@
+#include "screens/profiles/XtreamController.h"
+
+#include "l10n/AppLocalizations.h"
+#include "models/ProfileRecord.h"
+#include "platform/ConfigurableHttpClient.h"
+#include "platform/ConsoleLog.h"
+#include "platform/DataProtection.h"
+#include "platform/NavigationService.h"
+#include "platform/Page.h"
+#include "platform/Preferences.h"
+#include "platform/SecretMasker.h"
+#include "screens/profiles/ProfileDialogs.h"
+#include "screens/profiles/ProfileOpening.h"
+#include "services/ProfileStore.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace qorvex {
+
+namespace {
+
+bool isJsonType(const QByteArray &contentType)
+{
+    const QByteArray type = contentType.split(';').value(0).trimmed().toLower();
+    return type == "application/json" || type == "text/json" || type.endsWith("+json");
+}
+
+// A user_info whose auth is 0 (number or text) is a refused login.
+bool refusesLogin(const QJsonValue &userInfo)
+{
+    if (!userInfo.isObject())
+        return false;
+    const QJsonValue auth = userInfo.toObject().value(QStringLiteral("auth"));
+    if (auth.isDouble())
+        return auth.toDouble() == 0;
+    if (auth.isString())
+        return auth.toString().trimmed() == QLatin1String("0");
+    return false;
+}
+
+SnackbarRequest atBottom(SnackbarRequest request)
+{
+    request.atBottom = true;
+    return request;
+}
+
+} // namespace
+
+XtreamController::XtreamController(Page *owner, XtreamControllerSettings s, QObject *parent)
+    : QObject(parent)
+    , page(owner)
+    , settings(s)
+{
+}
+
+void XtreamController::onInit()
+{
+    _loadSavedCredentials();
+}
+
+void XtreamController::setText(QString &field, const QString &text)
+{
+    if (field == text)
+        return;
+    field = text;
+    Q_EMIT textsChanged();
+    setError(QString());
+}
+
+void XtreamController::setUsername(const QString &text) { setText(userText, text); }
+void XtreamController::setPassword(const QString &text) { setText(passText, text); }
+void XtreamController::setServerUrl(const QString &text) { setText(serverText, text); }
+
+void XtreamController::setChecking(bool on)
+{
+    if (checking == on)
+        return;
+    checking = on;
+    Q_EMIT isCheckingChanged();
+}
+
+void XtreamController::setError(const QString &text)
+{
+    if (error == text)
+        return;
+    error = text;
+    Q_EMIT errorTextChanged();
+}
+
+qreal XtreamController::scrollTargetFor(int index) const
+{
+    return index * 54 + (error.isEmpty() ? 0 : 60);
+}
+
+void XtreamController::setEditingMode(int position, const QVariantMap &record)
+{
+    editMode = true;
+    editPosition = position;
+    Q_EMIT editStateChanged();
+    setUsername(record.value(QStringLiteral("username")).toString());
+    setPassword(record.value(QStringLiteral("password")).toString());
+    const QString server = record.contains(QStringLiteral("serverUrl")) ? record.value(QStringLiteral("serverUrl")).toString()
+                                                                        : record.value(QStringLiteral("url")).toString();
+    setServerUrl(server);
+}
+
+QString XtreamController::savedPassword() const
+{
+    const QString stored = Preferences::instance().stringOr(QString::fromLatin1(kPasswordKey));
+    const UnprotectResult opened = DataProtection::instance().unprotect(stored);
+    if (!opened.ok) {
+        logLine(QStringLiteral("Error loading credentials: ") + opened.error);
+        return QString();
+    }
+    return opened.value;
+}
+
+QCoro::Task<void> XtreamController::_loadSavedCredentials()
+{
+    Preferences &store = Preferences::instance();
+    if (store.getBool(QString::fromLatin1(kRememberMeKey)).value_or(false) != true)
+        co_return;
+    if (!editMode) {
+        setUsername(store.stringOr(QString::fromLatin1(kUsernameKey)));
+        setPassword(savedPassword());
+        setServerUrl(store.stringOr(QString::fromLatin1(kServerUrlKey)));
+    }
+    remember = true;
+    Q_EMIT rememberMeChanged();
+}
+
+QString XtreamController::_generateUniqueProfileId()
+{
+    return ProfileStore::generateProfileId(QString::fromLatin1(ProfileStore::kXtreamPrefix));
+}
+
+std::optional<QUrl> XtreamController::probeAddress(const QString &serverUrl, const QString &username,
+                                                   const QString &password)
+{
+    QString rest = serverUrl.trimmed();
+    QString scheme = QStringLiteral("http");
+    static const QRegularExpression schemePattern(QStringLiteral("^(https?)://"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = schemePattern.match(rest);
+    if (m.hasMatch()) {
+        scheme = m.captured(1).toLower();
+        rest = rest.mid(m.capturedLength());
+    }
+    const QString hostAndPort = rest.split(QLatin1Char('/')).value(0);
+    QString host = hostAndPort;
+    int port = scheme == QLatin1String("https") ? 443 : 80;
+    if (hostAndPort.contains(QLatin1Char(':'))) {
+        const QStringList parts = hostAndPort.split(QLatin1Char(':'));
+        host = parts.value(0);
+        bool ok = false;
+        const int typed = parts.value(1).toInt(&ok);
+        if (ok && typed > 0 && typed < 65536)
+            port = typed;
+    }
+    if (host.isEmpty())
+        return std::nullopt;
+    const QString address = scheme + QStringLiteral("://") + host + QLatin1Char(':') + QString::number(port)
+                            + QStringLiteral("/player_api.php?username=")
+                            + QString::fromLatin1(QUrl::toPercentEncoding(username.trimmed()))
+                            + QStringLiteral("&password=")
+                            + QString::fromLatin1(QUrl::toPercentEncoding(password.trimmed()));
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+void XtreamController::_showServerErrorDialog()
+{
+    if (!page || !page->navigation())
+        return;
+    const auto &texts = AppLocalizations::current();
+    page->navigation()->openOverlay(new MessageDialog(texts.wrongTitle(), texts.linkInvalid(), texts.okButton()));
+}
+
+QCoro::Task<bool> XtreamController::verifyXtreamConnection()
+{
+    QPointer<XtreamController> self(this);
+    setChecking(true);
+    const QString user = userText.trimmed();
+    const QString pass = passText.trimmed();
+    const std::optional<QUrl> address = probeAddress(serverText, user, pass);
+    if (!address) {
+        logLine(QStringLiteral("General Error: the server URL names no host"));
+        _showServerErrorDialog();
+        setChecking(false);
+        co_return false;
+    }
+    SecretMasker::addSecret(pass);
+    QString shown = address->toString(QUrl::FullyEncoded);
+    const int at = shown.indexOf(QStringLiteral("&password="));
+    if (at >= 0)
+        shown = shown.left(at) + QStringLiteral("&password=") + QString::fromLatin1(kSecretMask);
+    logLine(QStringLiteral("Attempting to connect to: ") + shown);
+
+    HttpClientOptions options;
+    options.receiveTimeout = settings.probeTimeout;
+    options.acceptStatus = [](int status) { return status < 500; };
+    options.maxRedirects = 5;
+    auto client = std::make_shared<ConfigurableHttpClient>(options);
+    auto request = client->get(*address);
+    const HttpResult result = co_await std::move(request);
+    if (!self)
+        co_return false;
+
+    bool confirmed = false;
+    if (!result.ok()) {
+        logLine(result.errorText.isEmpty() ? QStringLiteral("The request failed") : result.errorText);
+        logLine(QStringLiteral("Error details: ")
+                + (result.statusCode > 0 ? QString::number(result.statusCode) : QStringLiteral("null")));
+        logLine(QStringLiteral("Stack trace: (not available)"));
+    } else if (result.statusCode == 200 && isJsonType(headerValue(result.headers, "content-type"))) {
+        const QJsonDocument doc = QJsonDocument::fromJson(result.body);
+        if (doc.isObject() && doc.object().contains(QStringLiteral("user_info")))
+            confirmed = !refusesLogin(doc.object().value(QStringLiteral("user_info")));
+    }
+    setChecking(false);
+    co_return confirmed;
+}
+
+void XtreamController::_onSaveTap()
+{
+    if (checking)
+        return;
+    NavigationService *nav = page ? page->navigation() : nullptr;
+    if (userText.isEmpty() || passText.isEmpty() || serverText.isEmpty()) {
+        if (nav) {
+            const auto &texts = AppLocalizations::current();
+            nav->showSnackbar(atBottom(SnackbarRequest::error(texts.errorTitle(), texts.pleaseFillAllFields())));
+        }
+        return;
+    }
+    if (nav) {
+        progress = new ProgressDialog();
+        nav->openOverlay(progress);
+    }
+    saveProfile();
+}
+
+QCoro::Task<void> XtreamController::saveProfile()
+{
+    QPointer<XtreamController> self(this);
+    setChecking(true);
+    setError(QString());
+    auto probe = verifyXtreamConnection();
+    const bool confirmed = co_await std::move(probe);
+    if (!self)
+        co_return;
+    QPointer<NavigationService> nav = page ? page->navigation() : nullptr;
+    if (nav && progress)
+        nav->closeOverlay(progress);
+    const auto &texts = AppLocalizations::current();
+    if (!confirmed) {
+        setError(texts.linkInvalid());
+        setChecking(false);
+        co_return;
+    }
+
+    QString failure;
+    Preferences &store = Preferences::instance();
+    if (remember) {
+        // The remembered password is kept only in protected form.
+        const QString sealed = DataProtection::instance().protect(passText);
+        if (!passText.isEmpty() && sealed.isEmpty())
+            failure = QStringLiteral("the remembered password could not be protected");
+        else if (!store.setString(QString::fromLatin1(kUsernameKey), userText)
+                 || !store.setString(QString::fromLatin1(kPasswordKey), sealed)
+                 || !store.setString(QString::fromLatin1(kServerUrlKey), serverText)
+                 || !store.setBool(QString::fromLatin1(kRememberMeKey), true))
+            failure = QStringLiteral("the remembered values could not be written");
+    }
+
+    ProfileStore profiles;
+    const ProfileListResult stored = failure.isEmpty() ? profiles.readAll() : ProfileListResult{};
+    if (failure.isEmpty() && !stored.ok())
+        failure = stored.error;
+
+    bool replaced = false;
+    QString id;
+    QString name;
+    if (failure.isEmpty()) {
+        const int count = int(stored.records.size());
+        const bool inList = editMode && editPosition >= 0 && editPosition < count;
+        if (inList) {
+            const ProfileRecord &edited = stored.records.at(editPosition);
+            id = edited.contains(QString::fromLatin1(ProfileRecord::kProfileId)) ? edited.profileId()
+                                                                                 : _generateUniqueProfileId();
+            name = edited.contains(QString::fromLatin1(ProfileRecord::kName))
+                       ? edited.name()
+                       : QStringLiteral("Profile ") + QString::number(editPosition + 1);
+        } else {
+            id = _generateUniqueProfileId();
+            name = QStringLiteral("Profile ") + QString::number(count + 1);
+        }
+        const ProfileRecord record = ProfileRecord::forXtreamAccount(name, userText.trimmed(), passText.trimmed(),
+                                                                     serverText.trimmed(), id,
+                                                                     QDateTime::currentMSecsSinceEpoch());
+        const ProfileWriteResult written = profiles.putAt(inList ? editPosition : -1, record);
+        if (!written.ok())
+            failure = written.error;
+        else
+            replaced = written.replaced;
+    }
+    if (failure.isEmpty() && !store.setString(QString::fromLatin1(kCurrentProfileNameKey), name))
+        failure = QStringLiteral("current_profile_name could not be written");
+
+    if (!failure.isEmpty()) {
+        if (nav)
+            nav->showSnackbar(atBottom(SnackbarRequest::error(QStringLiteral("Error"),
+                                                              QStringLiteral("Failed to save profile: ") + failure)));
+        setChecking(false);
+        co_return;
+    }
+    ProfileArguments args;
+    args.username = userText.trimmed();
+    args.password = passText.trimmed();
+    args.serverUrl = serverText.trimmed();
+    args.profileId = id;
+    setChecking(false);
+    if (nav) {
+        nav->showSnackbar(atBottom(SnackbarRequest::success(
+            QStringLiteral("Success"),
+            replaced ? QStringLiteral("Profile updated successfully") : QStringLiteral("Profile created successfully"))));
+        nav->replace(makeHomePage(args));
+    }
+}
+
+} // namespace qorvex

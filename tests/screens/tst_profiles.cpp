@@ -1,0 +1,758 @@
+#include "l10n/AppLocalizations.h"
+#include "models/ProfileRecord.h"
+#include "platform/DataProtection.h"
+#include "platform/NavigationService.h"
+#include "platform/Preferences.h"
+#include "playlist/DownloadPlaylistPage.h"
+#include "screens/profiles/LocalPlaylistController.h"
+#include "screens/profiles/LocalPlaylistPage.h"
+#include "screens/profiles/M3UController.h"
+#include "screens/profiles/NewCheckM3UPage.h"
+#include "screens/profiles/ProfileOpening.h"
+#include "screens/profiles/Profiles.h"
+#include "screens/profiles/XtreamController.h"
+#include "screens/profiles/Xtreamcodes.h"
+#include "services/ApiService.h"
+#include "services/ProfileStore.h"
+#include "support/FixtureServer.h"
+#include "support/MakerServer.h"
+#include "support/TestSupport.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qorvex;
+using namespace qorvex::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename T>
+T await(QCoro::Task<T> task, int boundMs = 5000)
+{
+    std::optional<T> out;
+    auto runner = [](QCoro::Task<T> t, std::optional<T> *o) -> QCoro::Task<> { *o = co_await std::move(t); };
+    auto r = runner(std::move(task), &out);
+    QElapsedTimer clock;
+    clock.start();
+    while (!out && clock.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!out)
+        qFatal("operation did not finish");
+    return *out;
+}
+
+void awaitVoid(QCoro::Task<void> task, int boundMs = 5000)
+{
+    bool done = false;
+    auto runner = [](QCoro::Task<void> t, bool *d) -> QCoro::Task<> {
+        co_await std::move(t);
+        *d = true;
+    };
+    auto r = runner(std::move(task), &done);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!done)
+        qFatal("operation did not finish");
+}
+
+bool waitFor(const std::function<bool()> &condition, int boundMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+QString storedText()
+{
+    return Preferences::instance().stringOr(QString::fromLatin1(ProfileStore::kLocalProfilesKey));
+}
+
+QList<ProfileRecord> stored()
+{
+    return ProfileStore().readAll().records;
+}
+
+// A navigation service with a root page under the page being tested.
+struct Nav
+{
+    NavigationService nav;
+    Nav() { nav.push(new PlaceholderPage(QStringLiteral("Root"))); }
+    std::optional<ProfileArguments> hub() const { return homePageArguments(nav.currentPage()); }
+    QString topKind() const { return nav.currentPage() ? nav.currentPage()->pageKind() : QString(); }
+};
+
+QVariantMap map(std::initializer_list<std::pair<QString, QVariant>> items)
+{
+    QVariantMap m;
+    for (const auto &[k, v] : items)
+        m.insert(k, v);
+    return m;
+}
+
+QString argsText(const ProfileArguments &a)
+{
+    const auto t = [](const std::optional<QString> &v) { return v ? QStringLiteral("'") + *v + QLatin1Char('\'') : QStringLiteral("-"); };
+    return QStringLiteral("u=%1 p=%2 s=%3 id=%4 m3u=%5 path=%6 demo=%7 gw=%8 key=%9")
+        .arg(t(a.username), t(a.password), t(a.serverUrl), t(a.profileId))
+        .arg(a.isM3U)
+        .arg(t(a.m3uFilePath))
+        .arg(a.isDemo)
+        .arg(a.isGateway)
+        .arg(a.isKeyAccess);
+}
+
+} // namespace
+
+class TstProfiles : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer server;
+    std::unique_ptr<MakerServer> maker;
+    QTemporaryDir files;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(server.start() != 0);
+        maker = std::make_unique<MakerServer>(server);
+        qputenv("QORVEX_KEY_ACCESS_PASSWORD", "kap-setting");
+        qputenv("QORVEX_API_ENDPOINT", maker->apiUrl().toUtf8());
+    }
+
+    void init()
+    {
+        Preferences::instance().remove(QString::fromLatin1(ProfileStore::kLocalProfilesKey));
+        Preferences::instance().remove(QString::fromLatin1(ProfileStore::kPlaylistFileProfilesKey));
+        Preferences::instance().remove(QStringLiteral("local_playlists"));
+        Preferences::instance().remove(QStringLiteral("rememberMe"));
+        ApiService::resetForTests();
+        ApiService::setBaseUrl(maker->apiUrl());
+        server.clearRequests();
+    }
+
+    // --- opening a profile: each kind of row gives the hub's arguments or a snackbar
+    void tapRules_data()
+    {
+        QTest::addColumn<QVariantMap>("row");
+        QTest::addColumn<QString>("expected"); // the hub's arguments, or "snackbar:<text>", or "nothing"
+        const QString file = files.filePath(QStringLiteral("list.m3u"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#EXTM3U\n");
+        f.close();
+
+        QTest::newRow("demo") << map({{"isDemo", true}, {"type", "demo"}, {"profileId", "demo_profile_12"}, {"username", ""}})
+                              << "u=- p=- s=- id='demo_profile_12' m3u=0 path=- demo=1 gw=0 key=0";
+        QTest::newRow("demo fallback without id") << map({{"isDemo", true}, {"type", "m3u"}})
+                                                  << "u=- p=- s=- id='' m3u=0 path=- demo=1 gw=0 key=0";
+        QTest::newRow("xtream, empty password opens")
+            << map({{"type", "xtream"}, {"username", "u1"}, {"password", ""}, {"serverUrl", "http://h:1"}, {"url", "x"}, {"profileId", "xtream_1"}})
+            << "u='u1' p='' s='http://h:1' id='xtream_1' m3u=0 path=- demo=0 gw=0 key=0";
+        QTest::newRow("m3u with credentials, url as address")
+            << map({{"type", "m3u_with_credentials"}, {"username", "u"}, {"password", "p"}, {"url", "http://h:80"}})
+            << "u='u' p='p' s='http://h:80' id='' m3u=0 path=- demo=0 gw=0 key=0";
+        QTest::newRow("xtream without password")
+            << map({{"type", "xtream"}, {"username", "u"}, {"serverUrl", "http://h"}})
+            << "snackbar:" + AppLocalizations::current().missingRequiredCredentials();
+        QTest::newRow("gateway without key access")
+            << map({{"type", "va9ze"}, {"username", "k"}, {"password", "pw"}, {"url", "http://api"}, {"profileId", "m3u_9"}})
+            << "u='k' p='pw' s='http://api' id='m3u_9' m3u=0 path=- demo=0 gw=1 key=0";
+        QTest::newRow("local file")
+            << map({{"type", "local_m3u_file"}, {"url", file}})
+            << "u=- p=- s=- id=- m3u=1 path='" + file + "' demo=0 gw=0 key=0";
+        QTest::newRow("local file gone")
+            << map({{"type", "local_m3u_file"}, {"url", file + ".gone"}, {"profileId", "local_1"}})
+            << "snackbar:" + AppLocalizations::current().m3uFileNotFound();
+        QTest::newRow("m3u url without address nor copy") << map({{"type", "m3u_without_credentials"}, {"name", "Nope"}})
+                                                          << "nothing";
+        QTest::newRow("unknown type") << map({{"type", "other"}, {"username", "u"}}) << "nothing";
+    }
+
+    void tapRules()
+    {
+        QFETCH(QVariantMap, row);
+        QFETCH(QString, expected);
+        Nav n;
+        awaitVoid(ProfileOpener(&n.nav).handleProfileTap(row));
+        if (expected.startsWith(QLatin1String("snackbar:"))) {
+            QVERIFY(!n.hub());
+            QVERIFY(n.nav.snackbars()->showing());
+            QCOMPARE(n.nav.snackbars()->message(), expected.mid(9));
+            QCOMPARE(n.nav.snackbars()->title(), AppLocalizations::current().errorTitle());
+            QVERIFY(n.nav.snackbars()->atBottom());
+        } else if (expected == QLatin1String("nothing")) {
+            QCOMPARE(n.nav.depth(), 1);
+            QVERIFY(!n.nav.snackbars()->showing());
+        } else {
+            QVERIFY2(n.hub(), qPrintable(n.topKind()));
+            QCOMPARE(argsText(*n.hub()), expected);
+            QCOMPARE(n.nav.depth(), 2);
+        }
+    }
+
+    void tapM3uUrlWithLocalCopyOpensAtOnce()
+    {
+        const QString copy = files.filePath(QStringLiteral("copy.m3u"));
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Preferences::instance().setString(QStringLiteral("local_playlists"),
+                                          QString::fromUtf8(QJsonDocument(QJsonObject{{"My", copy}}).toJson()));
+        Nav n;
+        awaitVoid(ProfileOpener(&n.nav).handleProfileTap(
+            map({{"type", "m3u_without_credentials"}, {"name", "My"}, {"url", server.url("/list.m3u").toString()}, {"profileId", "m3u_1"}})));
+        QVERIFY(n.hub());
+        QCOMPARE(argsText(*n.hub()), "u=- p=- s=- id='m3u_1' m3u=1 path='" + copy + "' demo=0 gw=0 key=0");
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void tapKeyAccess_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("gateway");  // the gateway host afterwards ("same" = unchanged)
+        QTest::addColumn<QString>("outcome");  // "hub" or the snackbar text
+        const QString before = ApiService::gatewayHost();
+        QTest::newRow("gateway_host wins") << QByteArray("{\"status\":\"success\",\"data\":{\"gateway_host\":\" http://gw.example:81 \",\"xtream_server_id\":\"10.0.0.1:80\"}}")
+                                           << "http://gw.example:81" << "hub";
+        QTest::newRow("localhost server id") << QByteArray("{\"status\":\"success\",\"data\":{\"gateway_host\":\"\",\"xtream_server_id\":\"localhost\"}}")
+                                             << "localhost" << "hub";
+        QTest::newRow("numeric server id ignored") << QByteArray("{\"status\":\"success\",\"data\":{\"xtream_server_id\":42}}")
+                                                   << "same" << "hub";
+        QTest::newRow("refused") << QByteArray("{\"status\":\"error\",\"message\":\"bad key\"}") << "same"
+                                 << AppLocalizations::current().keyNoLongerValid();
+        QTest::newRow("data not an object") << QByteArray("{\"status\":\"success\",\"data\":[1]}") << "same"
+                                            << "failure";
+    }
+
+    void tapKeyAccess()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, gateway);
+        QFETCH(QString, outcome);
+        maker->setApiReply(QStringLiteral("verify_hidden_m3u_key"), FixtureResponse::json(reply));
+        const QString before = ApiService::gatewayHost();
+        Nav n;
+        const QVariantMap row = map({{"type", "va9ze"}, {"isKeyAccess", true}, {"key", "KEY-123"}, {"isHiddenKey", true},
+                                     {"username", "KEY-123"}, {"url", "http://api.example/api.php"}, {"profileId", "m3u_5"}});
+        awaitVoid(ProfileOpener(&n.nav).handleProfileTap(row));
+        QCOMPARE(n.nav.overlayCount(), 0);
+        const QJsonObject body = QJsonDocument::fromJson(server.requests().last().body).object();
+        QCOMPARE(body.value("action").toString(), QStringLiteral("verify_hidden_m3u_key"));
+        QCOMPARE(body.value("hidden_key").toString(), QStringLiteral("KEY-123"));
+        if (gateway == QLatin1String("same"))
+            QCOMPARE(ApiService::gatewayHost(), before);
+        else
+            QCOMPARE(ApiService::gatewayHost(), ApiService::_normalizeGatewayHost(gateway));
+        if (outcome == QLatin1String("hub")) {
+            QVERIFY(n.hub());
+            QCOMPARE(argsText(*n.hub()),
+                     "u='KEY-123' p='kap-setting' s='http://api.example/api.php' id='m3u_5' m3u=0 path=- demo=0 gw=1 key=1");
+        } else {
+            QVERIFY(!n.hub());
+            QVERIFY(n.nav.snackbars()->showing());
+            if (outcome != QLatin1String("failure"))
+                QCOMPARE(n.nav.snackbars()->message(), outcome);
+        }
+    }
+
+    void tapKeyAccessBoundedLookup()
+    {
+        FixtureResponse slow = MakerServer::success(QJsonObject());
+        slow.delayMs = 3000;
+        maker->setApiReply(QStringLiteral("verify_hidden_m3u_key"), slow);
+        Nav n;
+        ProfileOpeningSettings settings;
+        settings.keyLookupBound = 300ms;
+        QElapsedTimer clock;
+        clock.start();
+        awaitVoid(ProfileOpener(&n.nav, settings).handleProfileTap(
+            map({{"type", "va9ze"}, {"isKeyAccess", true}, {"key", "SLOWKEY"}})));
+        QVERIFY(clock.elapsed() < 2000);
+        QCOMPARE(n.nav.overlayCount(), 0);
+        QVERIFY(!n.hub());
+        QVERIFY(n.nav.snackbars()->showing());
+    }
+
+    // --- the profiles screen
+    void profilesScreenRows()
+    {
+        ProfileStore store;
+        store.saveProfileLocally("A", "http://a", "", "", "m3u_a", "m3u_without_credentials");
+        store.saveProfileLocally("B", "http://b", "ub", "secret-b", "m3u_b", "xtream");
+        store.saveProfileLocally("C", "http://c", "", "", "m3u_c", "m3u_without_credentials");
+        Profiles screen;
+        QVERIFY(!screen.isLoading());
+        const QVariantList rows = screen.displayRows();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0].toMap().value("isDemo").toBool(), true);
+        QCOMPARE(rows[0].toMap().value("type").toString(), QStringLiteral("demo"));
+        QVERIFY(rows[0].toMap().value("profileId").toString().startsWith("demo_profile_"));
+        QCOMPARE(rows[2].toMap().value("password").toString(), QStringLiteral("secret-b"));
+        QVERIFY(!storedText().contains("secret-b"));
+
+        screen.deleteProfile(0); // the demo row stays
+        QCOMPARE(screen.displayRows().size(), 4);
+        screen.deleteProfile(2);
+        QCOMPARE(screen.displayRows().size(), 3);
+        const QList<ProfileRecord> left = stored();
+        QCOMPARE(left.size(), 2);
+        QCOMPARE(left[0].name(), QStringLiteral("A"));
+        QCOMPARE(left[1].name(), QStringLiteral("C"));
+    }
+
+    void profilesScreenUnreadableList()
+    {
+        Preferences::instance().setString(QString::fromLatin1(ProfileStore::kLocalProfilesKey), "{not a list");
+        LogCapture log;
+        Profiles screen;
+        QCOMPARE(screen.displayRows().size(), 1);
+        const QVariantMap row = screen.displayRows()[0].toMap();
+        QCOMPARE(row.value("type").toString(), QStringLiteral("m3u"));
+        QCOMPARE(row.value("profileId").toString(), QStringLiteral("demo_profile"));
+        QVERIFY(log.contains("❌ Error loading profiles: "));
+        QCOMPARE(storedText(), QStringLiteral("{not a list"));
+    }
+
+    void editDispatch_data()
+    {
+        QTest::addColumn<QVariantMap>("row");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("key access") << map({{"type", "va9ze"}, {"isKeyAccess", true}, {"key", "K1"}, {"name", "P"}})
+                                    << "NewCheckM3UPage" << "K1";
+        QTest::newRow("with credentials") << map({{"type", "m3u_with_credentials"}, {"url", "http://h:80"}, {"username", "u"}, {"password", "p"}})
+                                          << "NewCheckM3UPage" << "http://h:80?username=u&password=p&type=m3u_plus&output=ts";
+        QTest::newRow("xtream") << map({{"type", "xtream"}, {"serverUrl", "http://s"}}) << "Xtreamcodes" << "";
+        QTest::newRow("local") << map({{"type", "local_m3u_file"}, {"url", "/x.m3u"}}) << "LocalPlaylistPage" << "/x.m3u";
+        QTest::newRow("demo") << map({{"type", "demo"}, {"isDemo", true}}) << "" << "";
+    }
+
+    void editDispatch()
+    {
+        QFETCH(QVariantMap, row);
+        QFETCH(QString, editor);
+        QFETCH(QString, url);
+        QCOMPARE(Profiles::editorKindFor(row), editor);
+        if (!url.isEmpty())
+            QCOMPARE(Profiles::editorDataFor(row).value("url").toString(), url);
+    }
+
+    void editorGetsStoredPositionAndReloads()
+    {
+        ProfileStore().saveProfileLocally("A", "http://a/list", "", "", "m3u_a", "m3u_without_credentials");
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->handleEditPress(1);
+        auto *editor = qobject_cast<NewCheckM3UPage *>(n.nav.currentPage());
+        QVERIFY(editor);
+        QCOMPARE(editor->controller()->editingIndex(), 0);
+        QCOMPARE(editor->controller()->m3uUrl(), QStringLiteral("http://a/list"));
+        ProfileStore().saveProfileLocally("B", "http://b", "", "", "m3u_b", "m3u_without_credentials");
+        n.nav.pop();
+        QCOMPARE(screen->displayRows().size(), 3);
+    }
+
+    // --- the source entry page
+    void parseM3UToXtream_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("credentials split") << "http://h.example:8080/get.php?username=al%20ice&password=p%26w&type=m3u_plus"
+                                           << "m3u_with_credentials|http://h.example:8080|al ice|p&w";
+        QTest::newRow("port 80 by default") << "http://h.example/get.php?password=x&username=y"
+                                            << "m3u_with_credentials|http://h.example:80|y|x";
+        QTest::newRow("https kept whole") << "https://h.example/get.php?username=a&password=b"
+                                          << "m3u_without_credentials|https://h.example/get.php?username=a&password=b||";
+        QTest::newRow("only username") << "http://h.example/x?username=a"
+                                       << "m3u_without_credentials|http://h.example/x?username=a||";
+    }
+
+    void parseM3UToXtream()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        const auto parsed = M3UController::parseM3UToXtream(input);
+        QVERIFY(parsed);
+        QCOMPARE(QStringList({parsed->value("type").toString(), parsed->value("url").toString(),
+                              parsed->value("username").toString(), parsed->value("password").toString()})
+                     .join('|'),
+                 expected);
+    }
+
+    void isM3UValid_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("200") << "/ok.m3u" << true;
+        QTest::newRow("204") << "/status/204" << false;
+        QTest::newRow("404") << "/status/404" << false;
+        QTest::newRow("redirect then 200") << "/redirect/2" << true;
+        QTest::newRow("headers later than the bound") << "/delay/1500" << false;
+        QTest::newRow("endless body") << "/endless" << true;
+    }
+
+    void isM3UValid()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, valid);
+        server.route("GET", "/ok.m3u", FixtureResponse::text("#EXTM3U\n"));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(await(M3UController::isM3UValid(server.url(path).toString(), 400ms)), valid);
+        QVERIFY(clock.elapsed() < 1200);
+    }
+
+    void submitEmptyAndBlank()
+    {
+        M3UController c;
+        c.submit();
+        QCOMPARE(c.errorMessage(), AppLocalizations::current().pleaseFillAllFields());
+        c.setXtreamMode(true);
+        QCOMPARE(c.errorMessage(), QString());
+        c.setServerUrl("  ");
+        c.setUsername("u");
+        c.setPassword("p");
+        awaitVoid(c.createXtreamProfile());
+        QCOMPARE(c.errorMessage(), AppLocalizations::current().pleaseFillAllFields());
+        QVERIFY(stored().isEmpty());
+    }
+
+    void credentialsUrlSavesWithoutRequest()
+    {
+        Nav n;
+        auto *page = new NewCheckM3UPage();
+        n.nav.push(page);
+        page->controller()->setM3uUrl("  http://panel.example:8000/get.php?username=bob&password=pw%21&output=ts ");
+        awaitVoid(page->controller()->checkM3UAndProceed());
+        QCOMPARE(server.requestCount(), 0);
+        QCOMPARE(n.nav.depth(), 1);
+        QVERIFY(n.hub());
+        const QList<ProfileRecord> records = stored();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].type(), QStringLiteral("m3u_with_credentials"));
+        QCOMPARE(records[0].url(), QStringLiteral("http://panel.example:8000"));
+        QCOMPARE(records[0].password(), QStringLiteral("pw!"));
+        QVERIFY(!storedText().contains("pw!"));
+        QCOMPARE(argsText(*n.hub()), "u='bob' p='pw!' s='http://panel.example:8000' id='" + records[0].profileId()
+                                         + "' m3u=0 path=- demo=0 gw=0 key=0");
+    }
+
+    void refusedUrlSavesNothing()
+    {
+        Nav n;
+        auto *page = new NewCheckM3UPage(QVariantMap(), false, std::nullopt, M3UControllerSettings{300ms, 300ms});
+        n.nav.push(page);
+        page->controller()->setM3uUrl(server.url("/status/206").toString());
+        awaitVoid(page->controller()->checkM3UAndProceed());
+        QCOMPARE(page->controller()->errorMessage(), AppLocalizations::current().m3uServerError());
+        QVERIFY(!page->controller()->isLoading());
+        QCOMPARE(n.nav.overlayCount(), 0);
+        QVERIFY(stored().isEmpty());
+    }
+
+    // --- key access through the gateway
+    void keyLookupSavesRecord()
+    {
+        maker->setApiReply(QStringLiteral("verify_hidden_m3u_key"),
+                           MakerServer::success(QJsonObject{{"gateway_host", "http://gw2.example"}}));
+        ProfileStore().saveProfileLocally("Profile 1", "http://x", "", "", "m3u_x", "m3u_without_credentials");
+        Nav n;
+        auto *page = new NewCheckM3UPage();
+        n.nav.push(page);
+        page->controller()->setM3uUrl("  MYKEY-77  ");
+        awaitVoid(page->controller()->checkM3UAndProceed());
+        const QList<FixtureRequest> requests = server.requests();
+        QCOMPARE(requests.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(requests[0].body).object();
+        QCOMPARE(body.value("action").toString(), QStringLiteral("verify_hidden_m3u_key"));
+        QCOMPARE(body.value("hidden_key").toString(), QStringLiteral("MYKEY-77"));
+        const QList<ProfileRecord> records = stored();
+        QCOMPARE(records.size(), 2);
+        const ProfileRecord &r = records[1];
+        QCOMPARE(r.keys(), QStringList({"profileId", "name", "url", "username", "password", "type", "updatedAt",
+                                        "isKeyAccess", "key", "isHiddenKey"}));
+        QCOMPARE(r.name(), QStringLiteral("Profile 2"));
+        QCOMPARE(r.url(), maker->apiUrl());
+        QCOMPARE(r.username(), QStringLiteral("MYKEY-77"));
+        QCOMPARE(r.key(), QStringLiteral("MYKEY-77"));
+        QCOMPARE(r.password(), QStringLiteral("kap-setting"));
+        QCOMPARE(r.type(), QStringLiteral("va9ze"));
+        QVERIFY(r.profileId().startsWith("m3u_"));
+        QVERIFY(!storedText().contains("MYKEY-77"));
+        QCOMPARE(ApiService::gatewayHost(), ApiService::_normalizeGatewayHost("http://gw2.example"));
+        QVERIFY(n.hub());
+        QCOMPARE(n.nav.depth(), 1);
+        QVERIFY(n.hub()->isGateway && n.hub()->isKeyAccess);
+    }
+
+    void keyLookupErrorSavesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("refused") << QByteArray("{\"status\":\"error\",\"message\":\"no\"}") << "refused";
+        QTest::newRow("data not an object") << QByteArray("{\"status\":\"success\",\"data\":\"x\"}")
+                                            << "Error validating key";
+    }
+
+    void keyLookupErrorSavesNothing()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, error);
+        maker->setApiReply(QStringLiteral("verify_hidden_m3u_key"), FixtureResponse::json(reply));
+        Nav n;
+        auto *page = new NewCheckM3UPage();
+        n.nav.push(page);
+        page->controller()->setM3uUrl("BADKEY");
+        awaitVoid(page->controller()->checkM3UAndProceed());
+        QVERIFY(stored().isEmpty());
+        QVERIFY(!page->controller()->isLoading());
+        QCOMPARE(page->controller()->m3uUrl(), QStringLiteral("BADKEY"));
+        QCOMPARE(page->controller()->errorMessage(), error == "refused" ? ProfileTextsProbe() : error);
+        QCOMPARE(n.topKind(), QStringLiteral("NewCheckM3UPage"));
+    }
+
+    // --- the Xtream-codes account check
+    void accountCheck_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("account") << QByteArray("application/json") << 200 << QByteArray("{\"user_info\":{\"auth\":1}}") << 0 << true;
+        QTest::newRow("no auth key") << QByteArray("application/json; charset=utf-8") << 200 << QByteArray("{\"user_info\":{}}") << 0 << true;
+        QTest::newRow("auth 0") << QByteArray("application/json") << 200 << QByteArray("{\"user_info\":{\"auth\":0}}") << 0 << false;
+        QTest::newRow("auth \"0\"") << QByteArray("application/json") << 200 << QByteArray("{\"user_info\":{\"auth\":\"0\"}}") << 0 << false;
+        QTest::newRow("no user_info") << QByteArray("application/json") << 200 << QByteArray("{\"x\":1}") << 0 << false;
+        QTest::newRow("text/html") << QByteArray("text/html") << 200 << QByteArray("{\"user_info\":{}}") << 0 << false;
+        QTest::newRow("401") << QByteArray("application/json") << 401 << QByteArray("{\"user_info\":{}}") << 0 << false;
+        QTest::newRow("500") << QByteArray("application/json") << 500 << QByteArray("{}") << 0 << false;
+        QTest::newRow("stall") << QByteArray("application/json") << 200 << QByteArray("{\"user_info\":{}}") << 2000 << false;
+    }
+
+    void accountCheck()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, delayMs);
+        QFETCH(bool, confirmed);
+        server.route("GET", "/player_api.php", [=](const FixtureRequest &) {
+            FixtureResponse r = FixtureResponse::text(body, contentType, status);
+            r.delayMs = delayMs;
+            return r;
+        });
+        XtreamController c(nullptr, XtreamControllerSettings{400ms});
+        c.setServerUrl(QStringLiteral(" 127.0.0.1:%1/some/path ").arg(server.port()));
+        c.setUsername(" us er&1 ");
+        c.setPassword(" p@ss#w=rd ");
+        LogCapture log;
+        QCOMPARE(await(c.verifyXtreamConnection()), confirmed);
+        QVERIFY(!c.isChecking());
+        const FixtureRequest request = server.requests().last();
+        QCOMPARE(request.path, QStringLiteral("/player_api.php"));
+        QCOMPARE(request.queryValue("username"), QStringLiteral("us er&1"));
+        QCOMPARE(request.queryValue("password"), QStringLiteral("p@ss#w=rd"));
+        QVERIFY(!log.joined().contains("p@ss#w=rd"));
+        QVERIFY(!log.joined().contains(QString::fromLatin1(QUrl::toPercentEncoding("p@ss#w=rd"))));
+        if (status >= 500 || delayMs > 0)
+            QVERIFY(log.contains("Error details: "));
+    }
+
+    void probeAddressKeepsScheme_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("no scheme") << "panel.example:8080" << "http://panel.example:8080/player_api.php?username=u&password=p";
+        QTest::newRow("https kept") << "https://panel.example:8443/x/y" << "https://panel.example:8443/player_api.php?username=u&password=p";
+        QTest::newRow("https default port") << "https://panel.example" << "https://panel.example:443/player_api.php?username=u&password=p";
+        QTest::newRow("port not a number") << "http://panel.example:abc" << "http://panel.example:80/player_api.php?username=u&password=p";
+        QTest::newRow("two colons") << "panel.example:81:99" << "http://panel.example:81/player_api.php?username=u&password=p";
+    }
+
+    void probeAddressKeepsScheme()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, address);
+        const auto url = XtreamController::probeAddress(server, "u", "p");
+        QVERIFY(url);
+        QCOMPARE(url->toString(), address);
+        QVERIFY(!XtreamController::probeAddress("   ", "u", "p"));
+    }
+
+    void xtreamEditRoundTrip()
+    {
+        server.route("GET", "/player_api.php", FixtureResponse::json("{\"user_info\":{\"auth\":1}}"));
+        ProfileStore store;
+        store.saveProfileLocally("First", "http://a", "", "", "m3u_a", "m3u_without_credentials");
+        store.saveProfileLocally("Acc", QStringLiteral("http://127.0.0.1:%1").arg(server.port()), "olduser", "oldpw",
+                                 "m3u_acc", "xtream");
+        store.saveProfileLocally("Third", "http://c", "", "", "m3u_c", "m3u_without_credentials");
+        Preferences::instance().setBool("rememberMe", true);
+        Preferences::instance().setString("username", "remembered");
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->handleEditPress(2);
+        auto *page = qobject_cast<Xtreamcodes *>(n.nav.currentPage());
+        QVERIFY(page);
+        XtreamController *c = page->controller();
+        // The record wins over remembered values; its address falls back to `url`.
+        QCOMPARE(c->username(), QStringLiteral("olduser"));
+        QCOMPARE(c->serverUrl(), QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+        QVERIFY(c->rememberMe());
+        c->setPassword("newpw");
+        c->_onSaveTap();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }));
+        const QList<ProfileRecord> records = stored();
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records[0].name(), QStringLiteral("First"));
+        QCOMPARE(records[2].name(), QStringLiteral("Third"));
+        const ProfileRecord &r = records[1];
+        QCOMPARE(r.keys(), QStringList({"name", "username", "password", "serverUrl", "type", "profileId", "createdAt"}));
+        QCOMPARE(r.profileId(), QStringLiteral("m3u_acc"));
+        QCOMPARE(r.name(), QStringLiteral("Acc"));
+        QCOMPARE(r.password(), QStringLiteral("newpw"));
+        QVERIFY(!storedText().contains("newpw"));
+        // The remembered password is stored protected too.
+        const QString remembered = Preferences::instance().stringOr("password");
+        QVERIFY(DataProtection::isTagged(remembered));
+        QCOMPARE(DataProtection::instance().unprotect(remembered).value, QStringLiteral("newpw"));
+        QCOMPARE(Preferences::instance().stringOr("current_profile_name"), QStringLiteral("Acc"));
+        QCOMPARE(n.nav.depth(), 3);
+        QCOMPARE(n.nav.pageAt(1), screen);
+        QCOMPARE(argsText(*n.hub()), QStringLiteral("u='olduser' p='newpw' s='http://127.0.0.1:%1' id='m3u_acc' m3u=0 path=- demo=0 gw=0 key=0").arg(server.port()));
+        QCOMPARE(screen->displayRows().size(), 4); // reloaded after the page was replaced
+    }
+
+    // --- the local playlist file page
+    void localPlaylistEdit()
+    {
+        const QString chosen = files.filePath(QStringLiteral("my.list.m3u8"));
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#EXTM3U\n#EXTINF:-1,A\nhttp://a/1\n#EXTINF:-1,B\nhttp://a/1\n");
+        f.close();
+        const QString bad = files.filePath(QStringLiteral("bad.txt"));
+        QFile b(bad);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write("#extm3u only\n");
+        b.close();
+        // The stored record being edited, and an unrelated entry of the page's own list at the same index.
+        ProfileStore store;
+        QVERIFY(store.putAt(-1, ProfileRecord::forPlaylistFile("local_edit", "Old", "/old.m3u", 1)).ok());
+        ProfileStore own(nullptr, nullptr, "profiles");
+        QVERIFY(own.putAt(-1, ProfileRecord::forPlaylistFile("local_other", "Other", "/other.m3u", 1)).ok());
+
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->handleEditPress(1);
+        auto *page = qobject_cast<LocalPlaylistPage *>(n.nav.currentPage());
+        QVERIFY(page);
+        LocalPlaylistController *c = page->controller();
+        QCOMPARE(c->name(), QStringLiteral("Old"));
+        c->pickM3UFile(bad);
+        QCOMPARE(n.nav.snackbars()->message(), AppLocalizations::current().invalidM3uFileFormat());
+        QCOMPARE(c->selectedFilePath(), QStringLiteral("/old.m3u"));
+        c->setName(QString());
+        c->pickM3UFile(QUrl::fromLocalFile(chosen).toString());
+        QCOMPARE(c->selectedFilePath(), chosen);
+        QCOMPARE(c->name(), QStringLiteral("my"));
+        c->_onSaveTap();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }));
+        const QString copy = LocalPlaylistController::copyPathFor("local_edit");
+        QVERIFY(!QFile::exists(files.filePath("my_optimized.m3u")));
+        QFile out(copy);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), QByteArray("#EXTM3U\n#EXTINF:-1,A\nhttp://a/1"));
+        QCOMPARE(argsText(*n.hub()), "u=- p=- s=- id='local_edit' m3u=1 path='" + copy + "' demo=0 gw=0 key=0");
+        const QList<ProfileRecord> shown = stored();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].profileId(), QStringLiteral("local_edit"));
+        QCOMPARE(shown[0].url(), copy);
+        QCOMPARE(shown[0].name(), QStringLiteral("my"));
+        const QList<ProfileRecord> list = own.readAll().records;
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].url(), QStringLiteral("/other.m3u"));
+        QCOMPARE(list[1].profileId(), QStringLiteral("local_edit"));
+        QCOMPARE(Preferences::instance().stringOr("current_profile_name"), QStringLiteral("my"));
+    }
+
+    void localPlaylistMissingFile()
+    {
+        Nav n;
+        auto *page = new LocalPlaylistPage(map({{"name", "X"}, {"url", "/nowhere/x.m3u"}, {"profileId", "local_x"}}), 0);
+        n.nav.push(page);
+        page->controller()->_onSaveTap();
+        QVERIFY(waitFor([&] { return !page->controller()->errorMessage().isEmpty(); }));
+        QCOMPARE(page->controller()->errorMessage(),
+                 "Error: Exception: " + AppLocalizations::current().failedToOptimizePlaylist());
+        QCOMPARE(n.nav.overlayCount(), 0);
+        QVERIFY(!page->controller()->isProcessing());
+    }
+
+    // --- a whole flow: add an M3U URL profile, download, hub; reopen without a download; delete
+    void addReopenDelete()
+    {
+        server.route("GET", "/flow/list.m3u", FixtureResponse::text("#EXTM3U\n#EXTINF:-1,One\nhttp://s/1\n#EXTINF:-1,Dup\nhttp://s/1\n"));
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->_onAddTap();
+        auto *page = qobject_cast<NewCheckM3UPage *>(n.nav.currentPage());
+        QVERIFY(page);
+        page->controller()->setM3uUrl(server.url("/flow/list.m3u").toString());
+        QStringList pushed;
+        connect(&n.nav, &NavigationService::pagePushed, this, [&pushed](Page *p, int, int) { pushed << p->metaObject()->className(); });
+        page->_handleSubmit();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }, 8000));
+        QCOMPARE(pushed, QStringList({"qorvex::DownloadPlaylistPage"}));
+        QCOMPARE(n.nav.depth(), 1);
+        const ProfileArguments first = *n.hub();
+        QVERIFY(first.isM3U && first.m3uFilePath);
+        QVERIFY(QFile::exists(*first.m3uFilePath));
+        const QList<ProfileRecord> records = stored();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].type(), QStringLiteral("m3u_without_credentials"));
+        QCOMPARE(first.profileId, std::optional<QString>(records[0].profileId()));
+
+        // Reopen from a new profiles screen: the local copy is used, nothing is downloaded.
+        auto *again = new Profiles();
+        n.nav.push(again);
+        const int requestsBefore = server.requestCount();
+        awaitVoid(again->handleProfileTap(again->displayRows()[1].toMap()));
+        QVERIFY(n.hub());
+        QVERIFY(n.hub()->m3uFilePath);
+        QVERIFY(QFile::exists(*n.hub()->m3uFilePath));
+        QCOMPARE(server.requestCount(), requestsBefore);
+        n.nav.pop();
+
+        again->deleteProfile(1);
+        QVERIFY(stored().isEmpty());
+        QCOMPARE(again->displayRows().size(), 1);
+    }
+
+private:
+    static QString ProfileTextsProbe();
+};
+
+#include "screens/profiles/ProfileTexts.h"
+QString TstProfiles::ProfileTextsProbe()
+{
+    return ProfileTexts::keyNotAccepted();
+}
+
+QTEST_MAIN(TstProfiles)
+#include "tst_profiles.moc"
