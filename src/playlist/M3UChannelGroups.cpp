@@ -2,14 +2,37 @@
 
 namespace qorvex {
 
-void M3UChannelGroups::append(const M3UChannel &channel)
+M3UChannelGroups::M3UChannelGroups(const QList<M3UChannel> &channels)
 {
-    auto it = m_index.constFind(channel.group());
-    if (it == m_index.constEnd()) {
-        it = m_index.insert(channel.group(), m_groups.size());
-        m_groups.append(Group{channel.group(), {}});
+    // First the sizes, so that every group's list is allocated once.
+    QList<qsizetype> slot;
+    slot.reserve(channels.size());
+    for (const M3UChannel &channel : channels)
+        slot.append(indexFor(channel.group()));
+    QList<qsizetype> sizes(m_groups.size(), 0);
+    for (qsizetype i : std::as_const(slot))
+        ++sizes[i];
+    for (qsizetype g = 0; g < m_groups.size(); ++g)
+        m_groups[g].channels.reserve(sizes[g]);
+    for (qsizetype i = 0; i < channels.size(); ++i)
+        m_groups[slot[i]].channels.append(channels[i]);
+}
+
+qsizetype M3UChannelGroups::indexFor(const QString &title)
+{
+    // Parsed channels of one group usually share one text: compare the data before hashing.
+    if (m_lastIndex >= 0) {
+        const QString &last = m_groups[m_lastIndex].title;
+        if (last.constData() == title.constData() && last.size() == title.size())
+            return m_lastIndex;
     }
-    m_groups[*it].channels.append(channel);
+    auto it = m_index.constFind(title);
+    if (it == m_index.constEnd()) {
+        it = m_index.insert(title, m_groups.size());
+        m_groups.append(Group{title, {}});
+    }
+    m_lastIndex = *it;
+    return m_lastIndex;
 }
 
 QStringList M3UChannelGroups::titles() const

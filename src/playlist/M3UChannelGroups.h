@@ -9,7 +9,7 @@
 namespace qorvex {
 
 // Channels sorted by group text, in the order in which each group was first met; within a group the
-// channels keep the order in which they were added.
+// channels keep their list order.
 class M3UChannelGroups
 {
 public:
@@ -19,7 +19,8 @@ public:
         QList<M3UChannel> channels;
     };
 
-    void append(const M3UChannel &channel);
+    M3UChannelGroups() = default;
+    explicit M3UChannelGroups(const QList<M3UChannel> &channels);
 
     qsizetype size() const { return m_groups.size(); }
     bool isEmpty() const { return m_groups.isEmpty(); }
@@ -34,8 +35,11 @@ public:
     QList<Group>::const_iterator end() const { return m_groups.cend(); }
 
 private:
+    qsizetype indexFor(const QString &title);
+
     QList<Group> m_groups;
     QHash<QString, qsizetype> m_index;
+    qsizetype m_lastIndex = -1;
 };
 
 } // namespace qorvex

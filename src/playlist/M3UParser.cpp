@@ -269,10 +269,7 @@ QFuture<QList<M3UChannel>> M3UParser::parseFileAsync(const QString &path)
 
 M3UChannelGroups M3UParser::groupChannelsByCategory(const QList<M3UChannel> &channels)
 {
-    M3UChannelGroups groups;
-    for (const M3UChannel &channel : channels)
-        groups.append(channel);
-    return groups;
+    return M3UChannelGroups(channels);
 }
 
 } // namespace qorvex
