@@ -71,6 +71,26 @@ bool waitFor(const std::function<bool()> &condition, int boundMs = 5000)
     return condition();
 }
 
+int requestsFor(const FixtureServer &server, const QString &path)
+{
+    int n = 0;
+    for (const FixtureRequest &r : server.requests())
+        n += r.path == path ? 1 : 0;
+    return n;
+}
+
+// The key lookups the gateway received (the hub's own requests left out).
+QList<QJsonObject> lookupBodies(const FixtureServer &server)
+{
+    QList<QJsonObject> out;
+    for (const FixtureRequest &r : server.requests()) {
+        const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+        if (body.value("action").toString() == QLatin1String("verify_hidden_m3u_key"))
+            out.append(body);
+    }
+    return out;
+}
+
 QString storedText()
 {
     return Preferences::instance().stringOr(QString::fromLatin1(ProfileStore::kLocalProfilesKey));
@@ -213,7 +233,7 @@ private Q_SLOTS:
             map({{"type", "m3u_without_credentials"}, {"name", "My"}, {"url", server.url("/list.m3u").toString()}, {"profileId", "m3u_1"}})));
         QVERIFY(n.hub());
         QCOMPARE(argsText(*n.hub()), "u=- p=- s=- id='m3u_1' m3u=1 path='" + copy + "' demo=0 gw=0 key=0");
-        QCOMPARE(server.requestCount(), 0);
+        QCOMPARE(requestsFor(server, "/list.m3u"), 0);
     }
 
     void tapKeyAccess_data()
@@ -246,9 +266,9 @@ private Q_SLOTS:
                                      {"username", "KEY-123"}, {"url", "http://api.example/api.php"}, {"profileId", "m3u_5"}});
         awaitVoid(ProfileOpener(&n.nav).handleProfileTap(row));
         QCOMPARE(n.nav.overlayCount(), 0);
-        const QJsonObject body = QJsonDocument::fromJson(server.requests().last().body).object();
-        QCOMPARE(body.value("action").toString(), QStringLiteral("verify_hidden_m3u_key"));
-        QCOMPARE(body.value("hidden_key").toString(), QStringLiteral("KEY-123"));
+        const QList<QJsonObject> lookups = lookupBodies(server);
+        QCOMPARE(lookups.size(), 1);
+        QCOMPARE(lookups[0].value("hidden_key").toString(), QStringLiteral("KEY-123"));
         if (gateway == QLatin1String("same"))
             QCOMPARE(ApiService::gatewayHost(), before);
         else
@@ -435,7 +455,7 @@ private Q_SLOTS:
         n.nav.push(page);
         page->controller()->setM3uUrl("  http://panel.example:8000/get.php?username=bob&password=pw%21&output=ts ");
         awaitVoid(page->controller()->checkM3UAndProceed());
-        QCOMPARE(server.requestCount(), 0);
+        QCOMPARE(requestsFor(server, "/get.php"), 0);
         QCOMPARE(n.nav.depth(), 1);
         QVERIFY(n.hub());
         const QList<ProfileRecord> records = stored();
@@ -472,11 +492,10 @@ private Q_SLOTS:
         n.nav.push(page);
         page->controller()->setM3uUrl("  MYKEY-77  ");
         awaitVoid(page->controller()->checkM3UAndProceed());
-        const QList<FixtureRequest> requests = server.requests();
-        QCOMPARE(requests.size(), 1);
-        const QJsonObject body = QJsonDocument::fromJson(requests[0].body).object();
-        QCOMPARE(body.value("action").toString(), QStringLiteral("verify_hidden_m3u_key"));
-        QCOMPARE(body.value("hidden_key").toString(), QStringLiteral("MYKEY-77"));
+        const QList<QJsonObject> lookups = lookupBodies(server);
+        QCOMPARE(lookups.size(), 1);
+        // The exact body: the action and the key, trimmed, and nothing else (no account is held yet).
+        QCOMPARE(lookups[0], QJsonObject({{"action", "verify_hidden_m3u_key"}, {"hidden_key", "MYKEY-77"}}));
         const QList<ProfileRecord> records = stored();
         QCOMPARE(records.size(), 2);
         const ProfileRecord &r = records[1];
@@ -560,6 +579,7 @@ private Q_SLOTS:
         LogCapture log;
         QCOMPARE(await(c.verifyXtreamConnection()), confirmed);
         QVERIFY(!c.isChecking());
+        QCOMPARE(server.requestCount(), 1);
         const FixtureRequest request = server.requests().last();
         QCOMPARE(request.path, QStringLiteral("/player_api.php"));
         QCOMPARE(request.queryValue("username"), QStringLiteral("us er&1"));
@@ -731,12 +751,12 @@ private Q_SLOTS:
         // Reopen from a new profiles screen: the local copy is used, nothing is downloaded.
         auto *again = new Profiles();
         n.nav.push(again);
-        const int requestsBefore = server.requestCount();
+        const int requestsBefore = requestsFor(server, "/flow/list.m3u");
         awaitVoid(again->handleProfileTap(again->displayRows()[1].toMap()));
         QVERIFY(n.hub());
         QVERIFY(n.hub()->m3uFilePath);
         QVERIFY(QFile::exists(*n.hub()->m3uFilePath));
-        QCOMPARE(server.requestCount(), requestsBefore);
+        QCOMPARE(requestsFor(server, "/flow/list.m3u"), requestsBefore);
         n.nav.pop();
 
         again->deleteProfile(1);

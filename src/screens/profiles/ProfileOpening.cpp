@@ -8,6 +8,7 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "playlist/DownloadPlaylistPage.h"
+#include "screens/home/HomePage.h"
 #include "screens/profiles/KeyLookup.h"
 #include "screens/profiles/ProfileDialogs.h"
 #include "screens/profiles/ProfileTexts.h"
@@ -19,8 +20,6 @@
 namespace qorvex {
 
 namespace {
-
-constexpr const char *kHubKind = "HomePage";
 
 std::optional<QString> textOf(const QVariantMap &row, const char *key)
 {
@@ -52,16 +51,15 @@ QString typeOf(const QVariantMap &row)
 
 Page *makeHomePage(const ProfileArguments &arguments)
 {
-    // Stands in for the home hub until it is part of the build; swapped here only.
-    return new PlaceholderPage(QString::fromLatin1(kHubKind), profileArgumentsToMap(arguments));
+    return new HomePage(arguments);
 }
 
 std::optional<ProfileArguments> homePageArguments(const Page *page)
 {
-    const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);
-    if (!placeholder || placeholder->pageKind() != QLatin1String(kHubKind))
+    const auto *hub = qobject_cast<const HomePage *>(page);
+    if (!hub)
         return std::nullopt;
-    return profileArgumentsFromMap(placeholder->arguments());
+    return hub->arguments();
 }
 
 QVariantMap profileArgumentsToMap(const ProfileArguments &a)
