@@ -34,7 +34,7 @@ Item {
         width: root.w(1000); height: width
         gradient: Gradient {
             GradientStop { position: 0.0; color: "#30FFC107" }
-            GradientStop { position: 0.5; color: "#00FFC107" }
+            GradientStop { position: 0.5; color: "#00000000" }
         }
     }
 
