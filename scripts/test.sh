@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: under a virtual X server (GUI and video tests)
-# and a private D-Bus session with an unlocked gnome-keyring (the secret-store tests).
+# and a private D-Bus session with an unlocked gnome-keyring (the secret-store tests); then a short run
+# of the playlist fuzz targets (QORVEX_FUZZ_SECONDS per target, 10 by default; 0 skips it).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- bash scripts/test-session.sh "$@"
+status=0
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- bash scripts/test-session.sh "$@" || status=$?
+fuzz_seconds=${QORVEX_FUZZ_SECONDS:-10}
+if [ "$status" -eq 0 ] && [ "$fuzz_seconds" -gt 0 ]; then
+  bash scripts/fuzz.sh "$fuzz_seconds" || status=$?
+fi
+exit $status
