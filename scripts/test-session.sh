@@ -10,8 +10,10 @@ mkdir -p "$HOME"
 # A non-empty password creates and unlocks the login collection.
 eval "$(printf 'qorvex-test' | gnome-keyring-daemon --unlock --components=secrets)"
 export GNOME_KEYRING_CONTROL
-status=0
-ctest --preset default -j "$(nproc)" "$@" || status=$?
+set +e
+ctest --preset default -j "$(nproc)" "$@" 2>&1 | tee build/default/ctest-output.log
+status=${PIPESTATUS[0]}
+set -e
 kill "${GNOME_KEYRING_PID:-0}" 2>/dev/null || true
 rm -rf "$runtime"
 exit $status

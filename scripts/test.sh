@@ -12,4 +12,11 @@ fuzz_seconds=${QORVEX_FUZZ_SECONDS:-10}
 if [ "$status" -eq 0 ] && [ "$fuzz_seconds" -gt 0 ]; then
   bash scripts/fuzz.sh "$fuzz_seconds" || status=$?
 fi
+# The closing line: the CTest totals, after the fuzz output.
+summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' build/default/ctest-output.log 2>/dev/null | tail -n 1 || true)
+if [ -n "$summary" ]; then
+  failed=${summary%% *}
+  total=${summary##* }
+  echo "tests: $((total - failed)) passed, $failed failed"
+fi
 exit $status
