@@ -18,12 +18,15 @@ Rectangle {
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true
 
-    Rectangle {
-        width: Scaling.w(800); height: width; radius: width / 2
-        x: panelRoot.width * 0.1; y: panelRoot.height * 0.2
-        color: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.14)
-        layer.enabled: true
-        layer.effect: FastBlur { radius: 64 }
+    SoftGlow {
+        diameter: Scaling.w(1300)
+        x: -diameter * 0.3; y: panelRoot.height - diameter * 0.6
+        tint: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.3)
+    }
+    SoftGlow {
+        diameter: Scaling.w(900)
+        x: panelRoot.width * 0.35; y: -diameter * 0.4
+        tint: Qt.rgba(0x8E / 255, 0x24 / 255, 0xAA / 255, 0.25)
     }
     MouseArea { anchors.fill: parent; onClicked: { panelRoot.forceActiveFocus(); panelRoot.outsideTapped() } }
 

@@ -14,19 +14,15 @@ Rectangle {
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true
 
-    Rectangle {
-        width: Scaling.w(700); height: width; radius: width / 2
-        x: -width * 0.35; y: -width * 0.35
-        color: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.18)
-        layer.enabled: true
-        layer.effect: FastBlur { radius: 64 }
+    SoftGlow {
+        diameter: Scaling.w(1100)
+        x: -diameter * 0.4; y: -diameter * 0.4
+        tint: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.35)
     }
-    Rectangle {
-        width: Scaling.w(700); height: width; radius: width / 2
-        x: root.width - width * 0.65; y: root.height - width * 0.65
-        color: Qt.rgba(0x8E / 255, 0x24 / 255, 0xAA / 255, 0.18)
-        layer.enabled: true
-        layer.effect: FastBlur { radius: 64 }
+    SoftGlow {
+        diameter: Scaling.w(1100)
+        x: root.width - diameter * 0.6; y: root.height - diameter * 0.6
+        tint: Qt.rgba(0x8E / 255, 0x24 / 255, 0xAA / 255, 0.35)
     }
     MouseArea { anchors.fill: parent; onClicked: root.forceActiveFocus() }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qorvex 1.0
 import "qrc:/qorvex/ui"
 
 // A single-line field of the profile forms: a leading symbol, a hint, white text on a glass background,

@@ -25,21 +25,18 @@ Rectangle {
         function onIsLoadingChanged() { if (root.page && !root.page.isLoading) cardsAnimation.restart() }
     }
     Component.onCompleted: if (page && !page.isLoading) cardsAnimation.restart()
+    onPageChanged: if (page && !page.isLoading) cardsAnimation.restart()
 
     // Two soft colour glows as decor.
-    Rectangle {
-        width: Scaling.w(900); height: width; radius: width / 2
-        x: -width * 0.3; y: -width * 0.3
-        color: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.10)
-        layer.enabled: true
-        layer.effect: FastBlur { radius: 64 }
+    SoftGlow {
+        diameter: Scaling.w(1200)
+        x: -diameter * 0.4; y: -diameter * 0.4
+        tint: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.22)
     }
-    Rectangle {
-        width: Scaling.w(900); height: width; radius: width / 2
-        x: root.width - width * 0.7; y: root.height - width * 0.7
-        color: Qt.rgba(0x8E / 255, 0x24 / 255, 0xAA / 255, 0.10)
-        layer.enabled: true
-        layer.effect: FastBlur { radius: 64 }
+    SoftGlow {
+        diameter: Scaling.w(1200)
+        x: root.width - diameter * 0.6; y: root.height - diameter * 0.6
+        tint: Qt.rgba(0x8E / 255, 0x24 / 255, 0xAA / 255, 0.22)
     }
 
     ShimmerBrandLogo {
@@ -137,7 +134,7 @@ Rectangle {
         readonly property real t: end > begin ? Math.max(0, Math.min(1, (root.cards - begin) / (end - begin))) : (root.cards >= 1 ? 1 : 0)
         readonly property bool hovered: hover.containsMouse
         objectName: "tile_" + kind + "_" + screenPosition
-        width: diameter + (kind === "add" ? 0 : 2 * Scaling.w(15))
+        width: Math.max(diameter, label.implicitWidth) + (kind === "add" ? 0 : 2 * Scaling.w(15))
         height: column.height
         opacity: t
         transform: Translate { y: (1 - t) * tile.height / 2 }
@@ -237,6 +234,7 @@ Rectangle {
             }
 
             Text {
+                id: label
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.max(tile.diameter, implicitWidth)
                 horizontalAlignment: Text.AlignHCenter

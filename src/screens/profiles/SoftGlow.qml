@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Shapes
+
+// A large soft colour glow for the background decor: the colour in the middle fading out to nothing
+// at the rim.
+Shape {
+    id: glow
+    property color tint
+    property real diameter: 600
+    width: diameter
+    height: diameter
+    ShapePath {
+        strokeWidth: -1
+        strokeColor: "transparent"
+        fillGradient: RadialGradient {
+            centerX: glow.width / 2; centerY: glow.height / 2; centerRadius: glow.width / 2
+            focalX: centerX; focalY: centerY
+            GradientStop { position: 0.0; color: glow.tint }
+            GradientStop { position: 0.55; color: Qt.rgba(glow.tint.r, glow.tint.g, glow.tint.b, glow.tint.a * 0.4) }
+            GradientStop { position: 1.0; color: "transparent" }
+        }
+        startX: 0; startY: 0
+        PathLine { x: glow.width; y: 0 }
+        PathLine { x: glow.width; y: glow.height }
+        PathLine { x: 0; y: glow.height }
+        PathLine { x: 0; y: 0 }
+    }
+}
