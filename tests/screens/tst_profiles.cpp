@@ -759,9 +759,15 @@ private Q_SLOTS:
         QCOMPARE(requestsFor(server, "/flow/list.m3u"), requestsBefore);
         n.nav.pop();
 
+        const QString name = records[0].name();
+        QVERIFY(QJsonDocument::fromJson(Preferences::instance().stringOr(QStringLiteral("local_playlists")).toUtf8())
+                    .object().contains(name));
         again->deleteProfile(1);
         QVERIFY(stored().isEmpty());
         QCOMPARE(again->displayRows().size(), 1);
+        // The name is free again; a later profile of that name must not open the deleted one's playlist.
+        QVERIFY(!QJsonDocument::fromJson(Preferences::instance().stringOr(QStringLiteral("local_playlists")).toUtf8())
+                     .object().contains(name));
     }
 
 private:

@@ -4,12 +4,16 @@
 #include "platform/ConsoleLog.h"
 #include "platform/NavigationService.h"
 #include "platform/Overlay.h"
+#include "platform/Preferences.h"
+#include "playlist/DownloadPlaylistPage.h"
 #include "services/ProfileStore.h"
 #include "screens/profiles/LocalPlaylistPage.h"
 #include "screens/profiles/NewCheckM3UPage.h"
 #include "screens/profiles/Xtreamcodes.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -231,16 +235,43 @@ void Profiles::deleteProfile(int screenPosition)
     }
     if (flag(rows.at(screenPosition).toMap(), ProfileRecord::kIsDemo))
         return;
+    const QVariantMap row = rows.at(screenPosition).toMap();
     rows.removeAt(screenPosition);
     // The stored records follow the demo row; a fallback screen has none.
     const int storedPosition = screenPosition - 1;
-    if (storedPosition >= 0 && storedPosition < records.size())
-        records.removeAt(storedPosition);
     Q_EMIT displayRowsChanged();
+    if (storedPosition < 0 || storedPosition >= records.size())
+        return;
+    records.removeAt(storedPosition);
+    // Only the one record goes: the others are not rewritten (a secret that cannot be opened this run
+    // stays exactly as stored).
     ProfileStore store;
-    const ProfileWriteResult written = store.replaceAll(records);
-    if (!written.ok())
+    const ProfileWriteResult written = store.deleteAt(storedPosition);
+    if (!written.ok()) {
         logLine(QStringLiteral("Error deleting profile: ") + written.error);
+        return;
+    }
+    _forgetLocalPlaylist(row);
+}
+
+void Profiles::_forgetLocalPlaylist(const QVariantMap &row)
+{
+    // The local copies are recorded by profile name, and names are reused after a deletion: a later
+    // profile of the same name must not open this one's playlist.
+    if (row.value(QString::fromLatin1(ProfileRecord::kType)).toString()
+        != QLatin1String(ProfileRecord::kTypeM3uWithoutCredentials))
+        return;
+    const QString name = row.value(QString::fromLatin1(ProfileRecord::kName)).toString();
+    Preferences &prefs = Preferences::instance();
+    const QString key = QString::fromLatin1(DownloadPlaylistPage::kLocalPlaylistsKey);
+    const std::optional<QString> text = prefs.getString(key);
+    if (!text)
+        return;
+    QJsonObject playlists = QJsonDocument::fromJson(text->toUtf8()).object();
+    if (!playlists.contains(name))
+        return;
+    playlists.remove(name);
+    prefs.setString(key, QString::fromUtf8(QJsonDocument(playlists).toJson(QJsonDocument::Compact)));
 }
 
 qreal Profiles::entranceBegin(int k)

@@ -68,6 +68,7 @@ Q_SIGNALS:
     void isLoadingChanged();
 
 private:
+    void _forgetLocalPlaylist(const QVariantMap &row);
     QCoro::Task<void> confirmAndDelete(int screenPosition);
     void setLoading(bool on);
 
