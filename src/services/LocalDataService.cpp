@@ -3,6 +3,7 @@
 #include "platform/ConsoleLog.h"
 #include "platform/HttpClient.h"
 #include "platform/Preferences.h"
+#include "playlist/PlaylistText.h"
 #include "services/ServiceError.h"
 
 #include <QFile>
@@ -83,110 +84,13 @@ bool containsWord(const char *line, qsizetype length, const char *word)
     return false;
 }
 
-// Incremental UTF-8 validation over chunks; `pending` holds the bytes of a sequence cut by a chunk end.
-class Utf8Validator
-{
-public:
-    bool feed(const char *data, qsizetype size)
-    {
-        const auto *p = reinterpret_cast<const unsigned char *>(data);
-        qsizetype i = 0;
-        while (need > 0 && i < size) {
-            if (!continuation(p[i], pendingFirst, pendingIndex))
-                return false;
-            ++pendingIndex;
-            --need;
-            ++i;
-        }
-        while (i < size) {
-            // ASCII fast path, eight bytes at a time.
-            while (i + 8 <= size) {
-                quint64 word;
-                std::memcpy(&word, p + i, 8);
-                if (word & 0x8080808080808080ULL)
-                    break;
-                i += 8;
-            }
-            if (i >= size)
-                break;
-            const unsigned char c = p[i];
-            if (c < 0x80) {
-                ++i;
-                continue;
-            }
-            int len = 0;
-            if (c >= 0xC2 && c <= 0xDF)
-                len = 2;
-            else if (c >= 0xE0 && c <= 0xEF)
-                len = 3;
-            else if (c >= 0xF0 && c <= 0xF4)
-                len = 4;
-            else
-                return false;
-            qsizetype k = 1;
-            for (; k < len && i + k < size; ++k) {
-                if (!continuation(p[i + k], c, int(k)))
-                    return false;
-            }
-            if (k < len) {
-                pendingFirst = c;
-                pendingIndex = int(k);
-                need = len - int(k);
-                return true;
-            }
-            i += len;
-        }
-        return true;
-    }
-    bool finished() const { return need == 0; }
-
-private:
-    // The second byte of E0, ED, F0 and F4 sequences has a narrower range (no overlongs, no surrogates).
-    static bool continuation(unsigned char b, unsigned char first, int index)
-    {
-        if ((b & 0xC0) != 0x80)
-            return false;
-        if (index != 1)
-            return true;
-        switch (first) {
-        case 0xE0:
-            return b >= 0xA0;
-        case 0xED:
-            return b <= 0x9F;
-        case 0xF0:
-            return b >= 0x90;
-        case 0xF4:
-            return b <= 0x8F;
-        default:
-            return true;
-        }
-    }
-    unsigned char pendingFirst = 0;
-    int pendingIndex = 0;
-    int need = 0;
-};
-
-qsizetype leadingSpace(const char *line, qsizetype length)
-{
-    qsizetype i = 0;
-    for (;;) {
-        if (i < length && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) {
-            ++i;
-        } else if (i + 3 <= length && std::memcmp(line + i, "\xEF\xBB\xBF", 3) == 0) { // byte order mark
-            i += 3;
-        } else if (i + 2 <= length && std::memcmp(line + i, "\xC2\xA0", 2) == 0) { // no-break space
-            i += 2;
-        } else {
-            return i;
-        }
-    }
-}
-
 void countLine(const char *line, qsizetype length, M3UFigures &figures)
 {
     // Trimmed text begins with "#EXTINF:" (white space before it is allowed; the tag is case-sensitive).
-    const qsizetype start = leadingSpace(line, length);
-    if (length - start < 8 || std::memcmp(line + start, "#EXTINF:", 8) != 0)
+    const char *b = line;
+    const char *e = line + length;
+    playlist::TextOps<char>::trim(b, e);
+    if (e - b < 8 || std::memcmp(b, "#EXTINF:", 8) != 0)
         return;
     const bool movie = containsWord(line, length, "movie");
     const bool film = containsWord(line, length, "film");
@@ -239,46 +143,12 @@ M3UFigures LocalDataService::countM3UFigures(const QString &path)
         figures.error = file.errorString();
         return figures;
     }
-    Utf8Validator utf8;
-    constexpr qint64 kChunk = 4 << 20;
-    QByteArray carry;
-    QByteArray chunk;
-    for (;;) {
-        chunk = file.read(kChunk);
-        if (chunk.isEmpty())
-            break;
-        // Validate as we go: any invalid sequence makes the whole file unreadable as text.
-        if (!utf8.feed(chunk.constData(), chunk.size())) {
-            figures = {};
-            figures.error = QStringLiteral("the file is not valid UTF-8 text");
-            return figures;
-        }
-        QByteArray data = carry.isEmpty() ? chunk : carry + chunk;
-        const char *p = data.constData();
-        const qsizetype size = data.size();
-        qsizetype lineStart = 0;
-        for (;;) {
-            const void *nl = std::memchr(p + lineStart, '\n', size_t(size - lineStart));
-            if (!nl)
-                break;
-            const qsizetype end = static_cast<const char *>(nl) - p;
-            countLine(p + lineStart, end - lineStart, figures);
-            lineStart = end + 1;
-        }
-        carry = data.mid(lineStart);
-    }
-    if (file.error() != QFileDevice::NoError) {
+    playlist::Utf8LineReader reader(file, 4 << 20);
+    const bool read = reader.run([&figures](const char *b, const char *e) { countLine(b, e - b, figures); });
+    if (!read) {
         figures = {};
-        figures.error = file.errorString();
-        return figures;
+        figures.error = reader.errorText();
     }
-    if (!utf8.finished()) {
-        figures = {};
-        figures.error = QStringLiteral("the file is not valid UTF-8 text");
-        return figures;
-    }
-    if (!carry.isEmpty())
-        countLine(carry.constData(), carry.size(), figures);
     return figures;
 }
 
