@@ -13,6 +13,7 @@
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/TestSupport.h"
+#include "support/ViewProbe.h"
 #include "ui/Fonts.h"
 
 #include <QDir>
@@ -28,18 +29,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QQuickItem *findItem(QQuickItem *item, const QString &name)
+// Lets the frame settle, then grabs the window (kept when QORVEX_SCREENSHOT_DIR names a folder).
+QImage grabHub(QQuickWindow *window, const QString &name)
 {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
+    QTest::qWait(50);
+    return keepScreenshot(window->grabWindow().convertToFormat(QImage::Format_RGB32), name);
+}
+
+// The hub's views keep hidden twins of some items; only visible ones count here.
+QQuickItem *findVisible(QQuickItem *item, const QString &name)
+{
+    return findItem(item, name, true);
 }
 
 QRect sceneRect(QQuickItem *item)
@@ -92,44 +92,15 @@ class TstHubViews : public QObject
         QTRY_COMPARE(root->scaling()->windowWidth(), qreal(size.width()));
     }
 
-    QImage grabAndKeep(const QString &name)
-    {
-        QTest::qWait(50);
-        QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-        const QString folder = qEnvironmentVariable("QORVEX_SCREENSHOT_DIR");
-        if (!folder.isEmpty() && !shot.isNull()) {
-            QDir().mkpath(folder);
-            const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
-            if (shot.save(file))
-                qInfo("saved %s", qPrintable(file));
-        }
-        return shot;
-    }
-
-    QQuickItem *currentView(QQuickItem *item) const
-    {
-        if (!item)
-            return nullptr;
-        const QVariant page = item->property("page");
-        if (page.isValid() && page.value<QObject *>() == root->navigation()->currentPage())
-            return item;
-        const QList<QQuickItem *> children = item->childItems();
-        for (QQuickItem *child : children) {
-            if (QQuickItem *found = currentView(child))
-                return found;
-        }
-        return nullptr;
-    }
-
     QQuickItem *viewItem(const QString &name) const
     {
-        return findItem(currentView(window->contentItem()), name);
+        return findVisible(pageView(window->contentItem(), root->navigation()->currentPage()), name);
     }
 
     void open(Page *page)
     {
         root->navigation()->clearAndPush(page, {Transition::None});
-        QTRY_VERIFY(currentView(window->contentItem()));
+        QTRY_VERIFY(pageView(window->contentItem(), root->navigation()->currentPage()));
     }
 
 private Q_SLOTS:
@@ -199,7 +170,7 @@ private Q_SLOTS:
         QTRY_COMPARE(hub->matchesCount(), 3);
         QTest::qWait(1000); // the entrance animation has ended
 
-        const QImage shot = grabAndKeep(QStringLiteral("hub-%1-%2-%3x%4").arg(profile, language).arg(size.width()).arg(size.height()));
+        const QImage shot = grabHub(window, QStringLiteral("hub-%1-%2-%3x%4").arg(profile, language).arg(size.width()).arg(size.height()));
         QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), size);
 
@@ -221,13 +192,13 @@ private Q_SLOTS:
             QVERIFY(r0.left() < r1.left());
 
         // The fallback icon of the matches tile is drawn in white inside its ring.
-        QQuickItem *ring = findItem(tile0, QStringLiteral("iconRing"));
+        QQuickItem *ring = findVisible(tile0, QStringLiteral("iconRing"));
         QVERIFY(ring);
         QVERIFY(countPixels(shot, sceneRect(ring), nearWhite) > 10);
         // The figures as formatted.
-        QQuickItem *count1 = findItem(tile1, QStringLiteral("countText"));
+        QQuickItem *count1 = findVisible(tile1, QStringLiteral("countText"));
         QCOMPARE(count1->property("text").toString(), profile == QLatin1String("demo") ? QStringLiteral("0") : QStringLiteral("1.2K"));
-        QCOMPARE(findItem(viewItem(QStringLiteral("tile2")), QStringLiteral("countText"))->property("text").toString(),
+        QCOMPARE(findVisible(viewItem(QStringLiteral("tile2")), QStringLiteral("countText"))->property("text").toString(),
                  profile == QLatin1String("demo") ? QStringLiteral("5") : QStringLiteral("7.5K"));
         // The clock, always in English.
         QQuickItem *clock = viewItem(QStringLiteral("clock"));
@@ -236,8 +207,8 @@ private Q_SLOTS:
         // The banner takes no space.
         QVERIFY(!viewItem(QStringLiteral("banner")));
         // The live tile's chip carries the accent dot.
-        QVERIFY(findItem(tile1, QStringLiteral("liveDot")));
-        QVERIFY(!findItem(tile0, QStringLiteral("liveDot")));
+        QVERIFY(findVisible(tile1, QStringLiteral("liveDot")));
+        QVERIFY(!findVisible(tile0, QStringLiteral("liveDot")));
     }
 
     void hubHighlight()
@@ -255,9 +226,9 @@ private Q_SLOTS:
         QTest::mouseMove(window, centre);
         QTRY_COMPARE(hub->focusedIndex(), 2);
         QTest::qWait(400);
-        const QImage shot = grabAndKeep(QStringLiteral("hub-demo-en-1280x720-hover"));
+        const QImage shot = grabHub(window, QStringLiteral("hub-demo-en-1280x720-hover"));
         // The highlighted tile's underline shows in its accent colour.
-        QQuickItem *underline = findItem(tile2, QStringLiteral("underline"));
+        QQuickItem *underline = findVisible(tile2, QStringLiteral("underline"));
         QVERIFY(underline);
         QVERIFY(countPixels(shot, sceneRect(underline), [](QColor c) { return near(c, QColor(0x9B, 0x6B, 0xFF), 40); }) > 5);
         // Enter on a focused tile opens nothing; a click opens the Movies screen.
@@ -295,13 +266,13 @@ private Q_SLOTS:
         open(page);
         QTest::qWait(1400);
         QCOMPARE(page->columns(), columns);
-        const QImage shot = grabAndKeep(QStringLiteral("settings-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+        const QImage shot = grabHub(window, QStringLiteral("settings-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
         QQuickItem *locked = viewItem(QStringLiteral("settingsTile1"));
         QVERIFY(locked);
-        QQuickItem *ribbon = findItem(locked, QStringLiteral("soonRibbon"));
+        QQuickItem *ribbon = findVisible(locked, QStringLiteral("soonRibbon"));
         QVERIFY(ribbon);
         QVERIFY(countPixels(shot, sceneRect(ribbon), [](QColor c) { return c.red() > 200 && c.green() < 120 && c.blue() < 120; }) > 20);
-        QVERIFY(!findItem(viewItem(QStringLiteral("settingsTile0")), QStringLiteral("soonRibbon")));
+        QVERIFY(!findVisible(viewItem(QStringLiteral("settingsTile0")), QStringLiteral("soonRibbon")));
         QQuickItem *t0 = viewItem(QStringLiteral("settingsTile0"));
         QQuickItem *t1 = viewItem(QStringLiteral("settingsTile1"));
         if (columns > 1)
@@ -317,7 +288,7 @@ private Q_SLOTS:
         open(page);
         QTRY_COMPARE(page->bodyState(), QStringLiteral("list"));
         QTest::qWait(300);
-        const QImage shot = grabAndKeep(QStringLiteral("matches-en-1280x720"));
+        const QImage shot = grabHub(window, QStringLiteral("matches-en-1280x720"));
         QQuickItem *summary = viewItem(QStringLiteral("summaryCard"));
         QVERIFY(summary);
         QVERIFY(countPixels(shot, sceneRect(summary), [](QColor c) { return c.blue() > 200 && c.red() < 120; }) > 100);
@@ -328,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(countPixels(shot, sceneRect(chip), [](QColor c) { return near(c, QColor(0xEB, 0x3D, 0x4D), 30); }) > 20);
         showAt(QSize(800, 600));
         QTest::qWait(200);
-        grabAndKeep(QStringLiteral("matches-en-800x600"));
+        grabHub(window, QStringLiteral("matches-en-800x600"));
     }
 
     void plans_data()
@@ -347,21 +318,21 @@ private Q_SLOTS:
         open(page);
         QTest::qWait(300);
         QCOMPARE(page->plansInRow(), size.width() >= 900);
-        const QImage shot = grabAndKeep(QStringLiteral("plans-%1x%2").arg(size.width()).arg(size.height()));
+        const QImage shot = grabHub(window, QStringLiteral("plans-%1x%2").arg(size.width()).arg(size.height()));
         QQuickItem *premium = viewItem(QStringLiteral("planCard_Premium"));
         QQuickItem *basic = viewItem(QStringLiteral("planCard_Basic"));
         QVERIFY(premium && basic);
         QVERIFY(premium->scale() > basic->scale());
-        QVERIFY(findItem(premium, QStringLiteral("popularBadge")));
-        QVERIFY(!findItem(basic, QStringLiteral("popularBadge")));
+        QVERIFY(findVisible(premium, QStringLiteral("popularBadge")));
+        QVERIFY(!findVisible(basic, QStringLiteral("popularBadge")));
         if (page->plansInRow()) {
             QCOMPARE(sceneRect(basic).center().y(), sceneRect(premium).center().y());
-            QQuickItem *button = findItem(premium, QStringLiteral("choosePlanButton"));
+            QQuickItem *button = findVisible(premium, QStringLiteral("choosePlanButton"));
             QVERIFY(countPixels(shot, sceneRect(button), [](QColor c) { return near(c, QColor(0xFF, 0xC1, 0x07), 30); }) > 50);
             QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(button).center());
             QTRY_COMPARE(root->navigation()->overlayCount(), 1);
             QTest::qWait(500);
-            grabAndKeep(QStringLiteral("plans-contact-dialog-%1x%2").arg(size.width()).arg(size.height()));
+            grabHub(window, QStringLiteral("plans-contact-dialog-%1x%2").arg(size.width()).arg(size.height()));
             root->navigation()->goBack();
             QCOMPARE(root->navigation()->overlayCount(), 0);
         } else {

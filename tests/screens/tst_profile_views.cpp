@@ -11,6 +11,7 @@
 #include "screens/profiles/Xtreamcodes.h"
 #include "services/ProfileStore.h"
 #include "support/TestSupport.h"
+#include "support/ViewProbe.h"
 #include "ui/Fonts.h"
 
 #include <QDir>
@@ -21,22 +22,9 @@
 #include <memory>
 
 using namespace qorvex;
+using namespace qorvex::test;
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -56,17 +44,6 @@ class TstProfileViews : public QObject
         window->resize(size);
         QTRY_COMPARE(window->size(), size);
         QTRY_COMPARE(root->scaling()->windowWidth(), qreal(size.width()));
-    }
-
-    QImage grabAndKeep(const QString &name)
-    {
-        QImage shot = window->grabWindow();
-        const QString folder = qEnvironmentVariable("QORVEX_SCREENSHOT_DIR");
-        if (!folder.isEmpty() && !shot.isNull()) {
-            QDir().mkpath(folder);
-            shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
-        }
-        return shot;
     }
 
     QQuickItem *item(const QString &name) const { return findItem(window->contentItem(), name); }
@@ -127,16 +104,18 @@ private Q_SLOTS:
         QVERIFY(third);
         QTRY_VERIFY(third->opacity() > 0.99);
         QVERIFY(item(QStringLiteral("deleteBadge_1"))->isVisible());
-        QCOMPARE(item(QStringLiteral("editBadge_1"))->opacity(), 0.0);
+        // The pointer of the virtual screen may rest over a tile: move it to a corner first.
+        QTest::mouseMove(window, QPoint(2, 2));
+        QTRY_COMPARE(item(QStringLiteral("editBadge_1"))->opacity(), 0.0);
         QVERIFY(!item(QStringLiteral("deleteBadge_0"))->isVisible());
-        grabAndKeep(QStringLiteral("profiles_") + tag);
+        grabAndKeep(window, QStringLiteral("profiles_") + tag);
 
         auto *add = new NewCheckM3UPage();
         show(add);
         add->controller()->setM3uUrl(QStringLiteral("http://example.invalid/list.m3u"));
         add->controller()->submit(); // keeps the busy state briefly; the error line below is set directly
         QTest::qWait(100);
-        grabAndKeep(QStringLiteral("entry_add_busy_") + tag);
+        grabAndKeep(window, QStringLiteral("entry_add_busy_") + tag);
 
         auto *edit = new NewCheckM3UPage({{QStringLiteral("url"), QStringLiteral("KEY-1")}}, true, 0);
         show(edit);
@@ -145,7 +124,7 @@ private Q_SLOTS:
         edit->controller()->submit(); // user name and password empty: the error line
         QTest::qWait(300);
         QVERIFY(item(QStringLiteral("errorLine"))->isVisible());
-        grabAndKeep(QStringLiteral("entry_edit_xtream_error_") + tag);
+        grabAndKeep(window, QStringLiteral("entry_edit_xtream_error_") + tag);
 
         auto *xtream = new Xtreamcodes({{QStringLiteral("name"), QStringLiteral("Sports")},
                                         {QStringLiteral("username"), QStringLiteral("user")},
@@ -153,14 +132,14 @@ private Q_SLOTS:
                                         {QStringLiteral("serverUrl"), QStringLiteral("http://panel:8080")}},
                                        1);
         show(xtream);
-        grabAndKeep(QStringLiteral("xtream_") + tag);
+        grabAndKeep(window, QStringLiteral("xtream_") + tag);
 
         auto *local = new LocalPlaylistPage({{QStringLiteral("name"), QStringLiteral("Local list")},
                                              {QStringLiteral("url"), QStringLiteral("/home/user/lists/my.list.m3u8")},
                                              {QStringLiteral("profileId"), QStringLiteral("local_1")}},
                                             0);
         show(local);
-        grabAndKeep(QStringLiteral("local_") + tag);
+        grabAndKeep(window, QStringLiteral("local_") + tag);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "screens/language/Choselang.h"
 #include "screens/splash/SplashScreen.h"
 #include "support/TestSupport.h"
+#include "support/ViewProbe.h"
 #include "ui/Fonts.h"
 
 #include <QDir>
@@ -21,25 +22,12 @@
 #include <memory>
 
 using namespace qorvex;
+using namespace qorvex::test;
 using namespace std::chrono_literals;
 
 namespace {
 
 const QColor kBackground(0x0F, 0x1E, 0x2E);
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 int distance(QColor a, QColor b)
 {
@@ -72,40 +60,9 @@ class TstSplashLanguageViews : public QObject
         QTRY_COMPARE(root->scaling()->windowHeight(), qreal(size.height()));
     }
 
-    QImage grabAndKeep(const QString &name)
-    {
-        QImage shot = window->grabWindow();
-        const QString folder = qEnvironmentVariable("QORVEX_SCREENSHOT_DIR");
-        if (!folder.isEmpty() && !shot.isNull()) {
-            QDir().mkpath(folder);
-            const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
-            if (!shot.save(file))
-                qWarning("could not save %s", qPrintable(file));
-            else
-                qInfo("saved %s", qPrintable(file));
-        }
-        return shot;
-    }
-
-    // The view of the current page (the item whose `page` is that page), searched from the window.
-    QQuickItem *currentView(QQuickItem *item) const
-    {
-        if (!item)
-            return nullptr;
-        const QVariant page = item->property("page");
-        if (page.isValid() && page.value<QObject *>() == root->navigation()->currentPage())
-            return item;
-        const QList<QQuickItem *> children = item->childItems();
-        for (QQuickItem *child : children) {
-            if (QQuickItem *found = currentView(child))
-                return found;
-        }
-        return nullptr;
-    }
-
     QQuickItem *viewItem(const QString &name) const
     {
-        return findItem(currentView(window->contentItem()), name);
+        return findItem(pageView(window->contentItem(), root->navigation()->currentPage()), name);
     }
 
 private Q_SLOTS:
@@ -155,12 +112,12 @@ private Q_SLOTS:
         QTRY_VERIFY((logo = viewItem(QStringLiteral("splashLogo"))));
         QTRY_VERIFY_WITH_TIMEOUT(logo->opacity() > 0.3, 3000);
         QVERIFY2(logo->opacity() < 0.95, qPrintable(QString::number(logo->opacity())));
-        const QImage mid = grabAndKeep(tag + QStringLiteral("_mid"));
+        const QImage mid = grabAndKeep(window, tag + QStringLiteral("_mid"));
         QVERIFY(!mid.isNull());
         QCOMPARE(colourText(mid.pixelColor(5, 5)), colourText(kBackground));
 
         QTest::qWait(2000);
-        const QImage settled = grabAndKeep(tag + QStringLiteral("_settled"));
+        const QImage settled = grabAndKeep(window, tag + QStringLiteral("_settled"));
         QCOMPARE(logo->opacity(), 1.0);
         QVERIFY2(qAbs(logo->scale() - 1.0) < 0.01, qPrintable(QString::number(logo->scale())));
         QCOMPARE(logo->width(), layout.logoSize);
@@ -210,7 +167,7 @@ private Q_SLOTS:
         root->navigation()->clearAndPush(new Choselang, {Transition::None});
         const LanguagePageLayout layout = LanguagePageLayout::forWindow(size.width(), size.height());
         QTest::qWait(1600);
-        const QImage shot = grabAndKeep(QStringLiteral("language_%1x%2_%3").arg(size.width()).arg(size.height()).arg(language));
+        const QImage shot = grabAndKeep(window, QStringLiteral("language_%1x%2_%3").arg(size.width()).arg(size.height()).arg(language));
         QVERIFY(!shot.isNull());
 
         // The discs: blue over the top-left corner, purple over the bottom-right, none bottom-left.
