@@ -14,6 +14,9 @@ set +e
 ctest --preset default -j "$(nproc)" "$@" 2>&1 | tee build/default/ctest-output.log
 status=${PIPESTATUS[0]}
 set -e
-kill "${GNOME_KEYRING_PID:-0}" 2>/dev/null || true
+# (kill 0 would end this whole process group: only a known daemon is stopped.)
+if [ -n "${GNOME_KEYRING_PID:-}" ]; then
+  kill "$GNOME_KEYRING_PID" 2>/dev/null || true
+fi
 rm -rf "$runtime"
 exit $status
