@@ -1,6 +1,7 @@
 #include "platform/DeviceInfo.h"
 #include "platform/HostWindow.h"
 #include "platform/Scaling.h"
+#include "support/AwaitTask.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
@@ -10,24 +11,8 @@
 #include <thread>
 
 using namespace qorvex;
+using namespace qorvex::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-template <typename T>
-T runTask(QCoro::Task<T> task, int timeoutMs = 3000)
-{
-    std::optional<T> out;
-    auto runner = [](QCoro::Task<T> t, std::optional<T> *o) -> QCoro::Task<> { *o = co_await std::move(t); };
-    auto r = runner(std::move(task), &out);
-    QElapsedTimer clock;
-    clock.start();
-    while (!out && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return out.value_or(T{});
-}
-
-} // namespace
 
 class TstHost : public QObject
 {
@@ -107,7 +92,7 @@ private Q_SLOTS:
     void deviceInfoIsBounded()
     {
         // The real machine answers.
-        const auto real = runTask(DeviceInfoReader::read(2s));
+        const auto real = await(DeviceInfoReader::read(2s));
         QVERIFY(real.has_value());
         QVERIFY(!real->deviceId.isEmpty());
         QVERIFY(!real->computerName.isEmpty());
@@ -115,7 +100,7 @@ private Q_SLOTS:
         // A reader that hangs is abandoned at the bound.
         QElapsedTimer clock;
         clock.start();
-        const auto hung = runTask(DeviceInfoReader::read(150ms, [] {
+        const auto hung = await(DeviceInfoReader::read(150ms, [] {
             std::this_thread::sleep_for(1500ms);
             return std::optional<DeviceInfo>(DeviceInfo{QStringLiteral("late"), QStringLiteral("late")});
         }));
@@ -123,8 +108,8 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 
         // A reader that fails or throws gives no result.
-        QVERIFY(!runTask(DeviceInfoReader::read(1s, [] { return std::optional<DeviceInfo>(); })).has_value());
-        QVERIFY(!runTask(DeviceInfoReader::read(1s, []() -> std::optional<DeviceInfo> {
+        QVERIFY(!await(DeviceInfoReader::read(1s, [] { return std::optional<DeviceInfo>(); })).has_value());
+        QVERIFY(!await(DeviceInfoReader::read(1s, []() -> std::optional<DeviceInfo> {
                     throw std::runtime_error("no");
                 })).has_value());
     }

@@ -14,6 +14,7 @@
 #include "screens/profiles/Xtreamcodes.h"
 #include "services/ApiService.h"
 #include "services/ProfileStore.h"
+#include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/TestSupport.h"
@@ -30,46 +31,6 @@ using namespace qorvex::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename T>
-T await(QCoro::Task<T> task, int boundMs = 5000)
-{
-    std::optional<T> out;
-    auto runner = [](QCoro::Task<T> t, std::optional<T> *o) -> QCoro::Task<> { *o = co_await std::move(t); };
-    auto r = runner(std::move(task), &out);
-    QElapsedTimer clock;
-    clock.start();
-    while (!out && clock.elapsed() < boundMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!out)
-        qFatal("operation did not finish");
-    return *out;
-}
-
-void awaitVoid(QCoro::Task<void> task, int boundMs = 5000)
-{
-    bool done = false;
-    auto runner = [](QCoro::Task<void> t, bool *d) -> QCoro::Task<> {
-        co_await std::move(t);
-        *d = true;
-    };
-    auto r = runner(std::move(task), &done);
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < boundMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!done)
-        qFatal("operation did not finish");
-}
-
-bool waitFor(const std::function<bool()> &condition, int boundMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < boundMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 int requestsFor(const FixtureServer &server, const QString &path)
 {
@@ -203,7 +164,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, row);
         QFETCH(QString, expected);
         Nav n;
-        awaitVoid(ProfileOpener(&n.nav).handleProfileTap(row));
+        await(ProfileOpener(&n.nav).handleProfileTap(row));
         if (expected.startsWith(QLatin1String("snackbar:"))) {
             QVERIFY(!n.hub());
             QVERIFY(n.nav.snackbars()->showing());
@@ -229,7 +190,7 @@ private Q_SLOTS:
         Preferences::instance().setString(QStringLiteral("local_playlists"),
                                           QString::fromUtf8(QJsonDocument(QJsonObject{{"My", copy}}).toJson()));
         Nav n;
-        awaitVoid(ProfileOpener(&n.nav).handleProfileTap(
+        await(ProfileOpener(&n.nav).handleProfileTap(
             map({{"type", "m3u_without_credentials"}, {"name", "My"}, {"url", server.url("/list.m3u").toString()}, {"profileId", "m3u_1"}})));
         QVERIFY(n.hub());
         QCOMPARE(argsText(*n.hub()), "u=- p=- s=- id='m3u_1' m3u=1 path='" + copy + "' demo=0 gw=0 key=0");
@@ -264,7 +225,7 @@ private Q_SLOTS:
         Nav n;
         const QVariantMap row = map({{"type", "va9ze"}, {"isKeyAccess", true}, {"key", "KEY-123"}, {"isHiddenKey", true},
                                      {"username", "KEY-123"}, {"url", "http://api.example/api.php"}, {"profileId", "m3u_5"}});
-        awaitVoid(ProfileOpener(&n.nav).handleProfileTap(row));
+        await(ProfileOpener(&n.nav).handleProfileTap(row));
         QCOMPARE(n.nav.overlayCount(), 0);
         const QList<QJsonObject> lookups = lookupBodies(server);
         QCOMPARE(lookups.size(), 1);
@@ -295,7 +256,7 @@ private Q_SLOTS:
         settings.keyLookupBound = 300ms;
         QElapsedTimer clock;
         clock.start();
-        awaitVoid(ProfileOpener(&n.nav, settings).handleProfileTap(
+        await(ProfileOpener(&n.nav, settings).handleProfileTap(
             map({{"type", "va9ze"}, {"isKeyAccess", true}, {"key", "SLOWKEY"}})));
         QVERIFY(clock.elapsed() < 2000);
         QCOMPARE(n.nav.overlayCount(), 0);
@@ -443,7 +404,7 @@ private Q_SLOTS:
         c.setServerUrl("  ");
         c.setUsername("u");
         c.setPassword("p");
-        awaitVoid(c.createXtreamProfile());
+        await(c.createXtreamProfile());
         QCOMPARE(c.errorMessage(), AppLocalizations::current().pleaseFillAllFields());
         QVERIFY(stored().isEmpty());
     }
@@ -454,7 +415,7 @@ private Q_SLOTS:
         auto *page = new NewCheckM3UPage();
         n.nav.push(page);
         page->controller()->setM3uUrl("  http://panel.example:8000/get.php?username=bob&password=pw%21&output=ts ");
-        awaitVoid(page->controller()->checkM3UAndProceed());
+        await(page->controller()->checkM3UAndProceed());
         QCOMPARE(requestsFor(server, "/get.php"), 0);
         QCOMPARE(n.nav.depth(), 1);
         QVERIFY(n.hub());
@@ -474,7 +435,7 @@ private Q_SLOTS:
         auto *page = new NewCheckM3UPage(QVariantMap(), false, std::nullopt, M3UControllerSettings{300ms, 300ms});
         n.nav.push(page);
         page->controller()->setM3uUrl(server.url("/status/206").toString());
-        awaitVoid(page->controller()->checkM3UAndProceed());
+        await(page->controller()->checkM3UAndProceed());
         QCOMPARE(page->controller()->errorMessage(), AppLocalizations::current().m3uServerError());
         QVERIFY(!page->controller()->isLoading());
         QCOMPARE(n.nav.overlayCount(), 0);
@@ -491,7 +452,7 @@ private Q_SLOTS:
         auto *page = new NewCheckM3UPage();
         n.nav.push(page);
         page->controller()->setM3uUrl("  MYKEY-77  ");
-        awaitVoid(page->controller()->checkM3UAndProceed());
+        await(page->controller()->checkM3UAndProceed());
         const QList<QJsonObject> lookups = lookupBodies(server);
         QCOMPARE(lookups.size(), 1);
         // The exact body: the action and the key, trimmed, and nothing else (no account is held yet).
@@ -533,7 +494,7 @@ private Q_SLOTS:
         auto *page = new NewCheckM3UPage();
         n.nav.push(page);
         page->controller()->setM3uUrl("BADKEY");
-        awaitVoid(page->controller()->checkM3UAndProceed());
+        await(page->controller()->checkM3UAndProceed());
         QVERIFY(stored().isEmpty());
         QVERIFY(!page->controller()->isLoading());
         QCOMPARE(page->controller()->m3uUrl(), QStringLiteral("BADKEY"));
@@ -752,7 +713,7 @@ private Q_SLOTS:
         auto *again = new Profiles();
         n.nav.push(again);
         const int requestsBefore = requestsFor(server, "/flow/list.m3u");
-        awaitVoid(again->handleProfileTap(again->displayRows()[1].toMap()));
+        await(again->handleProfileTap(again->displayRows()[1].toMap()));
         QVERIFY(n.hub());
         QVERIFY(n.hub()->m3uFilePath);
         QVERIFY(QFile::exists(*n.hub()->m3uFilePath));

@@ -3,6 +3,7 @@
 #include "services/ApiService.h"
 #include "services/LocalDataService.h"
 #include "services/ServiceError.h"
+#include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/TestSupport.h"
@@ -16,36 +17,6 @@ using namespace qorvex::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename T>
-struct Outcome
-{
-    std::optional<T> value;
-    QString thrown;
-};
-
-template <typename T>
-Outcome<T> run(QCoro::Task<T> task)
-{
-    Outcome<T> out;
-    bool done = false;
-    auto runner = [](QCoro::Task<T> t, Outcome<T> *o, bool *d) -> QCoro::Task<> {
-        try {
-            o->value = co_await std::move(t);
-        } catch (const ServiceError &e) {
-            o->thrown = e.message();
-        }
-        *d = true;
-    };
-    auto r = runner(std::move(task), &out, &done);
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!done)
-        qFatal("operation did not finish");
-    return out;
-}
 
 QString describe(const Outcome<QJsonArray> &o)
 {
@@ -185,17 +156,17 @@ private Q_SLOTS:
         test::LogCapture log;
         QString got;
         if (op == QStringLiteral("categories"))
-            got = describe(run(ApiService::getCategories(QStringLiteral("live"))));
+            got = describe(awaitOutcome(ApiService::getCategories(QStringLiteral("live"))));
         else if (op == QStringLiteral("streams"))
-            got = describe(run(ApiService::getStreams(QStringLiteral("movie"), QStringLiteral("7"))));
+            got = describe(awaitOutcome(ApiService::getStreams(QStringLiteral("movie"), QStringLiteral("7"))));
         else if (op == QStringLiteral("count"))
-            got = describe(run(ApiService::getStreamsCount(QStringLiteral("series"))));
+            got = describe(awaitOutcome(ApiService::getStreamsCount(QStringLiteral("series"))));
         else if (op == QStringLiteral("series"))
-            got = describe(run(ApiService::getSeriesInfo(QStringLiteral("9"))));
+            got = describe(awaitOutcome(ApiService::getSeriesInfo(QStringLiteral("9"))));
         else if (op == QStringLiteral("movie"))
-            got = describe(run(ApiService::getMovieInfo(QStringLiteral("9"))));
+            got = describe(awaitOutcome(ApiService::getMovieInfo(QStringLiteral("9"))));
         else
-            got = describe(run(ApiService::verifyHiddenM3uKey(QStringLiteral("KEY-1"))));
+            got = describe(awaitOutcome(ApiService::verifyHiddenM3uKey(QStringLiteral("KEY-1"))));
         QCOMPARE(got, expected);
 
         const QString frame(48, QChar(0x2501));
@@ -211,11 +182,11 @@ private Q_SLOTS:
     void errorResultShapes()
     {
         maker->setApiReply(QStringLiteral("x"), FixtureResponse::json("", 404));
-        const auto notFound = run(ApiService::_postRequest({{QStringLiteral("action"), QStringLiteral("x")}}));
+        const auto notFound = awaitOutcome(ApiService::_postRequest({{QStringLiteral("action"), QStringLiteral("x")}}));
         QCOMPARE(*notFound.value, (QJsonObject{{"status", "error"}, {"message", "HTTP 404"}}));
 
         maker->setApiReply(QStringLiteral("y"), FixtureResponse::json("[]"));
-        const auto list = run(ApiService::_postRequest({{QStringLiteral("action"), QStringLiteral("y")}}));
+        const auto list = awaitOutcome(ApiService::_postRequest({{QStringLiteral("action"), QStringLiteral("y")}}));
         QCOMPARE(list.value->value(QStringLiteral("status")).toString(), QStringLiteral("error"));
         QVERIFY(!list.value->value(QStringLiteral("message")).toString().isEmpty());
 
@@ -228,7 +199,7 @@ private Q_SLOTS:
         ApiService::setBaseUrl(server.url(QStringLiteral("/stalled/api.php")).toString());
         QElapsedTimer clock;
         clock.start();
-        const auto stalled = run(ApiService::_postRequest({{QStringLiteral("action"), QStringLiteral("z")}}));
+        const auto stalled = awaitOutcome(ApiService::_postRequest({{QStringLiteral("action"), QStringLiteral("z")}}));
         QVERIFY(clock.elapsed() < 2000);
         QCOMPARE(stalled.value->value(QStringLiteral("status")).toString(), QStringLiteral("error"));
     }
@@ -236,23 +207,23 @@ private Q_SLOTS:
     void requestSide()
     {
         // No credentials: none sent; no category_id without a category.
-        run(ApiService::getStreams(QStringLiteral("live")));
+        awaitOutcome(ApiService::getStreams(QStringLiteral("live")));
         QCOMPARE(server.requests().last().body, QByteArray("{\"action\":\"get_streams\",\"stream_type\":\"live\"}"));
         QCOMPARE(server.requests().last().header("Content-Type"), QByteArray("application/json; charset=UTF-8"));
 
         ApiService::setUserCredentials(QStringLiteral("user1"), QStringLiteral("pa\"ss"));
-        run(ApiService::getStreams(QStringLiteral("live"), QStringLiteral("12")));
+        awaitOutcome(ApiService::getStreams(QStringLiteral("live"), QStringLiteral("12")));
         QCOMPARE(server.requests().last().body,
                  QByteArray("{\"action\":\"get_streams\",\"stream_type\":\"live\",\"category_id\":\"12\",\"username\":\"user1\",\"password\":\"pa\\\"ss\"}"));
 
         // Credentials of an earlier profile go along with a later key lookup.
-        run(ApiService::verifyHiddenM3uKey(QStringLiteral("K2")));
+        awaitOutcome(ApiService::verifyHiddenM3uKey(QStringLiteral("K2")));
         QCOMPARE(server.requests().last().body,
                  QByteArray("{\"action\":\"verify_hidden_m3u_key\",\"hidden_key\":\"K2\",\"username\":\"user1\",\"password\":\"pa\\\"ss\"}"));
 
         // An absent value removes that field.
         ApiService::setUserCredentials(QStringLiteral("only-user"), std::nullopt);
-        run(ApiService::getCategories(QStringLiteral("series")));
+        awaitOutcome(ApiService::getCategories(QStringLiteral("series")));
         QCOMPARE(server.requests().last().body,
                  QByteArray("{\"action\":\"get_categories\",\"stream_type\":\"series\",\"username\":\"only-user\"}"));
 
@@ -260,7 +231,7 @@ private Q_SLOTS:
         maker->setApiReply(QStringLiteral("get_categories"),
                            FixtureResponse::text("{\"status\":\"success\",\"data\":[{\"category_name\":\"رياضة\"}]}",
                                                  "application/json"));
-        const auto arabic = run(ApiService::getCategories(QStringLiteral("live")));
+        const auto arabic = awaitOutcome(ApiService::getCategories(QStringLiteral("live")));
         QCOMPARE(arabic.value->at(0).toObject().value(QStringLiteral("category_name")).toString(), QStringLiteral("رياضة"));
     }
 
@@ -269,7 +240,7 @@ private Q_SLOTS:
         ApiService::setUserCredentials(QStringLiteral("trace-user-77"), QStringLiteral("trace-pass-77"));
         SecretMasker::clearSecrets(); // the traces themselves must not carry the values
         test::LogCapture log;
-        run(ApiService::verifyHiddenM3uKey(QStringLiteral("trace-key-77")));
+        awaitOutcome(ApiService::verifyHiddenM3uKey(QStringLiteral("trace-key-77")));
         SecretMasker::clearSecrets();
         const QString all = log.joined();
         QVERIFY(all.contains(QStringLiteral("📤 Request Body: {action: verify_hidden_m3u_key, hidden_key: ***")));
@@ -374,7 +345,7 @@ private Q_SLOTS:
         const QString proxied = ApiService::proxyStreamUrl(source);
         QCOMPARE(ApiService::proxyStreamUrl(proxied), proxied);
         HttpClient client;
-        const auto response = run(client.get(QUrl(proxied)));
+        const auto response = awaitOutcome(client.get(QUrl(proxied)));
         QCOMPARE(response.value->statusCode, 200);
         QCOMPARE(maker->streamedSources().last(), source);
     }
@@ -405,7 +376,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         maker->setMatchesReply(FixtureResponse::json(body, status));
         test::LogCapture log;
-        const auto got = run(ApiService::getMatches());
+        const auto got = awaitOutcome(ApiService::getMatches());
         QStringList statuses;
         for (const MatchItem &m : *got.value)
             statuses.append(m.status);
@@ -439,7 +410,7 @@ private Q_SLOTS:
         test::LogCapture log;
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(run(ApiService::getMatches()).value->isEmpty());
+        QVERIFY(awaitOutcome(ApiService::getMatches()).value->isEmpty());
         QVERIFY(clock.elapsed() < 2000);
         QVERIFY(log.contains(QStringLiteral("❌ getMatches error: ")));
     }
@@ -455,7 +426,7 @@ private Q_SLOTS:
         test::LogCapture log;
         QElapsedTimer clock;
         clock.start();
-        const auto counts = run(LocalDataService::getXtreamQuickCounts(server.baseUrl(), QStringLiteral("U$er&1"), password, 300ms));
+        const auto counts = awaitOutcome(LocalDataService::getXtreamQuickCounts(server.baseUrl(), QStringLiteral("U$er&1"), password, 300ms));
         QVERIFY(clock.elapsed() < 2000);
         QCOMPARE(counts.value->channels, 360);
         QCOMPARE(counts.value->movies, 300);
@@ -476,7 +447,7 @@ private Q_SLOTS:
         maker->setPanelReply(QStringLiteral("get_vod_categories"), FixtureResponse::json("{\"user_info\":{}}"));
         maker->setPanelReply(QStringLiteral("get_series_categories"), MakerServer::categoryList(2));
         log.clear();
-        const auto second = run(LocalDataService::getXtreamQuickCounts(server.baseUrl(), QStringLiteral("u"), QStringLiteral("p"), 300ms));
+        const auto second = awaitOutcome(LocalDataService::getXtreamQuickCounts(server.baseUrl(), QStringLiteral("u"), QStringLiteral("p"), 300ms));
         QCOMPARE(second.value->channels, 0);
         QCOMPARE(second.value->movies, 0);
         QCOMPARE(second.value->series, 60);
@@ -498,21 +469,21 @@ private Q_SLOTS:
                                {QStringLiteral("name"), QStringLiteral("A")},
                                {QStringLiteral("url"), QStringLiteral("http://up.example/live/") + user + QLatin1Char('/') + password + QStringLiteral("/1.ts")}}}));
         test::LogCapture log;
-        run(ApiService::verifyHiddenM3uKey(key));
+        awaitOutcome(ApiService::verifyHiddenM3uKey(key));
         ApiService::setGatewayHost(maker->gatewayHost());
         ApiService::setUserCredentials(key, password);
-        run(ApiService::getCategories(QStringLiteral("live")));
-        const auto rows = run(ApiService::getStreams(QStringLiteral("live")));
+        awaitOutcome(ApiService::getCategories(QStringLiteral("live")));
+        const auto rows = awaitOutcome(ApiService::getStreams(QStringLiteral("live")));
         ApiService::proxyStreamUrl(rows.value->at(0).toObject().value(QStringLiteral("url")).toString());
         ApiService::setUserCredentials(user, password);
-        run(ApiService::getStreamsCount(QStringLiteral("movie")));
+        awaitOutcome(ApiService::getStreamsCount(QStringLiteral("movie")));
         maker->setPanelReply(QStringLiteral("get_live_categories"), FixtureResponse::json("{bad", 200));
-        run(LocalDataService::getXtreamQuickCounts(server.baseUrl(), user, password, 300ms));
+        awaitOutcome(LocalDataService::getXtreamQuickCounts(server.baseUrl(), user, password, 300ms));
         FixtureServer dead;
         dead.start();
         const QString deadUrl = dead.url(QStringLiteral("/player_api.php")).toString();
         dead.stop();
-        run(LocalDataService::getXtreamQuickCounts(deadUrl.left(deadUrl.size() - 15), user, password, 300ms));
+        awaitOutcome(LocalDataService::getXtreamQuickCounts(deadUrl.left(deadUrl.size() - 15), user, password, 300ms));
 
         const QString all = log.joined();
         QVERIFY(all.size() > 1000);

@@ -5,6 +5,7 @@
 #include "services/NotificationService.h"
 #include "services/ServiceError.h"
 #include "services/UserDataManager.h"
+#include "support/AwaitTask.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
@@ -12,34 +13,9 @@
 #include <QtTest>
 
 using namespace qorvex;
+using namespace qorvex::test;
 
 namespace {
-
-template <typename T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto runner = [](QCoro::Task<T> t, std::optional<T> *o) -> QCoro::Task<> { *o = co_await std::move(t); };
-    auto r = runner(std::move(task), &out);
-    QElapsedTimer clock;
-    clock.start();
-    while (!out && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!out)
-        qFatal("task did not finish");
-    return *out;
-}
-
-void await(QCoro::Task<void> task)
-{
-    bool done = false;
-    auto runner = [](QCoro::Task<void> t, bool *d) -> QCoro::Task<> {
-        co_await std::move(t);
-        *d = true;
-    };
-    auto r = runner(std::move(task), &done);
-    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
-}
 
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
 {

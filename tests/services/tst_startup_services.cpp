@@ -4,6 +4,7 @@
 #include "screens/status/VersionStatusPage.h"
 #include "services/InstallRegistration.h"
 #include "services/VersionChecker.h"
+#include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/TestSupport.h"
@@ -17,22 +18,6 @@ using namespace qorvex::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-void await(QCoro::Task<void> task, int boundMs = 5000)
-{
-    bool done = false;
-    auto runner = [](QCoro::Task<void> t, bool *d) -> QCoro::Task<> {
-        co_await std::move(t);
-        *d = true;
-    };
-    auto r = runner(std::move(task), &done);
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < boundMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!done)
-        qFatal("task did not finish");
-}
 
 class AskingPage : public Page
 {
