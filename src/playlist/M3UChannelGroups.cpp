@@ -8,7 +8,7 @@ M3UChannelGroups::M3UChannelGroups(const QList<M3UChannel> &channels)
     QList<qsizetype> slot;
     slot.reserve(channels.size());
     for (const M3UChannel &channel : channels)
-        slot.append(indexFor(channel.group()));
+        slot.append(indexFor(channel.groupView()));
     QList<qsizetype> sizes(m_groups.size(), 0);
     for (qsizetype i : std::as_const(slot))
         ++sizes[i];
@@ -18,20 +18,19 @@ M3UChannelGroups::M3UChannelGroups(const QList<M3UChannel> &channels)
         m_groups[slot[i]].channels.append(channels[i]);
 }
 
-qsizetype M3UChannelGroups::indexFor(const QString &title)
+qsizetype M3UChannelGroups::indexFor(QStringView title)
 {
-    // Parsed channels of one group usually share one text: compare the data before hashing.
-    if (m_lastIndex >= 0) {
-        const QString &last = m_groups[m_lastIndex].title;
-        if (last.constData() == title.constData() && last.size() == title.size())
-            return m_lastIndex;
-    }
-    auto it = m_index.constFind(title);
+    // Parsed channels of one group share one text: compare its address before hashing.
+    if (m_lastIndex >= 0 && m_lastTitle.data() == title.data() && m_lastTitle.size() == title.size())
+        return m_lastIndex;
+    const QString key = title.toString();
+    auto it = m_index.constFind(key);
     if (it == m_index.constEnd()) {
-        it = m_index.insert(title, m_groups.size());
-        m_groups.append(Group{title, {}});
+        it = m_index.insert(key, m_groups.size());
+        m_groups.append(Group{key, {}});
     }
     m_lastIndex = *it;
+    m_lastTitle = title;
     return m_lastIndex;
 }
 

@@ -35,11 +35,12 @@ public:
     QList<Group>::const_iterator end() const { return m_groups.cend(); }
 
 private:
-    qsizetype indexFor(const QString &title);
+    qsizetype indexFor(QStringView title);
 
     QList<Group> m_groups;
     QHash<QString, qsizetype> m_index;
     qsizetype m_lastIndex = -1;
+    QStringView m_lastTitle;  // text of the channel that gave m_lastIndex
 };
 
 } // namespace qorvex

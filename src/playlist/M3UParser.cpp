@@ -1,6 +1,7 @@
 #include "playlist/M3UParser.h"
 
 #include "platform/ConsoleLog.h"
+#include "platform/LargeMemory.h"
 #include "playlist/PlaylistText.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -19,7 +21,9 @@ using playlist::TextOps;
 namespace {
 
 // One pass over the lines of a playlist, holding the entry announced by the last #EXTINF: line until
-// its address line comes. Works on UTF-8 bytes (files) and on UTF-16 (QString) alike.
+// its address line comes. Works on UTF-8 bytes (files) and on UTF-16 (QString) alike. The texts go
+// to one ChannelTextStore: the pending entry's name and logo form the store's open run, its address is
+// appended when it comes, and groups are written once each.
 template <typename Ch>
 class EntryBuilder
 {
@@ -28,9 +32,11 @@ class EntryBuilder
 public:
     explicit EntryBuilder(QList<M3UChannel> &out)
         : m_out(out)
-        , m_unknownName(M3UParser::unknownChannelName())
-        , m_defaultGroup(M3UParser::uncategorizedGroup())
+        , m_store(new ChannelTextStore(kFirstBlockUnits))
     {
+        m_store->append(M3UParser::uncategorizedGroup());
+        m_defaultGroup = {m_store->runBegin(), qint32(m_store->runSize())};
+        m_store->closeRun();
     }
 
     // One line as split at the line feeds, untrimmed.
@@ -58,6 +64,9 @@ public:
     bool isPlaylist() const { return m_hasHeader || m_hasExtinf; }
 
 private:
+    static constexpr qsizetype kFirstBlockUnits = 16 * 1024;
+    static constexpr qsizetype kMaxInternedGroups = 16384;
+
     struct Capture
     {
         const Ch *b = nullptr;
@@ -66,21 +75,46 @@ private:
         bool isEmpty() const { return b == e; }
     };
 
+    struct TextRef
+    {
+        const char16_t *data = nullptr;
+        qint32 size = 0;
+    };
+
+    static qint32 checkedSize(qsizetype n)
+    {
+        if (n > std::numeric_limits<qint32>::max())
+            throw std::bad_alloc();
+        return qint32(n);
+    }
+
+    // Appends [b, e) to the store's open run; returns the units written.
+    qsizetype write(const Ch *b, const Ch *e)
+    {
+        char16_t *out = m_store->reserve(e - b);
+        const qsizetype n = Ops::toUtf16(b, e, out);
+        m_store->commit(n);
+        return n;
+    }
+
     void takeExtinf(const Ch *b, const Ch *e)
     {
+        // A pending entry that got no address line is replaced.
+        m_store->dropRun();
+        m_pending = false;
+
         // Inside a line, CR, U+2028 and U+2029 end what a pattern such as ",(.*?)$" may cover.
         const bool breaks = Ops::hasLineBreakChar(b, e);
 
         // Name: everything after the first comma that has no line-break character behind it.
         const Ch *from = breaks ? afterLastLineBreak(b, e) : b;
         const Ch *comma = Ops::find(from, e, ',');
-        if (comma == e) {
-            m_name = m_unknownName;
-        } else {
-            const Ch *nb = comma + 1;
-            const Ch *ne = e;
+        const Ch *nb = nullptr;
+        const Ch *ne = nullptr;
+        if (comma != e) {
+            nb = comma + 1;
+            ne = e;
             Ops::trim(nb, ne);
-            m_name = Ops::toString(nb, ne);
         }
 
         // Attributes: the first tvg-logo="...", logo="...", group-title="..." and group="..." of the
@@ -110,30 +144,46 @@ private:
             q = next;
         }
 
-        if (tvgLogo.found() && !tvgLogo.isEmpty())
-            m_logo = Ops::toString(tvgLogo.b, tvgLogo.e);
-        else if (logo.found())
-            m_logo = Ops::toString(logo.b, logo.e);
-        else
-            m_logo.reset();
-
+        // The group first: it is a run of its own, before the entry's run opens.
         if (groupTitle.found() && !groupTitle.isEmpty())
-            m_group = internGroup(groupTitle.b, groupTitle.e);
+            m_group = groupText(groupTitle.b, groupTitle.e);
         else if (group.found())
-            m_group = internGroup(group.b, group.e);
+            m_group = groupText(group.b, group.e);
         else
-            m_group.reset();
+            m_group = m_defaultGroup;
+
+        if (nb)
+            m_nameSize = checkedSize(write(nb, ne));
+        else
+            m_nameSize = checkedSize(appendText(M3UParser::unknownChannelName()));
+
+        if (tvgLogo.found() && !tvgLogo.isEmpty())
+            m_logoSize = checkedSize(write(tvgLogo.b, tvgLogo.e));
+        else if (logo.found())
+            m_logoSize = checkedSize(write(logo.b, logo.e));
+        else
+            m_logoSize = -1;
+        m_pending = true;
     }
 
     void addChannel(const Ch *b, const Ch *e)
     {
-        QString name = m_name ? std::move(*m_name)
-                              : QStringLiteral(u"قناة ") + QString::number(m_out.size() + 1);
-        m_out.emplace_back(std::move(name), Ops::toString(b, e), std::move(m_logo),
-                           m_group ? std::move(*m_group) : m_defaultGroup);
-        m_name.reset();
-        m_logo.reset();
-        m_group.reset();
+        if (!m_pending) {
+            m_nameSize = checkedSize(appendText(QStringLiteral(u"قناة ") + QString::number(m_out.size() + 1)));
+            m_logoSize = -1;
+            m_group = m_defaultGroup;
+        }
+        const qint32 urlSize = checkedSize(write(b, e));
+        m_out.emplace_back(m_store, m_store->runBegin(), m_nameSize, m_logoSize, urlSize, m_group.data,
+                           m_group.size);
+        m_store->closeRun();
+        m_pending = false;
+    }
+
+    qsizetype appendText(const QString &text)
+    {
+        m_store->append(text);
+        return text.size();
     }
 
     static const Ch *afterLastLineBreak(const Ch *b, const Ch *e)
@@ -153,8 +203,8 @@ private:
         return b;
     }
 
-    // Groups repeat from entry to entry; they share one text.
-    QString internGroup(const Ch *b, const Ch *e)
+    // Groups repeat from entry to entry; each distinct one is written once.
+    TextRef groupText(const Ch *b, const Ch *e)
     {
         const auto *raw = reinterpret_cast<const char *>(b);
         const qsizetype bytes = (e - b) * qsizetype(sizeof(Ch));
@@ -163,11 +213,13 @@ private:
             return m_lastGroup;
         const QByteArray key = QByteArray::fromRawData(raw, bytes);
         auto it = m_groups.constFind(key);
-        QString text;
+        TextRef text;
         if (it != m_groups.constEnd()) {
             text = *it;
         } else {
-            text = Ops::toString(b, e);
+            const qsizetype n = write(b, e);
+            text = {m_store->runBegin(), checkedSize(n)};
+            m_store->closeRun();
             if (m_groups.size() < kMaxInternedGroups)
                 m_groups.insert(QByteArray(raw, bytes), text);
         }
@@ -177,22 +229,36 @@ private:
         return text;
     }
 
-    static constexpr qsizetype kMaxInternedGroups = 16384;
-
     QList<M3UChannel> &m_out;
-    const QString m_unknownName;
-    const QString m_defaultGroup;
+    QExplicitlySharedDataPointer<ChannelTextStore> m_store;
+    TextRef m_defaultGroup;
     bool m_firstLine = true;
     bool m_hasHeader = false;
     bool m_hasExtinf = false;
-    std::optional<QString> m_name;
-    std::optional<QString> m_logo;
-    std::optional<QString> m_group;
-    QHash<QByteArray, QString> m_groups;
+    // The entry announced by the last #EXTINF: line: its name and logo are the store's open run.
+    bool m_pending = false;
+    qint32 m_nameSize = 0;
+    qint32 m_logoSize = -1;
+    TextRef m_group;
+    QHash<QByteArray, TextRef> m_groups;
     std::string m_lastGroupRaw;
-    QString m_lastGroup;
+    TextRef m_lastGroup;
     bool m_hasLastGroup = false;
 };
+
+// Room for the records of a playlist text of the given size, so that the list is not copied as it
+// grows. Real playlists spend 90 to 300 bytes per entry; room for one entry per 80 bytes rarely runs
+// out, and the pages of the room never used are never touched.
+void reserveRecords(QList<M3UChannel> &out, qint64 textSize)
+{
+    constexpr qint64 kBytesPerEntry = 80;
+    constexpr qint64 kMaxReserved = qint64(1) << 24;
+    if (textSize <= 0)
+        return;
+    const auto n = qsizetype(qMin(textSize / kBytesPerEntry + 16, kMaxReserved));
+    out.reserve(n);
+    adviseHugePages(out.data(), size_t(n) * sizeof(M3UChannel));
+}
 
 } // namespace
 
@@ -214,6 +280,7 @@ QString M3UParser::uncategorizedGroup()
 QList<M3UChannel> M3UParser::parseContent(QStringView content)
 {
     QList<M3UChannel> out;
+    reserveRecords(out, content.size());
     EntryBuilder<char16_t> builder(out);
     const char16_t *p = content.utf16();
     const char16_t *const end = p + content.size();
@@ -232,6 +299,7 @@ QList<M3UChannel> M3UParser::parseContent(QStringView content)
 QList<M3UChannel> M3UParser::parseDevice(QIODevice &device, qsizetype chunkSize)
 {
     QList<M3UChannel> out;
+    reserveRecords(out, device.size() - device.pos());
     EntryBuilder<char> builder(out);
     playlist::Utf8LineReader reader(device, chunkSize);
     if (!reader.run([&builder](const char *b, const char *e) { builder.line(b, e); })) {

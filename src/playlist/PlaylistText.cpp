@@ -58,6 +58,60 @@ qsizetype firstInvalidUtf8(const char *data, qsizetype size)
     return -1;
 }
 
+qsizetype decodeUtf8(const char *b, const char *e, char16_t *out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(b);
+    const auto *const end = reinterpret_cast<const unsigned char *>(e);
+    char16_t *o = out;
+    while (p < end) {
+#ifdef QORVEX_PLAYLIST_SSE2
+        // Sixteen bytes at a time while they are ASCII; the ASCII head of a mixed block is kept too.
+        // Writing sixteen units is safe: o - out <= p - b, and sixteen bytes remain.
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(v, zero));
+            const unsigned high = unsigned(_mm_movemask_epi8(v));
+            if (high) {
+                const int ascii = std::countr_zero(high);
+                p += ascii;
+                o += ascii;
+                break;
+            }
+            p += 16;
+            o += 16;
+        }
+#endif
+        if (p >= end)
+            break;
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *o++ = char16_t(c);
+            ++p;
+            continue;
+        }
+        const qsizetype n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (n == 1 || end - p < n) {
+            *o++ = 0xFFFD;
+            ++p;
+            continue;
+        }
+        if (n == 2) {
+            *o++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+        } else if (n == 3) {
+            *o++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+        } else {
+            const char32_t cp = (((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F))
+                - 0x10000;
+            *o++ = char16_t(0xD800 + (cp >> 10));
+            *o++ = char16_t(0xDC00 + (cp & 0x3FF));
+        }
+        p += n;
+    }
+    return o - out;
+}
+
 Utf8LineReader::Utf8LineReader(QIODevice &device, qsizetype chunkSize)
     : m_device(device)
     , m_chunkSize(qMax<qsizetype>(chunkSize, 1))

@@ -34,6 +34,10 @@ constexpr bool isTrimSpace(char32_t c)
 // above U+10FFFF and cut sequences included), or -1 when all of data is well-formed.
 qsizetype firstInvalidUtf8(const char *data, qsizetype size);
 
+// Decodes well-formed UTF-8 [b, e) to UTF-16 at out, which has room for e - b units; returns the units
+// written. A sequence cut by e (never the case for checked text split at ASCII characters) gives U+FFFD.
+qsizetype decodeUtf8(const char *b, const char *e, char16_t *out);
+
 // Operations on a run of code units [b, e).
 template <typename Ch>
 struct TextOps;
@@ -126,18 +130,9 @@ struct TextOps<char>
         return nullptr;
     }
 
-    static QString toString(const Ch *b, const Ch *e)
-    {
-        // QString::fromUtf8 drops a leading U+FEFF; a value taken as written keeps it.
-        qsizetype marks = 0;
-        while (e - b >= 3 && b[0] == '\xEF' && b[1] == '\xBB' && b[2] == '\xBF') {
-            b += 3;
-            ++marks;
-        }
-        if (marks == 0)
-            return QString::fromUtf8(b, e - b);
-        return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(b, e - b);
-    }
+    // Writes [b, e) (well-formed UTF-8) as UTF-16 to out, which has room for e - b units; returns the
+    // units written. Byte order marks are kept as written.
+    static qsizetype toUtf16(const Ch *b, const Ch *e, char16_t *out) { return decodeUtf8(b, e, out); }
 };
 
 template <>
@@ -204,9 +199,11 @@ struct TextOps<char16_t>
         return nullptr;
     }
 
-    static QString toString(const Ch *b, const Ch *e)
+    static qsizetype toUtf16(const Ch *b, const Ch *e, char16_t *out)
     {
-        return QString(reinterpret_cast<const QChar *>(b), e - b);
+        if (e > b)
+            std::memcpy(out, b, size_t(e - b) * sizeof(Ch));
+        return e - b;
     }
 };
 

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <vector>
+
 using namespace qorvex;
 
 namespace {
@@ -499,7 +501,7 @@ private Q_SLOTS:
             for (const M3UChannel &c : grouped.channels(expectedTitles.at(g))) {
                 names.append(c.name());
                 // The same records as in the list, text shared rather than copied.
-                QCOMPARE(c.url().constData(), channels.at(c.name().toInt()).url().constData());
+                QCOMPARE(c.urlView().data(), channels.at(c.name().toInt()).urlView().data());
             }
             QCOMPARE(names.join(u' '), expectedMembers.at(g));
         }
@@ -522,6 +524,152 @@ private Q_SLOTS:
             total += g.channels.size();
         }
         QCOMPARE(total, channels.size());
+    }
+
+    // The UTF-8 reader converts sixteen ASCII bytes at a time: every position of a multi-byte
+    // character relative to those blocks gives the same text.
+    void utf8DecodingAroundAsciiBlocks()
+    {
+        const QString samples[] = {QStringLiteral(u"\u00E9"), QStringLiteral(u"\u0639"), QStringLiteral(u"\u20AC"),
+                                   QStringLiteral(u"\U0001F600"), QString(QChar(0xFEFF))};
+        for (const QString &sample : samples) {
+            for (int before = 0; before <= 40; ++before) {
+                for (int after : {0, 1, 15, 16, 17, 33}) {
+                    const QString expected = QString(before, u'a') + sample + QString(after, u'b') + sample;
+                    const QByteArray bytes = expected.toUtf8();
+                    std::vector<char16_t> out(size_t(bytes.size()));
+                    const qsizetype n = playlist::decodeUtf8(bytes.constData(), bytes.constData() + bytes.size(), out.data());
+                    QCOMPARE(QStringView(out.data(), n), expected);
+                }
+            }
+        }
+    }
+
+    // Texts are written into a few blocks: an open run moves whole to a new block when it does not
+    // fit, closed runs never move, a dropped run's room is used again.
+    void textStoreKeepsRunsContiguousAndInPlace()
+    {
+        ChannelTextStore store(8);
+        struct Closed
+        {
+            const char16_t *data;
+            QString text;
+        };
+        QList<Closed> closed;
+        quint32 seed = 1;
+        auto next = [&seed](quint32 bound) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % bound;
+        };
+        for (int i = 0; i < 3000; ++i) {
+            QString expected;
+            const quint32 pieces = 1 + next(3);
+            for (quint32 p = 0; p < pieces; ++p) {
+                const qsizetype size = next(20) == 0 ? 5000 : qsizetype(next(40));
+                const QString piece(size, QChar(u'a' + i % 26));
+                store.append(piece);
+                expected += piece;
+                QCOMPARE(QStringView(store.runBegin(), store.runSize()), expected);
+            }
+            if (i % 5 == 0) {
+                store.dropRun();
+                QCOMPARE(store.runSize(), 0);
+            } else {
+                closed.append({store.runBegin(), expected});
+                store.closeRun();
+            }
+        }
+        for (const Closed &c : std::as_const(closed))
+            QCOMPARE(QStringView(c.data, c.text.size()), c.text);
+
+        ChannelTextStore reused(64);
+        reused.append(QString(40, u'x'));
+        reused.dropRun();
+        const qsizetype capacity = reused.capacity();
+        for (int i = 0; i < 100; ++i) {
+            reused.append(QString(40, u'y'));
+            reused.dropRun();
+        }
+        QCOMPARE(reused.capacity(), capacity);
+    }
+
+    // A record keeps its texts readable after the list it came from is gone; records made from
+    // texts compare equal to parsed ones, and an empty logo is not a missing one.
+    void recordsOwnTheirTexts()
+    {
+        M3UChannel kept;
+        {
+            const QList<M3UChannel> list = M3UParser::parseContent(
+                u"#EXTM3U\n#EXTINF:-1 tvg-logo=\"http://l/1.png\" group-title=\"News\",One\nhttp://s/1\n#EXTINF:-1,Two\nhttp://s/2\n");
+            QCOMPARE(list.size(), 2);
+            kept = list.first();
+        }
+        QCOMPARE(describe(kept), row("One", "http://s/1", "http://l/1.png", "News"));
+        QCOMPARE(kept, M3UChannel(u"One", u"http://s/1", QStringView(u"http://l/1.png"), u"News"));
+        QVERIFY(kept != M3UChannel(u"One", u"http://s/1", std::nullopt, u"News"));
+        QVERIFY(M3UChannel(u"a", u"u", QStringView(), u"g") != M3UChannel(u"a", u"u", std::nullopt, u"g"));
+        QVERIFY(M3UChannel(u"a", u"u", QStringView(), u"g").hasLogo());
+        const M3UChannel none;
+        QVERIFY(none.name().isEmpty() && none.url().isEmpty() && none.group().isEmpty() && !none.hasLogo());
+    }
+
+    // A large generated playlist that crosses every boundary of the record store (a name longer than
+    // the first blocks, announced entries that never get an address, addresses without an
+    // announcement, more distinct groups than are shared, characters of every UTF-8 length, CR LF
+    // endings) reads the same from a device in any chunk size and from text as the model says.
+    void generatedPlaylistAgreesWithModel()
+    {
+        QString text = QStringLiteral("#EXTM3U\n");
+        quint32 seed = 7;
+        auto next = [&seed](quint32 bound) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % bound;
+        };
+        for (int i = 0; i < 24000; ++i) {
+            const QString group = i < 18000 ? QStringLiteral("G%1").arg(i) : QStringLiteral(u"\u0645\u062C %1").arg(next(18000));
+            const QString url = QStringLiteral("http://s.example/%1.ts").arg(i);
+            const QString logo = QStringLiteral("http://l.example/%1.png").arg(i);
+            switch (next(8)) {
+            case 0:  // announced, then replaced before its address
+                text += QStringLiteral("#EXTINF:-1 group-title=\"lost\",Lost %1\n").arg(i);
+                Q_FALLTHROUGH();
+            case 1:
+                text += QStringLiteral("#EXTINF:-1 tvg-logo=\"%1\" group-title=\"%2\",N%3 \u0639\u0631\u0628\u064A \U0001F600\n%4\n")
+                            .arg(logo, group)
+                            .arg(i)
+                            .arg(url);
+                break;
+            case 2:  // no announcement
+                text += url + u'\n';
+                break;
+            case 3:
+                text += QStringLiteral("#EXTINF:-1 tvg-logo=\"\" logo=\"%1\" group=\"%2\",\u20AC%3\r\n#EXTVLCOPT:x=y\r\n\r\n%4\r\n")
+                            .arg(logo, group)
+                            .arg(i)
+                            .arg(url);
+                break;
+            case 4:  // no comma
+                text += QStringLiteral("#EXTINF:-1 group-title=\"%1\"\n%2\n").arg(group, url);
+                break;
+            default:
+                text += QStringLiteral("#EXTINF:-1 group-title=\"%1\",Name %2\n%3\n").arg(group).arg(i).arg(url);
+                break;
+            }
+            if (i == 3)
+                text += QStringLiteral("#EXTINF:-1,") + QString(70000, u'L') + QStringLiteral("\nhttp://long.example/\n");
+        }
+        const reference::ParseOutcome model = reference::parse(text);
+        QVERIFY(model.valid);
+        QVERIFY(model.channels.size() > 20000);
+        const QStringList expected = describe(model.channels);
+
+        QByteArray bytes = text.toUtf8();
+        for (qsizetype chunk : {qsizetype(1) << 20, qsizetype(4093)}) {
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            QCOMPARE(describe(M3UParser::parseDevice(buffer, chunk)), expected);
+        }
+        QCOMPARE(describe(M3UParser::parseContent(text)), expected);
     }
 };
 
