@@ -37,7 +37,7 @@ void *allocateLarge(size_t bytes)
         return aligned;
     }
 #endif
-    void *p = std::malloc(bytes ? bytes : 1);
+    void *p = std::calloc(bytes ? bytes : 1, 1);
     if (!p)
         throw std::bad_alloc();
     return p;

@@ -9,7 +9,7 @@ namespace qorvex {
 // megabytes; huge pages cut the number of those touches by 512. Everything here is advice: where the
 // system offers no huge pages the memory works the same, only slower to fill.
 
-// An uninitialised buffer of bytes; huge-page aligned and advised when it is large enough.
+// A zero-filled buffer of bytes; huge-page aligned and advised when it is large enough.
 // Throws std::bad_alloc. Release it with freeLarge and the same size.
 void *allocateLarge(size_t bytes);
 void freeLarge(void *data, size_t bytes);

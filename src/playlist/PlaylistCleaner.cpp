@@ -1,13 +1,13 @@
 #include "playlist/PlaylistCleaner.h"
 
 #include "platform/ConsoleLog.h"
+#include "platform/LargeMemory.h"
 #include "playlist/PlaylistText.h"
 
 #include <QFile>
 #include <QHashFunctions>
 #include <QSaveFile>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,21 +18,31 @@ using playlist::TextOps;
 namespace {
 
 // The addresses met so far, compared as exact text. Open addressing over texts kept in large blocks,
-// which costs a fraction of a set of separately allocated strings.
+// which costs a fraction of a set of separately allocated strings; the table and the blocks ask for
+// huge pages, since every insert lands on a random slot.
 class AddressSet
 {
 public:
     AddressSet()
         : m_seed(QHashSeed::globalSeed())
     {
-        m_slots.resize(1 << 8);
-        m_mask = m_slots.size() - 1;
+        resizeSlots(1 << 8);
     }
+
+    ~AddressSet()
+    {
+        freeLarge(m_slots, m_slotCount * sizeof(Slot));
+        for (const Block &b : m_blocks)
+            freeLarge(b.data, b.size);
+    }
+
+    AddressSet(const AddressSet &) = delete;
+    AddressSet &operator=(const AddressSet &) = delete;
 
     // Adds the text; false when it was met before.
     bool insert(const char *data, quint32 size)
     {
-        if ((m_count + 1) * 10 > m_slots.size() * 7)
+        if ((m_count + 1) * 10 > m_slotCount * 7)
             grow();
         const size_t hash = qHashBits(data, size, m_seed);
         const auto tag = quint32(hash);
@@ -56,14 +66,22 @@ private:
         quint32 tag = 0;  // low bits of the text's hash
     };
 
+    struct Block
+    {
+        char *data;
+        size_t size;
+    };
+
     const char *keep(const char *data, quint32 size)
     {
         if (m_blockLeft < size) {
             // Blocks grow from small (most playlists are small) to kMaxBlockSize.
             m_nextBlockSize = qMin(m_nextBlockSize * 2, kMaxBlockSize);
             const size_t blockSize = qMax<size_t>(m_nextBlockSize, size);
-            m_blocks.push_back(std::unique_ptr<char[]>(new char[blockSize]));
-            m_blockNext = m_blocks.back().get();
+            if (m_blocks.size() == m_blocks.capacity())
+                m_blocks.reserve(qMax<size_t>(8, m_blocks.size() * 2));  // push_back below cannot throw
+            m_blockNext = static_cast<char *>(allocateLarge(blockSize));
+            m_blocks.push_back(Block{m_blockNext, blockSize});
             m_blockLeft = blockSize;
         }
         char *out = m_blockNext;
@@ -73,12 +91,20 @@ private:
         return out;
     }
 
+    void resizeSlots(size_t count)
+    {
+        m_slots = static_cast<Slot *>(allocateLarge(count * sizeof(Slot)));  // zero bytes: empty slots
+        m_slotCount = count;
+        m_mask = count - 1;
+    }
+
     void grow()
     {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        m_mask = m_slots.size() - 1;
-        for (const Slot &slot : old) {
+        Slot *const old = m_slots;
+        const size_t oldCount = m_slotCount;
+        resizeSlots(oldCount * 2);
+        for (size_t s = 0; s < oldCount; ++s) {
+            const Slot &slot = old[s];
             if (!slot.data)
                 continue;
             size_t i = qHashBits(slot.data, slot.size, m_seed) & m_mask;
@@ -86,15 +112,17 @@ private:
                 i = (i + 1) & m_mask;
             m_slots[i] = slot;
         }
+        freeLarge(old, oldCount * sizeof(Slot));
     }
 
-    static constexpr size_t kMaxBlockSize = 1 << 20;
+    static constexpr size_t kMaxBlockSize = size_t(8) << 20;
 
     size_t m_seed;
-    std::vector<Slot> m_slots;
+    Slot *m_slots = nullptr;
+    size_t m_slotCount = 0;
     size_t m_mask = 0;
     size_t m_count = 0;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<Block> m_blocks;
     char *m_blockNext = nullptr;
     size_t m_blockLeft = 0;
     size_t m_nextBlockSize = 1 << 11;
