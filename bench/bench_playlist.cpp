@@ -6,6 +6,10 @@
 //   qorvex_bench_playlist generate ENTRIES PATH            only writes a generated playlist
 //
 // Bytes per second are playlist bytes (the file's size); items per second are playlist entries.
+//
+// On a virtual machine the first use of fresh memory costs what the host makes it cost, and a single
+// parse of a big file swings by a factor of two from run to run: compare medians of
+// --benchmark_repetitions=5 (--benchmark_min_time=0.001 measures one parse in a fresh process).
 
 #include "PlaylistGenerator.h"
 
