@@ -14,7 +14,8 @@ namespace qorvex {
 // change. They live in a ChannelTextStore shared by every record of one parse (and by every copy of
 // those records), so a list of a million entries holds a few large blocks of text rather than millions
 // of strings. The views stay valid as long as any record of the store lives; the QString accessors
-// return copies.
+// return copies. A record kept alone for long keeps its whole parse's store alive: keep a copy made
+// from its views instead (the constructor below writes a store of its own).
 class M3UChannel
 {
 public:
