@@ -1,19 +1,26 @@
 #include "playlist/M3UChannelGroups.h"
 
+#include "platform/LargeMemory.h"
+
 namespace qorvex {
 
 M3UChannelGroups::M3UChannelGroups(const QList<M3UChannel> &channels)
 {
     // First the sizes, so that every group's list is allocated once.
+    // The lists of a big playlist's groups reach tens of megabytes: ask for huge pages for them.
     QList<qsizetype> slot;
     slot.reserve(channels.size());
+    adviseHugePages(slot.data(), size_t(channels.size()) * sizeof(qsizetype));
     for (const M3UChannel &channel : channels)
         slot.append(indexFor(channel.groupView()));
     QList<qsizetype> sizes(m_groups.size(), 0);
     for (qsizetype i : std::as_const(slot))
         ++sizes[i];
-    for (qsizetype g = 0; g < m_groups.size(); ++g)
-        m_groups[g].channels.reserve(sizes[g]);
+    for (qsizetype g = 0; g < m_groups.size(); ++g) {
+        QList<M3UChannel> &list = m_groups[g].channels;
+        list.reserve(sizes[g]);
+        adviseHugePages(list.data(), size_t(sizes[g]) * sizeof(M3UChannel));
+    }
     for (qsizetype i = 0; i < channels.size(); ++i)
         m_groups[slot[i]].channels.append(channels[i]);
 }
