@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <cstdio>
+
 using namespace qorvex;
 
 namespace {
@@ -39,11 +41,14 @@ Run runPlayer(const QStringList &env, const QStringList &markers, int boundMs = 
         run.output = QStringLiteral("not started: ") + p.errorString();
         return run;
     }
+    // Bytes, decoded whole: a read can end inside a character such as the marks' emoji.
+    QByteArray bytes;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < boundMs && p.state() == QProcess::Running) {
         p.waitForReadyRead(100);
-        run.output += QString::fromUtf8(p.readAll());
+        bytes += p.readAll();
+        run.output = QString::fromUtf8(bytes);
         run.sawAll = std::all_of(markers.begin(), markers.end(), [&](const QString &m) { return run.output.contains(m); });
         if (run.sawAll)
             break;
@@ -53,7 +58,10 @@ Run runPlayer(const QStringList &env, const QStringList &markers, int boundMs = 
         p.kill();
         p.waitForFinished(3000);
     }
-    run.output += QString::fromUtf8(p.readAll());
+    bytes += p.readAll();
+    run.output = QString::fromUtf8(bytes);
+    if (!run.sawAll)  // a test message is cut short; the whole output goes to the log
+        std::fprintf(stderr, "player output:\n%s\n", run.output.toLocal8Bit().constData());
     return run;
 }
 
