@@ -5,23 +5,19 @@
 
 namespace qorvex {
 
-namespace {
-
-qint32 checkedSize(QStringView text)
+qint32 M3UChannel::textSize(qsizetype units)
 {
-    if (text.size() > std::numeric_limits<qint32>::max())
+    if (units > std::numeric_limits<qint32>::max())
         throw std::bad_alloc();
-    return qint32(text.size());
+    return qint32(units);
 }
-
-} // namespace
 
 M3UChannel::M3UChannel(QStringView name, QStringView url, std::optional<QStringView> logo, QStringView group)
 {
-    const qint32 nameSize = checkedSize(name);
-    const qint32 urlSize = checkedSize(url);
-    const qint32 logoSize = logo ? checkedSize(*logo) : -1;
-    const qint32 groupSize = checkedSize(group);
+    const qint32 nameSize = textSize(name.size());
+    const qint32 urlSize = textSize(url.size());
+    const qint32 logoSize = logo ? textSize(logo->size()) : -1;
+    const qint32 groupSize = textSize(group.size());
 
     // One exact block for this record alone.
     QExplicitlySharedDataPointer<ChannelTextStore> store(new ChannelTextStore);

@@ -22,6 +22,9 @@ public:
     M3UChannel() = default;
     M3UChannel(QStringView name, QStringView url, std::optional<QStringView> logo, QStringView group);
 
+    // The size of a text of the given units as a record holds it; throws std::bad_alloc above 2^31 - 1.
+    static qint32 textSize(qsizetype units);
+
     // A record whose texts are already in store: name, logo (when logoSize >= 0) and url follow one
     // another from text; the group is the groupSize units at group.
     M3UChannel(QExplicitlySharedDataPointer<ChannelTextStore> store, const char16_t *text, qint32 nameSize,

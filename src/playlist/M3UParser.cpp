@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -81,13 +80,6 @@ private:
         qint32 size = 0;
     };
 
-    static qint32 checkedSize(qsizetype n)
-    {
-        if (n > std::numeric_limits<qint32>::max())
-            throw std::bad_alloc();
-        return qint32(n);
-    }
-
     // Appends [b, e) to the store's open run; returns the units written.
     qsizetype write(const Ch *b, const Ch *e)
     {
@@ -107,7 +99,7 @@ private:
         const bool breaks = Ops::hasLineBreakChar(b, e);
 
         // Name: everything after the first comma that has no line-break character behind it.
-        const Ch *from = breaks ? afterLastLineBreak(b, e) : b;
+        const Ch *from = breaks ? Ops::afterLastLineBreak(b, e) : b;
         const Ch *comma = Ops::find(from, e, ',');
         const Ch *nb = nullptr;
         const Ch *ne = nullptr;
@@ -153,14 +145,14 @@ private:
             m_group = m_defaultGroup;
 
         if (nb)
-            m_nameSize = checkedSize(write(nb, ne));
+            m_nameSize = M3UChannel::textSize(write(nb, ne));
         else
-            m_nameSize = checkedSize(appendText(M3UParser::unknownChannelName()));
+            m_nameSize = M3UChannel::textSize(appendText(M3UParser::unknownChannelName()));
 
         if (tvgLogo.found() && !tvgLogo.isEmpty())
-            m_logoSize = checkedSize(write(tvgLogo.b, tvgLogo.e));
+            m_logoSize = M3UChannel::textSize(write(tvgLogo.b, tvgLogo.e));
         else if (logo.found())
-            m_logoSize = checkedSize(write(logo.b, logo.e));
+            m_logoSize = M3UChannel::textSize(write(logo.b, logo.e));
         else
             m_logoSize = -1;
         m_pending = true;
@@ -169,11 +161,11 @@ private:
     void addChannel(const Ch *b, const Ch *e)
     {
         if (!m_pending) {
-            m_nameSize = checkedSize(appendText(QStringLiteral(u"قناة ") + QString::number(m_out.size() + 1)));
+            m_nameSize = M3UChannel::textSize(appendText(QStringLiteral(u"قناة ") + QString::number(m_out.size() + 1)));
             m_logoSize = -1;
             m_group = m_defaultGroup;
         }
-        const qint32 urlSize = checkedSize(write(b, e));
+        const qint32 urlSize = M3UChannel::textSize(write(b, e));
         m_out.emplace_back(m_store, m_store->runBegin(), m_nameSize, m_logoSize, urlSize, m_group.data,
                            m_group.size);
         m_store->closeRun();
@@ -184,23 +176,6 @@ private:
     {
         m_store->append(text);
         return text.size();
-    }
-
-    static const Ch *afterLastLineBreak(const Ch *b, const Ch *e)
-    {
-        for (const Ch *p = e; p > b;) {
-            --p;
-            if constexpr (sizeof(Ch) == 1) {
-                if (*p == '\r')
-                    return p + 1;
-                if (*p == '\xE2' && e - p >= 3 && p[1] == '\x80' && (p[2] == '\xA8' || p[2] == '\xA9'))
-                    return p + 3;
-            } else {
-                if (Ops::isLineBreakChar(*p))
-                    return p + 1;
-            }
-        }
-        return b;
     }
 
     // Groups repeat from entry to entry; each distinct one is written once.
@@ -218,7 +193,7 @@ private:
             text = *it;
         } else {
             const qsizetype n = write(b, e);
-            text = {m_store->runBegin(), checkedSize(n)};
+            text = {m_store->runBegin(), M3UChannel::textSize(n)};
             m_store->closeRun();
             if (m_groups.size() < kMaxInternedGroups)
                 m_groups.insert(QByteArray(raw, bytes), text);

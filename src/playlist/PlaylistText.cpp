@@ -91,21 +91,13 @@ qsizetype decodeUtf8(const char *b, const char *e, char16_t *out)
             ++p;
             continue;
         }
-        const qsizetype n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        if (n == 1 || end - p < n) {
-            *o++ = 0xFFFD;
-            ++p;
-            continue;
-        }
-        if (n == 2) {
-            *o++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
-        } else if (n == 3) {
-            *o++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+        int n = 1;
+        const char32_t cp = TextOps<char>::decodeAt(reinterpret_cast<const char *>(p), e, &n);
+        if (cp < 0x10000) {
+            *o++ = char16_t(cp);
         } else {
-            const char32_t cp = (((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F))
-                - 0x10000;
-            *o++ = char16_t(0xD800 + (cp >> 10));
-            *o++ = char16_t(0xDC00 + (cp & 0x3FF));
+            *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
         }
         p += n;
     }

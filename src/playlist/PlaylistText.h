@@ -117,17 +117,17 @@ struct TextOps<char>
         return false;
     }
 
-    // Start of the last line-break character in [b, e), or nullptr.
-    static const Ch *lastLineBreakChar(const Ch *b, const Ch *e)
+    // Just after the last line-break character in [b, e), or b when there is none.
+    static const Ch *afterLastLineBreak(const Ch *b, const Ch *e)
     {
         for (const Ch *p = e; p > b;) {
             --p;
             if (*p == '\r')
-                return p;
+                return p + 1;
             if (*p == '\xE2' && e - p >= 3 && p[1] == '\x80' && (p[2] == '\xA8' || p[2] == '\xA9'))
-                return p;
+                return p + 3;
         }
-        return nullptr;
+        return b;
     }
 
     // Writes [b, e) (well-formed UTF-8) as UTF-16 to out, which has room for e - b units; returns the
@@ -189,14 +189,14 @@ struct TextOps<char16_t>
         return false;
     }
 
-    static const Ch *lastLineBreakChar(const Ch *b, const Ch *e)
+    static const Ch *afterLastLineBreak(const Ch *b, const Ch *e)
     {
         for (const Ch *p = e; p > b;) {
             --p;
             if (isLineBreakChar(*p))
-                return p;
+                return p + 1;
         }
-        return nullptr;
+        return b;
     }
 
     static qsizetype toUtf16(const Ch *b, const Ch *e, char16_t *out)

@@ -55,6 +55,24 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
+// Repeatable numbers below a bound, for generated inputs.
+class SmallRandom
+{
+public:
+    explicit SmallRandom(quint32 seed)
+        : m_seed(seed)
+    {
+    }
+    quint32 operator()(quint32 bound)
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return (m_seed >> 8) % bound;
+    }
+
+private:
+    quint32 m_seed;
+};
+
 QStringList corpusPlaylists()
 {
     QStringList files;
@@ -556,11 +574,7 @@ private Q_SLOTS:
             QString text;
         };
         QList<Closed> closed;
-        quint32 seed = 1;
-        auto next = [&seed](quint32 bound) {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 8) % bound;
-        };
+        SmallRandom next(1);
         for (int i = 0; i < 3000; ++i) {
             QString expected;
             const quint32 pieces = 1 + next(3);
@@ -620,11 +634,7 @@ private Q_SLOTS:
     void generatedPlaylistAgreesWithModel()
     {
         QString text = QStringLiteral("#EXTM3U\n");
-        quint32 seed = 7;
-        auto next = [&seed](quint32 bound) {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 8) % bound;
-        };
+        SmallRandom next(7);
         for (int i = 0; i < 24000; ++i) {
             const QString group = i < 18000 ? QStringLiteral("G%1").arg(i) : QStringLiteral(u"\u0645\u062C %1").arg(next(18000));
             const QString url = QStringLiteral("http://s.example/%1.ts").arg(i);
