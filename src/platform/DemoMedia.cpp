@@ -1,0 +1,60 @@
+#include "platform/DemoMedia.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QUrl>
+
+namespace qorvex::DemoMedia {
+
+namespace {
+
+// The file names the build writes (assets/demo-media/CMakeLists.txt makes them with ffmpeg).
+constexpr int kChannels = 3;
+constexpr int kFilms = 3;
+constexpr int kEpisodes = 2;
+constexpr int kPosters = 4;
+constexpr int kLogos = 3;
+
+int wrap(int index, int count)
+{
+    const int r = index % count;
+    return r < 0 ? r + count : r;
+}
+
+QString fileUrl(const QString &relative)
+{
+    return QUrl::fromLocalFile(QDir(folder()).filePath(relative)).toString();
+}
+
+} // namespace
+
+QString folder()
+{
+    const QString env = qEnvironmentVariable("QORVEX_DEMO_MEDIA_DIR");
+    if (!env.isEmpty())
+        return env;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("demo-media"));
+}
+
+QString channelStream(int index)
+{
+    return fileUrl(QStringLiteral("channel%1/index.m3u8").arg(wrap(index, kChannels) + 1));
+}
+int channelStreamCount() { return kChannels; }
+
+QString filmClip(int index) { return fileUrl(QStringLiteral("film%1.mp4").arg(wrap(index, kFilms) + 1)); }
+int filmClipCount() { return kFilms; }
+
+QString episodeClip(int index)
+{
+    return fileUrl(QStringLiteral("episode%1.mp4").arg(wrap(index, kEpisodes) + 1));
+}
+int episodeClipCount() { return kEpisodes; }
+
+QString poster(int index) { return fileUrl(QStringLiteral("poster%1.png").arg(wrap(index, kPosters) + 1)); }
+int posterCount() { return kPosters; }
+
+QString logo(int index) { return fileUrl(QStringLiteral("logo%1.png").arg(wrap(index, kLogos) + 1)); }
+int logoCount() { return kLogos; }
+
+} // namespace qorvex::DemoMedia

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace qorvex {
+
+// The demo profile's own media: short clips and pictures that the build makes and installs beside the
+// player (a folder `demo-media` next to the executable), so the demo plays with no network. Every function
+// returns a file:// URL text; an index past the end wraps around, so callers can number their entries freely.
+namespace DemoMedia {
+
+// The folder that holds the media: QORVEX_DEMO_MEDIA_DIR when set, else `demo-media` beside the executable.
+QString folder();
+
+// An HLS playlist (with its segments) for a demo live channel.
+QString channelStream(int index);
+int channelStreamCount();
+// A short MP4 clip for a demo film.
+QString filmClip(int index);
+int filmClipCount();
+// A short MP4 clip for a demo episode.
+QString episodeClip(int index);
+int episodeClipCount();
+// A poster picture (films, series) and a logo picture (channels).
+QString poster(int index);
+int posterCount();
+QString logo(int index);
+int logoCount();
+
+} // namespace DemoMedia
+
+} // namespace qorvex
