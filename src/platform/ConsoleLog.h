@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LogCategories.h"
+
 #include <QString>
 
 #include <functional>
@@ -26,10 +28,18 @@ public:
     static void installQtMessageHandler();
 };
 
-// Shorthand: qorvex::logLine(u"✅ Done"_s).
+// One console line of an area (platform/LogCategories.h), e.g. logLine(lcApi(), u"✅ Done"_s): written
+// through the masking sink, exactly as given, unless QT_LOGGING_RULES turns the area's info level off.
+inline void logLine(const QLoggingCategory &category, const QString &line)
+{
+    if (category.isInfoEnabled())
+        ConsoleLog::write(line);
+}
+
+// A line of no particular area (category "qorvex").
 inline void logLine(const QString &line)
 {
-    ConsoleLog::write(line);
+    logLine(lcGeneral(), line);
 }
 
 } // namespace qorvex

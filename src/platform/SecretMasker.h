@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace qorvex {
 
@@ -10,7 +11,8 @@ inline constexpr auto kSecretMask = "***";
 
 // Masks secrets in one console line:
 //  - `password=`, `username=` and `hidden_key=` query values;
-//  - `password`, `username`, `hidden_key` values of JSON text and of `{key: value}` traces;
+//  - in JSON text, the value (of any type: text, number, object, ...) of every secret key (isSecretKey);
+//  - `password`, `username`, `hidden_key` values of `{key: value}` traces;
 //  - the user and password segments of `/live/`, `/movie/` and `/series/` addresses;
 //  - stream-proxy addresses (`scheme://host:port/stream/...`), shown as scheme://host:port and a mask;
 //  - every secret registered at run time, in clear, percent-encoded and as unpadded base64url.
@@ -23,6 +25,18 @@ public:
     // Values shorter than 3 characters are not registered: masking them would blank ordinary text.
     static void addSecret(const QString &secret);
     static void clearSecrets();
+
+    // Where a cut of text at `cut` has to move so that no registered secret straddles it: past the
+    // end of the furthest one that does, else cut itself.
+    static qsizetype secretEndAround(QStringView text, qsizetype cut);
+
+    // A key whose value is a secret: its name holds "pass", "pwd", "secret" or "token", ends in "key",
+    // or is "username" (any case).
+    static bool isSecretKey(QStringView name);
+
+    // The end of the JSON value that starts at from (a text, number, literal, object or array), or
+    // text.size() when the text cuts it off.
+    static qsizetype jsonValueEnd(QStringView text, qsizetype from);
 };
 
 } // namespace qorvex

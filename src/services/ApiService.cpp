@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HttpClient.h"
+#include "platform/LogExcerpt.h"
 #include "platform/SecretMasker.h"
 #include "services/ServiceError.h"
 
@@ -287,7 +288,7 @@ QCoro::Task<QJsonObject> ApiService::_postRequest(ApiBody body)
     logLine(separator());
     logLine(QStringLiteral("📥 API RESPONSE RECEIVED"));
     logLine(QStringLiteral("📥 HTTP Status Code: ") + QString::number(response.statusCode));
-    logLine(QStringLiteral("📥 Response Body (Raw): ") + response.text);
+    logLine(QStringLiteral("📥 Response Body (Raw): ") + logExcerpt(response.text));
     if (response.statusCode != 200) {
         logLine(QStringLiteral("❌ API Error - Status: ") + QString::number(response.statusCode));
         logLine(separator());
@@ -307,8 +308,8 @@ QCoro::Task<QJsonObject> ApiService::_postRequest(ApiBody body)
         co_return errorResult(failure);
     }
     const QJsonObject result = doc.object();
-    logLine(QStringLiteral("📥 Response Parsed JSON: ") + jsonText(result));
-    logLine(QStringLiteral("📥 Status: ") + statusText(result));
+    logLine(QStringLiteral("📥 Response Parsed JSON: ") + logExcerpt(jsonText(result)));
+    logLine(QStringLiteral("📥 Status: ") + logExcerpt(statusText(result)));
     logLine(separator());
     co_return result;
 }
@@ -320,16 +321,16 @@ QCoro::Task<QJsonObject> tracedRequest(ApiBody body)
 {
     logLine(QStringLiteral("📤 Sending body to API: ") + bodyTrace(body));
     const QJsonObject result = co_await ApiService::_postRequest(body);
-    logLine(QStringLiteral("📬 Raw API Response: ") + jsonText(result));
-    logLine(QStringLiteral("📬 Response Status: ") + statusText(result));
+    logLine(QStringLiteral("📬 Raw API Response: ") + logExcerpt(jsonText(result)));
+    logLine(QStringLiteral("📬 Response Status: ") + logExcerpt(statusText(result)));
     co_return result;
 }
 
 void logNonSuccess(const QJsonObject &result, bool withMessage)
 {
-    logLine(QStringLiteral("❌ API returned non-success status: ") + statusText(result));
+    logLine(QStringLiteral("❌ API returned non-success status: ") + logExcerpt(statusText(result)));
     if (withMessage)
-        logLine(QStringLiteral("❌ Error message: ") + messageText(result));
+        logLine(QStringLiteral("❌ Error message: ") + logExcerpt(messageText(result)));
 }
 
 } // namespace
@@ -342,7 +343,7 @@ QCoro::Task<QJsonArray> ApiService::getCategories(QString streamType)
     const QJsonObject result = co_await tracedRequest(body);
     const QJsonValue data = result.value(QStringLiteral("data"));
     logLine(QStringLiteral("📬 Response Data Type: ") + kindOf(data));
-    logLine(QStringLiteral("📬 Response Data: ") + jsonText(data));
+    logLine(QStringLiteral("📬 Response Data: ") + logExcerpt(jsonText(data)));
     if (!isSuccess(result)) {
         logNonSuccess(result, true);
         co_return QJsonArray();
@@ -387,7 +388,7 @@ QCoro::Task<int> ApiService::getStreamsCount(QString streamType)
                        {QStringLiteral("stream_type"), streamType}};
     const QJsonObject result = co_await tracedRequest(body);
     const QJsonValue count = result.value(QStringLiteral("count"));
-    logLine(QStringLiteral("📬 Response Count: ") + jsonText(count));
+    logLine(QStringLiteral("📬 Response Count: ") + logExcerpt(jsonText(count)));
     const bool absent = count.isUndefined() || count.isNull();
     if (!absent) {
         const double d = count.toDouble();
@@ -430,7 +431,7 @@ QCoro::Task<QJsonObject> ApiService::verifyHiddenM3uKey(QString key)
     if (isSuccess(result))
         logLine(QStringLiteral("✅ Hidden M3U key verified successfully"));
     else
-        logLine(QStringLiteral("❌ Hidden M3U key verification failed: ") + messageText(result));
+        logLine(QStringLiteral("❌ Hidden M3U key verification failed: ") + logExcerpt(messageText(result)));
     co_return result;
 }
 
@@ -461,7 +462,7 @@ QCoro::Task<QList<MatchItem>> ApiService::getMatches()
         if (!response.ok())
             throw ServiceError(response.error);
         logLine(QStringLiteral("📥 getMatches HTTP Status: ") + QString::number(response.statusCode));
-        logLine(QStringLiteral("📥 getMatches Response Body: ") + response.text);
+        logLine(QStringLiteral("📥 getMatches Response Body: ") + logExcerpt(response.text));
         if (response.statusCode != 200)
             throw ServiceError(QStringLiteral("HTTP ") + QString::number(response.statusCode));
         const QJsonDocument doc = QJsonDocument::fromJson(response.text.toUtf8());

@@ -1,7 +1,9 @@
 #include "platform/ConsoleLog.h"
+#include "platform/LogExcerpt.h"
 #include "platform/SecretMasker.h"
 #include "support/TestSupport.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace qorvex;
@@ -43,6 +45,25 @@ private Q_SLOTS:
             << "📤 JSON Encoded: {\"action\":\"get_streams\",\"username\":\"***\",\"password\":\"***\"}";
         QTest::newRow("json hidden key and key")
             << "{\"hidden_key\": \"K-1\", \"key\":\"K-2\"}" << "{\"hidden_key\": \"***\", \"key\":\"***\"}";
+        QTest::newRow("numeric password")
+            << "📥 Response Body (Raw): {\"status\":\"success\",\"data\":{\"username\":\"jo\",\"password\":482913}}"
+            << "📥 Response Body (Raw): {\"status\":\"success\",\"data\":{\"username\":\"***\",\"password\":\"***\"}}";
+        QTest::newRow("prefixed password key, any case")
+            << "{\"server\":\"http://p\",\"Xtream_Password\": \"pw1\",\"port\":80}"
+            << "{\"server\":\"http://p\",\"Xtream_Password\": \"***\",\"port\":80}";
+        QTest::newRow("nested object under token")
+            << "{\"token\":{\"access\":\"a.b.c\",\"list\":[1,{\"x\":\"}\"}]},\"next\":1}"
+            << "{\"token\":\"***\",\"next\":1}";
+        QTest::newRow("api key, secret, pwd, boolean and null")
+            << "{\"api_key\":\"AK-99\",\"client_secret\":true,\"db_pwd\":null,\"pass\":[\"a\",\"b\"],\"name\":\"x\"}"
+            << "{\"api_key\":\"***\",\"client_secret\":\"***\",\"db_pwd\":\"***\",\"pass\":\"***\",\"name\":\"x\"}";
+        QTest::newRow("passport holds pass")
+            << "{\"passport_number\":123456,\"keys\":2}" << "{\"passport_number\":\"***\",\"keys\":2}";
+        QTest::newRow("value cut off by the end of the line")
+            << "{\"a\":1,\"password\":\"abc" << "{\"a\":1,\"password\":\"***\"";
+        QTest::newRow("keys that are not secret")
+            << "{\"keyword\":\"k\",\"user\":\"u\",\"message\":\"token: none\",\"title\":\"Pass\"}"
+            << "{\"keyword\":\"k\",\"user\":\"u\",\"message\":\"token: none\",\"title\":\"Pass\"}";
         QTest::newRow("trace body")
             << "📤 Request Body: {action: get_categories, stream_type: live, username: jo, password: pw}"
             << "📤 Request Body: {action: get_categories, stream_type: live, username: ***, password: ***}";
@@ -78,6 +99,135 @@ private Q_SLOTS:
         QVERIFY(!masked.contains(b64));
         QVERIFY(masked.endsWith(QStringLiteral(" ab")));
         QCOMPARE(masked.count(QStringLiteral("***")), 3);
+    }
+
+    void excerptKeepsShortBodiesWholeAndCutsLongOnes_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("expected");
+
+        QString arabic; // three bytes a pair in UTF-8
+        for (int i = 0; i < 1500; ++i)
+            arabic += QStringLiteral("ق ");
+        QTest::newRow("short body, masked") << "{\"password\":77,\"n\":1}" << "{\"password\":\"***\",\"n\":1}";
+        QTest::newRow("exactly 2 KB") << QString(2048, u'a') << QString(2048, u'a');
+        QTest::newRow("2 KB and one byte") << QString(2049, u'a') + u' '
+                                           << QString(2049, u'a') + QStringLiteral(" … (2050 bytes)");
+        QTest::newRow("words are cut between words")
+            << QString(2040, u'a') + QStringLiteral(" bbbbbbbbbbbb ccc")
+            << QString(2040, u'a') + QStringLiteral(" bbbbbbbbbbbb … (2057 bytes)");
+        QTest::newRow("bytes, not characters") << arabic << arabic.left(1365) + QStringLiteral(" … (4500 bytes)");
+    }
+
+    void excerptKeepsShortBodiesWholeAndCutsLongOnes()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, expected);
+        QCOMPARE(logExcerpt(body), expected);
+    }
+
+    // A secret that straddles the 2 KB cut shows none of its characters, whatever its form.
+    void excerptLeavesNoPrefixOfASecret_data()
+    {
+        QTest::addColumn<QString>("head");  // text before the secret
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("tail");  // text after the secret
+        QTest::addColumn<bool>("registered");
+
+        const QString digits = QStringLiteral("982734651029384756");
+        QTest::newRow("json text value") << "{\"id\":1,\"password\":\"" << digits << "\",\"x\":2}" << false;
+        QTest::newRow("json number value") << "{\"id\":1,\"xtream_password\":" << digits << ",\"x\":2}" << false;
+        QTest::newRow("inside an object under token")
+            << "{\"token\":{\"a\":\"" << digits << "\",\"b\":[1,2]},\"x\":2}" << false;
+        QTest::newRow("panel address in a json text")
+            << "[{\"stream_id\":1,\"direct_source\":\"http://p.example/live/jo/" << digits << "/1.ts\"}]" << false;
+        QTest::newRow("registered secret in plain text")
+            << "error page: login as jo with " << digits << " failed" << true;
+        QTest::newRow("registered secret with blanks") << "error: " << "Zq9 Xw7 Vt5 Rs3" << " was refused" << true;
+    }
+
+    void excerptLeavesNoPrefixOfASecret()
+    {
+        QFETCH(QString, head);
+        QFETCH(QString, secret);
+        QFETCH(QString, tail);
+        QFETCH(bool, registered);
+        if (registered)
+            SecretMasker::addSecret(secret);
+        // Every cut position through the secret, near its start and near its end.
+        for (int into = 1; into < secret.size(); ++into) {
+            const QString filler(2048 - into - head.size(), u' ');
+            const QString body = filler + head + secret + tail + QString(3000, u' ');
+            QString excerpt = logExcerpt(body);
+            const QString suffix = QStringLiteral(" … (%1 bytes)").arg(body.toUtf8().size());
+            QVERIFY2(excerpt.endsWith(suffix), qPrintable(excerpt.right(40)));
+            excerpt.chop(suffix.size());
+            for (int k = 2; k <= secret.size(); ++k)
+                QVERIFY2(!excerpt.contains(secret.left(k)), qPrintable(QStringLiteral("cut %1 shows %2").arg(into).arg(secret.left(k))));
+        }
+    }
+
+    // A value that straddles the cut and runs on far past it is dropped, so an excerpt stays small.
+    void excerptOfHugeBodiesIsSmall_data()
+    {
+        QTest::addColumn<QString>("body");
+        const QString big(8 * 1024 * 1024, u'x');
+        QTest::newRow("one huge text") << QStringLiteral("{\"data\":\"") + big + QStringLiteral("\"}");
+        QTest::newRow("huge secret object") << QStringLiteral("{\"a\":1,\"token\":[\"") + big + QStringLiteral("\"]}");
+        QTest::newRow("huge word") << QStringLiteral("see ") + big;
+        QString rows;
+        for (int i = 0; i < 200000; ++i)
+            rows += QStringLiteral("{\"num\":%1,\"name\":\"Channel %1\",\"password\":\"pw%1\"},").arg(i);
+        QTest::newRow("a long list") << QLatin1Char('[') + rows + QStringLiteral("{}]");
+    }
+
+    void excerptOfHugeBodiesIsSmall()
+    {
+        QFETCH(QString, body);
+        QElapsedTimer clock;
+        clock.start();
+        const QString excerpt = logExcerpt(body);
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(excerpt.size() <= 2048 + 64, qPrintable(QString::number(excerpt.size())));
+        QVERIFY(excerpt.endsWith(QStringLiteral(" … (%1 bytes)").arg(body.toUtf8().size())));
+        QVERIFY(!excerpt.contains(QStringLiteral("\"pw")));
+        QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+    }
+
+    // QT_LOGGING_RULES (here the same rules set in code) turn areas off one by one; what is written
+    // keeps its text and still passes the mask.
+    void categoriesTurnAreasOff_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString api = QStringLiteral("📥 HTTP Status Code: 200");
+        const QString player = QStringLiteral("▶️ Playing: http://p.example/live/***/***/7.ts");
+        const QString general = QStringLiteral("✅ Done");
+        QTest::newRow("no rules") << QString() << QStringList{api, player, general};
+        QTest::newRow("api off") << QStringLiteral("qorvex.api=false") << QStringList{player, general};
+        QTest::newRow("api info off") << QStringLiteral("qorvex.api.info=false") << QStringList{player, general};
+        QTest::newRow("all off but the player") << QStringLiteral("qorvex*=false\nqorvex.player=true")
+                                                << QStringList{player};
+        QTest::newRow("other areas untouched") << QStringLiteral("qorvex.playlist=false;qt.*=false")
+                                               << QStringList{api, player, general};
+    }
+
+    void categoriesTurnAreasOff()
+    {
+        QFETCH(QString, rules);
+        QFETCH(QStringList, expected);
+        const auto restore = qScopeGuard([] {
+            QLoggingCategory::setFilterRules(QString());
+            ConsoleLog::setEchoToStderr(true);
+        });
+        QLoggingCategory::setFilterRules(QString(rules).replace(u';', u'\n'));
+        ConsoleLog::setEchoToStderr(false);
+        test::LogCapture capture;
+        logLine(lcApi(), QStringLiteral("📥 HTTP Status Code: 200"));
+        logLine(lcPlayer(), QStringLiteral("▶️ Playing: http://p.example/live/jo/s3cr/7.ts"));
+        logLine(QStringLiteral("✅ Done"));
+        QCOMPARE(capture.lines(), expected);
     }
 
     void sinkReceivesMaskedLinesAndQtMessages()

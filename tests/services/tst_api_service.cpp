@@ -455,6 +455,60 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("Error fetching movies categories count: ")));
     }
 
+    // A 20 MB get_streams reply: the trace keeps its lines and their order, each body shown by its
+    // first 2 KB, so logging it costs little and shows no password.
+    void bigRepliesAreTracedInShort()
+    {
+        const QByteArray password = "Pw-7731904";
+        QByteArray body = "{\"status\":\"success\",\"data\":[";
+        int rows = 0;
+        while (body.size() < 20 * 1024 * 1024) {
+            if (rows > 0)
+                body += ',';
+            const QByteArray n = QByteArray::number(rows++);
+            body += "{\"num\":" + n + ",\"name\":\"Channel " + n + "\",\"stream_icon\":\"http://img.example/"
+                + QByteArray(120, 'i') + ".png\",\"direct_source\":\"http://p.example/live/jo/" + password + "/" + n
+                + ".ts\",\"password\":\"" + password + "\"}";
+        }
+        body += "]}";
+        maker->setApiReply(QStringLiteral("get_streams"), FixtureResponse::json(body));
+        ApiService::setRequestTimeout(30s);
+
+        test::LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = awaitOutcome(ApiService::getStreams(QStringLiteral("live")), 30000);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->size(), rows);
+
+        const QStringList lines = log.lines();
+        QStringList kinds;
+        for (const QString &line : lines) {
+            QVERIFY2(line.size() < 2300, qPrintable(line.left(80) + QStringLiteral("... ") + QString::number(line.size())));
+            QVERIFY2(!line.contains(QString::fromLatin1(password)), qPrintable(line.left(80)));
+            kinds.append(line.section(QLatin1Char(':'), 0, 0));
+        }
+        const QString sep(48, QChar(0x2501));
+        const QStringList expectedKinds{
+            QStringLiteral("🔍 getStreams() called with streamType"), QStringLiteral("📤 Sending body to API"), sep,
+            QStringLiteral("📤 API REQUEST STARTING"), QStringLiteral("📤 URL"), QStringLiteral("📤 Request Body"),
+            QStringLiteral("📤 JSON Encoded"), sep, sep, QStringLiteral("📥 API RESPONSE RECEIVED"),
+            QStringLiteral("📥 HTTP Status Code"), QStringLiteral("📥 Response Body (Raw)"),
+            QStringLiteral("📥 Response Parsed JSON"), QStringLiteral("📥 Status"), sep,
+            QStringLiteral("📬 Raw API Response"), QStringLiteral("📬 Response Status"),
+            QStringLiteral("📬 Response Data Type"), QStringLiteral("📬 Response Data Length"),
+            QStringLiteral("✅ Streams retrieved successfully - Count")};
+        QCOMPARE(kinds, expectedKinds);
+        const QString rawBody = lines.at(11);
+        QVERIFY(rawBody.startsWith(QStringLiteral("📥 Response Body (Raw): {\"status\":\"success\",\"data\":[{\"num\":0,")));
+        QVERIFY2(rawBody.endsWith(QStringLiteral(" … (%1 bytes)").arg(body.size())), qPrintable(rawBody.right(60)));
+        for (int i : {12, 15})
+            QVERIFY2(lines.at(i).contains(QStringLiteral(" bytes)")), qPrintable(lines.at(i).right(60)));
+        // Reading, parsing and tracing 20 MB; masking it whole took many seconds.
+        QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
+    }
+
     void noSecretReachesTheConsole()
     {
         const QString user = QStringLiteral("U$er&1");
