@@ -13,6 +13,16 @@ QString setting(const char *variable, const char *buildDefault)
         return qEnvironmentVariable(variable);
     return QString::fromUtf8(buildDefault);
 }
+qint64 byteSetting(const char *variable, const char *buildDefault, qint64 fallback)
+{
+    for (const QString &text : {qEnvironmentVariable(variable), QString::fromUtf8(buildDefault)}) {
+        bool ok = false;
+        const qint64 value = text.trimmed().toLongLong(&ok);
+        if (ok && value > 0)
+            return value;
+    }
+    return fallback;
+}
 } // namespace
 
 QString AppSettings::gatewayHost()
@@ -48,6 +58,16 @@ QString AppSettings::supportNumber()
 QString AppSettings::versionText()
 {
     return QStringLiteral(QORVEX_VERSION_TEXT);
+}
+
+qint64 AppSettings::memoryBodyLimit()
+{
+    return byteSetting("QORVEX_MEMORY_BODY_LIMIT", QORVEX_DEFAULT_MEMORY_BODY_LIMIT, qint64(256) << 20);
+}
+
+qint64 AppSettings::downloadLimit()
+{
+    return byteSetting("QORVEX_DOWNLOAD_LIMIT", QORVEX_DEFAULT_DOWNLOAD_LIMIT, qint64(4) << 30);
 }
 
 QString AppSettings::makerScriptUrl(const QString &scriptName)

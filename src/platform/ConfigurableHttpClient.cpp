@@ -1,5 +1,7 @@
 #include "platform/ConfigurableHttpClient.h"
 
+#include "app/AppSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -31,6 +33,8 @@ struct detail::HttpBodySink
     virtual bool write(const QByteArray &data) = 0;
     virtual bool commit() = 0;
     virtual void discard() = 0;
+    // Discards and leaves nothing of the body behind.
+    virtual void remove() { discard(); }
     virtual QString errorString() const = 0;
 };
 
@@ -71,6 +75,11 @@ struct PlainFileSink final : detail::HttpBodySink
     bool write(const QByteArray &chunk) override { return file.write(chunk) == chunk.size(); }
     bool commit() override { return file.flush(); }
     void discard() override { file.close(); }
+    void remove() override
+    {
+        file.close();
+        file.remove();
+    }
     QString errorString() const override { return file.errorString(); }
 };
 
@@ -92,6 +101,11 @@ qint64 announcedSize(const QNetworkReply &reply)
 bool accepts(const HttpClientOptions &options, int status)
 {
     return options.acceptStatus ? options.acceptStatus(status) : status >= 200 && status < 300;
+}
+
+qint64 memoryLimit(const HttpClientOptions &options)
+{
+    return options.maxBodyBytes > 0 ? options.maxBodyBytes : AppSettings::memoryBodyLimit();
 }
 
 HttpResult failure(HttpErrorKind kind, const QString &text)
@@ -120,7 +134,8 @@ bool ConfigurableHttpClient::isAcceptable(int status) const
 QCoro::Task<HttpResult> ConfigurableHttpClient::get(QUrl url, HttpRequestOptions request)
 {
     MemorySink sink;
-    HttpResult result = co_await send(url, std::move(request), &sink);
+    const qint64 limit = memoryLimit(m_options);
+    HttpResult result = co_await send(url, std::move(request), &sink, limit);
     if (result.ok())
         result.body = std::move(sink.data);
     co_return result;
@@ -138,12 +153,15 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::download(QUrl url, QString targe
         co_return failure(HttpErrorKind::File, QStringLiteral("Cannot write %1: %2")
                                                    .arg(QDir::toNativeSeparators(targetPath), sink->errorString()));
     }
-    co_return co_await send(url, std::move(request), sink.get());
+    const qint64 limit = m_options.maxDownloadBytes > 0 ? m_options.maxDownloadBytes : AppSettings::downloadLimit();
+    co_return co_await send(url, std::move(request), sink.get(), limit);
 }
 
-QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOptions request, detail::HttpBodySink *sink)
+QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOptions request, detail::HttpBodySink *sink,
+                                                     qint64 sinkLimit)
 {
     const HttpClientOptions options = m_options; // a later setOptions() does not change this request
+    const qint64 refusedLimit = memoryLimit(options); // the body kept with a refused status
     if (request.cancelToken && request.cancelToken->isCancelled()) {
         sink->discard();
         co_return failure(HttpErrorKind::Cancelled, QStringLiteral("Request cancelled"));
@@ -165,6 +183,11 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
     QNetworkReply *r = reply.get();
     QObject context; // every connection below ends with this frame
 
+    // Ends the wait below: the reply finishing, or an abort (a reply that already reported an error
+    // status does not always finish again when it is aborted).
+    CancelToken ended;
+    QObject::connect(r, &QNetworkReply::finished, &ended, &CancelToken::cancel);
+
     HttpResult result;
     HttpErrorKind abortReason = HttpErrorKind::None;
     QString abortText;
@@ -174,11 +197,13 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
         abortReason = kind;
         abortText = text;
         r->abort();
+        ended.cancel();
     };
 
     QTimer connectTimer;
     QTimer receiveTimer;
-    for (QTimer *timer : {&connectTimer, &receiveTimer}) {
+    QTimer exchangeTimer;
+    for (QTimer *timer : {&connectTimer, &receiveTimer, &exchangeTimer}) {
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
     }
@@ -190,8 +215,14 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
         abortWith(HttpErrorKind::ReceiveTimeout,
                   QStringLiteral("No data received for %1 ms").arg(options.receiveTimeout.count()));
     });
+    QObject::connect(&exchangeTimer, &QTimer::timeout, &context, [&] {
+        abortWith(HttpErrorKind::ExchangeTimeout,
+                  QStringLiteral("Request timed out after %1 ms").arg(request.exchangeTimeout.count()));
+    });
     if (options.connectTimeout.count() > 0)
         connectTimer.start(options.connectTimeout);
+    if (request.exchangeTimeout.count() > 0)
+        exchangeTimer.start(request.exchangeTimeout);
 
     // The connect phase ends once the request is on the wire; from then on silence is bounded.
     auto activity = [&] {
@@ -200,8 +231,19 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
             receiveTimer.start(options.receiveTimeout);
     };
     QObject::connect(r, &QNetworkReply::requestSent, &context, activity);
-    QObject::connect(r, &QNetworkReply::metaDataChanged, &context, activity);
     QObject::connect(r, &QNetworkReply::redirected, &context, activity);
+
+    auto isHop = [&](int status) {
+        return options.followRedirects && isRedirectStatus(status) && r->hasRawHeader("Location");
+    };
+    // The ceiling of the body of the current response: the sink's, or the one of a refused status.
+    auto ceiling = [&](int status) { return accepts(options, status) ? sinkLimit : refusedLimit; };
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &context, [&] {
+        activity();
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!isHop(status) && announcedSize(*r) > ceiling(status))
+            abortWith(HttpErrorKind::TooLarge, bodyTooLargeText(ceiling(status)));
+    });
 
     qint64 total = -1;
     bool reported = false;
@@ -215,10 +257,18 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
         if (chunk.isEmpty() || abortReason != HttpErrorKind::None)
             return;
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (options.followRedirects && isRedirectStatus(status) && r->hasRawHeader("Location"))
+        if (isHop(status))
             return; // the body of a hop, not of the final response
         if (!accepts(options, status)) {
+            if (result.body.size() + chunk.size() > refusedLimit) {
+                abortWith(HttpErrorKind::TooLarge, bodyTooLargeText(refusedLimit));
+                return;
+            }
             result.body.append(chunk); // kept for the BadStatus result, never written to the target
+            return;
+        }
+        if (result.bytesReceived + chunk.size() > sinkLimit) {
+            abortWith(HttpErrorKind::TooLarge, bodyTooLargeText(sinkLimit));
             return;
         }
         if (!sink->write(chunk)) {
@@ -241,10 +291,11 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
             abortWith(HttpErrorKind::Cancelled, QStringLiteral("Request cancelled"));
     }
 
-    if (!r->isFinished())
-        co_await qCoro(r, &QNetworkReply::finished);
+    if (!r->isFinished() && !ended.isCancelled())
+        co_await qCoro(&ended, &CancelToken::cancelled);
     connectTimer.stop();
     receiveTimer.stop();
+    exchangeTimer.stop();
     if (abortReason == HttpErrorKind::None)
         consume(); // anything still buffered
 
@@ -268,7 +319,10 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
     }
 
     if (!result.ok()) {
-        sink->discard();
+        if (result.error == HttpErrorKind::TooLarge)
+            sink->remove();
+        else
+            sink->discard();
         if (result.error != HttpErrorKind::BadStatus)
             result.body.clear();
         co_return result;

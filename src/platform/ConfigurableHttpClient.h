@@ -37,6 +37,8 @@ enum class HttpErrorKind {
     None,
     ConnectTimeout,   // no connection (request not sent) within connectTimeout
     ReceiveTimeout,   // no response data for receiveTimeout
+    ExchangeTimeout,  // the whole exchange took longer than HttpRequestOptions::exchangeTimeout
+    TooLarge,         // a body past its ceiling (maxBodyBytes in memory, maxDownloadBytes on disk)
     Cancelled,        // the CancelToken was cancelled
     BadStatus,        // a response whose status the acceptStatus rule refuses (status and body kept)
     TooManyRedirects, // more than maxRedirects hops
@@ -52,6 +54,12 @@ struct HttpClientOptions
     std::function<bool(int status)> acceptStatus; // empty: 200-299
     bool followRedirects = true;
     int maxRedirects = 5;
+    // Ceilings in bytes; 0 takes the setting. maxBodyBytes bounds every body held in memory: the body of
+    // get() and the body kept with a refused status (AppSettings::memoryBodyLimit). maxDownloadBytes
+    // bounds what download() writes (AppSettings::downloadLimit). A body past its ceiling ends the
+    // request with TooLarge as soon as it is announced or arrives.
+    qint64 maxBodyBytes = 0;
+    qint64 maxDownloadBytes = 0;
 };
 
 struct HttpRequestOptions
@@ -61,6 +69,10 @@ struct HttpRequestOptions
     // Called on the client's thread as data arrives: bytes of the (decoded) body so far, and the
     // announced size, or -1 when unknown (chunked or compressed bodies).
     std::function<void(qint64 received, qint64 total)> onProgress;
+    // A bound on the whole exchange, from the start to the last byte (0 = none): a body that keeps
+    // trickling in still ends here, with ExchangeTimeout. Meant for short answers (an account check);
+    // a download keeps only its receive time-out, so that a slow, big body is not cut off.
+    std::chrono::milliseconds exchangeTimeout{0};
 };
 
 struct HttpResult
@@ -82,7 +94,8 @@ enum class DownloadMode {
     // temporary file is removed.
     Atomic,
     // The body is written straight into the target (a caller's own partial file, e.g. "x.m3u.tmp"),
-    // which is emptied when the download starts. Whatever arrived stays there on failure.
+    // which is emptied when the download starts. Whatever arrived stays there on failure, except
+    // past the size ceiling (TooLarge), which removes the file.
     InPlace,
 };
 
@@ -108,7 +121,7 @@ public:
                                      DownloadMode mode = DownloadMode::Atomic);
 
 private:
-    QCoro::Task<HttpResult> send(QUrl url, HttpRequestOptions request, detail::HttpBodySink *sink);
+    QCoro::Task<HttpResult> send(QUrl url, HttpRequestOptions request, detail::HttpBodySink *sink, qint64 sinkLimit);
 
     HttpClientOptions m_options;
     std::unique_ptr<QNetworkAccessManager> m_manager;

@@ -1,5 +1,8 @@
 #include "platform/HttpClient.h"
 
+#include "app/AppSettings.h"
+#include "platform/ConfigurableHttpClient.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -42,14 +45,21 @@ bool isStatusOnlyError(const QNetworkReply &reply)
         || code == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
 }
 
+QString bodyTooLargeText(qint64 limit)
+{
+    return QStringLiteral("Response body exceeds the limit of %1 bytes").arg(limit);
+}
+
 HttpClient::HttpClient()
     : m_ownManager(std::make_unique<QNetworkAccessManager>())
     , m_manager(m_ownManager.get())
+    , m_maxBodyBytes(AppSettings::memoryBodyLimit())
 {
 }
 
 HttpClient::HttpClient(QNetworkAccessManager *manager)
     : m_manager(manager)
+    , m_maxBodyBytes(AppSettings::memoryBodyLimit())
 {
 }
 
@@ -106,15 +116,45 @@ QCoro::Task<HttpResponse> HttpClient::exchange(QNetworkReply *rawReply, std::chr
         timer.start(timeout);
     }
 
+    // The body is taken as it arrives, so that one past the ceiling ends the exchange at once.
+    // Ends the wait below: the reply finishing, or an abort for size (a reply that already reported an
+    // error status does not always finish again when it is aborted).
+    CancelToken ended;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &ended, &CancelToken::cancel);
+    const qint64 limit = m_maxBodyBytes;
+    bool tooLarge = false;
+    QByteArray body;
+    QObject context; // the connections below end with this frame
+    auto take = [&, r = reply.get()] {
+        if (tooLarge)
+            return;
+        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+        const QByteArray encoding = r->rawHeader("Content-Encoding").trimmed().toLower();
+        const bool plain = encoding.isEmpty() || encoding == "identity";
+        if ((plain && announced.isValid() && announced.toLongLong() > limit)
+            || body.size() + r->bytesAvailable() > limit) {
+            tooLarge = true;
+            r->abort();
+            ended.cancel();
+            return;
+        }
+        body.append(r->readAll());
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, take);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, take);
+
     // Resumed through a queued connection, so the caller never runs inside the reply's own signal.
-    if (!reply->isFinished())
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !ended.isCancelled())
+        co_await qCoro(&ended, &CancelToken::cancelled);
     timer.stop();
+    take(); // anything still buffered
 
     HttpResponse response;
     response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.headers = reply->rawHeaderPairs();
-    if (timedOut) {
+    if (tooLarge) {
+        response.error = bodyTooLargeText(limit);
+    } else if (timedOut) {
         response.error = QStringLiteral("Request timed out after %1 ms").arg(timeout.count());
     } else if (reply->error() != QNetworkReply::NoError && !isStatusOnlyError(*reply)) {
         response.error = reply->errorString();
@@ -125,7 +165,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(QNetworkReply *rawReply, std::chr
         response.statusCode = 0;
         co_return response;
     }
-    response.body = reply->readAll();
+    response.body = std::move(body);
     response.text = decodeBody(response.body, reply->rawHeader("Content-Type"));
     co_return response;
 }

@@ -57,6 +57,11 @@ public:
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
 
+    // The largest body the client holds (QORVEX_MEMORY_BODY_LIMIT unless set here); a longer one ends the
+    // exchange with the error "Response body exceeds the limit of N bytes".
+    qint64 maxBodyBytes() const { return m_maxBodyBytes; }
+    void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+
     // The process-wide client of the UI thread, made on first use. Call it from the UI thread only.
     static HttpClient &shared();
 
@@ -80,6 +85,10 @@ private:
 
     std::unique_ptr<QNetworkAccessManager> m_ownManager;
     QNetworkAccessManager *m_manager = nullptr;
+    qint64 m_maxBodyBytes;
 };
+
+// The error text of a body longer than limit bytes.
+QString bodyTooLargeText(qint64 limit);
 
 } // namespace qorvex

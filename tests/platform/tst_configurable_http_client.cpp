@@ -103,6 +103,12 @@ private Q_SLOTS:
     void downloadReplacesTargetOnlyWhenComplete();
     void truncatedBodyIsTransportError();
     void worksInWorkerThreadAndCancelsAcrossThreads();
+    void bodiesInMemoryHaveACeiling_data();
+    void bodiesInMemoryHaveACeiling();
+    void downloadsHaveTheirOwnCeiling_data();
+    void downloadsHaveTheirOwnCeiling();
+    void wholeExchangeBoundOnRequest_data();
+    void wholeExchangeBoundOnRequest();
 
 private:
     FixtureServer m_server;
@@ -122,6 +128,10 @@ void TestConfigurableHttpClient::initTestCase()
     gzipped.gzip = true;
     gzipped.chunkSize = 1024;
     m_server.route("GET", QStringLiteral("/gzip.m3u"), gzipped);
+    m_server.route("GET", QStringLiteral("/big-error"), FixtureResponse::text(QByteArray(100 * 1024, 'e'), "text/html", 404));
+    FixtureResponse endlessError = FixtureResponse::text({}, "text/html", 503);
+    endlessError.endless = true;
+    m_server.route("GET", QStringLiteral("/endless-error"), endlessError);
 }
 
 void TestConfigurableHttpClient::downloadReportsProgress_data()
@@ -477,6 +487,128 @@ void TestConfigurableHttpClient::worksInWorkerThreadAndCancelsAcrossThreads()
     QVERIFY(QTest::qWaitFor([&] { return second->done.load(); }, 3000));
     QCOMPARE(second->result.error, HttpErrorKind::Cancelled);
     QVERIFY(!QFile::exists(cancelled));
+}
+
+
+void TestConfigurableHttpClient::bodiesInMemoryHaveACeiling_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("accept404");
+    QTest::addColumn<HttpErrorKind>("expected");
+
+    // 64 KiB against a ceiling of 64 KiB: exactly at the ceiling is fine.
+    QTest::newRow("at the ceiling, announced") << QStringLiteral("/sized.m3u") << false << HttpErrorKind::None;
+    QTest::newRow("at the ceiling, chunked") << QStringLiteral("/chunked.m3u") << false << HttpErrorKind::None;
+    QTest::newRow("endless body") << QStringLiteral("/endless") << false << HttpErrorKind::TooLarge;
+    QTest::newRow("announced past the ceiling") << QStringLiteral("/big-error") << true << HttpErrorKind::TooLarge;
+    QTest::newRow("refused status, big body") << QStringLiteral("/big-error") << false << HttpErrorKind::TooLarge;
+    QTest::newRow("refused status, endless body") << QStringLiteral("/endless-error") << false << HttpErrorKind::TooLarge;
+}
+
+void TestConfigurableHttpClient::bodiesInMemoryHaveACeiling()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, accept404);
+    QFETCH(HttpErrorKind, expected);
+
+    HttpClientOptions options = withTimeouts(2000ms, 2000ms);
+    options.maxBodyBytes = 64 * 1024;
+    if (accept404)
+        options.acceptStatus = [](int s) { return s < 500; };
+    ConfigurableHttpClient client(options);
+
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResult result = QCoro::waitFor(client.get(m_server.url(path)));
+
+    QCOMPARE(result.error, expected);
+    if (expected == HttpErrorKind::None) {
+        QCOMPARE(result.body, sizedBody());
+        return;
+    }
+    QCOMPARE(result.errorText, QStringLiteral("Response body exceeds the limit of 65536 bytes"));
+    QVERIFY(result.body.isEmpty());
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestConfigurableHttpClient::downloadsHaveTheirOwnCeiling_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<DownloadMode>("mode");
+    QTest::addColumn<qint64>("ceiling");
+    QTest::addColumn<HttpErrorKind>("expected");
+
+    // The memory ceiling is 1 KiB in every row: it must not bound what goes to the file.
+    QTest::newRow("within the ceiling") << QStringLiteral("/chunked.m3u") << DownloadMode::InPlace << qint64(64 * 1024)
+                                        << HttpErrorKind::None;
+    QTest::newRow("endless, in place") << QStringLiteral("/endless") << DownloadMode::InPlace << qint64(256 * 1024)
+                                       << HttpErrorKind::TooLarge;
+    QTest::newRow("endless, atomic") << QStringLiteral("/endless") << DownloadMode::Atomic << qint64(256 * 1024)
+                                     << HttpErrorKind::TooLarge;
+    QTest::newRow("announced past the ceiling") << QStringLiteral("/sized.m3u") << DownloadMode::InPlace
+                                                << qint64(32 * 1024) << HttpErrorKind::TooLarge;
+    QTest::newRow("chunked past the ceiling") << QStringLiteral("/chunked.m3u") << DownloadMode::InPlace
+                                              << qint64(32 * 1024) << HttpErrorKind::TooLarge;
+}
+
+void TestConfigurableHttpClient::downloadsHaveTheirOwnCeiling()
+{
+    QFETCH(QString, path);
+    QFETCH(DownloadMode, mode);
+    QFETCH(qint64, ceiling);
+    QFETCH(HttpErrorKind, expected);
+
+    HttpClientOptions options = withTimeouts(2000ms, 2000ms);
+    options.maxBodyBytes = 1024;
+    options.maxDownloadBytes = ceiling;
+    ConfigurableHttpClient client(options);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("playlist.m3u.tmp"));
+
+    const HttpResult result = QCoro::waitFor(client.download(m_server.url(path), target, {}, mode));
+
+    QCOMPARE(result.error, expected);
+    if (expected == HttpErrorKind::None) {
+        QCOMPARE(readAll(target), sizedBody());
+        return;
+    }
+    QCOMPARE(result.errorText, QStringLiteral("Response body exceeds the limit of %1 bytes").arg(ceiling));
+    QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+void TestConfigurableHttpClient::wholeExchangeBoundOnRequest_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<HttpErrorKind>("expected");
+
+    // Pieces every 20 ms: the receive bound alone never ends it.
+    QTest::newRow("endless trickle") << QStringLiteral("/trickle") << HttpErrorKind::ExchangeTimeout;
+    QTest::newRow("no headers") << QStringLiteral("/delay/3000") << HttpErrorKind::ExchangeTimeout;
+    QTest::newRow("quick answer") << QStringLiteral("/delay/20") << HttpErrorKind::None;
+}
+
+void TestConfigurableHttpClient::wholeExchangeBoundOnRequest()
+{
+    QFETCH(QString, path);
+    QFETCH(HttpErrorKind, expected);
+
+    ConfigurableHttpClient client(withTimeouts(0ms, 2000ms));
+    HttpRequestOptions request;
+    request.exchangeTimeout = 300ms;
+
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResult result = QCoro::waitFor(client.get(m_server.url(path), request));
+    const qint64 elapsed = clock.elapsed();
+
+    QCOMPARE(result.error, expected);
+    if (expected == HttpErrorKind::None) {
+        QCOMPARE(result.body, QByteArray("delayed"));
+        return;
+    }
+    QCOMPARE(result.errorText, QStringLiteral("Request timed out after 300 ms"));
+    QVERIFY(result.body.isEmpty());
+    QVERIFY2(elapsed >= 290 && elapsed < 1500, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(TestConfigurableHttpClient)

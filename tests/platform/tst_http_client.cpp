@@ -1,8 +1,10 @@
+#include "app/AppSettings.h"
 #include "platform/HttpClient.h"
 #include "support/FixtureServer.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
 #include <QTest>
@@ -31,6 +33,10 @@ private Q_SLOTS:
     void transportFailuresGiveErrorText();
     void redirectsAreFollowedUpToFive_data();
     void redirectsAreFollowedUpToFive();
+    void bodyHasACeiling_data();
+    void bodyHasACeiling();
+    void ceilingsComeFromTheSettings_data();
+    void ceilingsComeFromTheSettings();
 
 private:
     FixtureServer m_server;
@@ -220,6 +226,86 @@ void TestHttpClient::redirectsAreFollowedUpToFive()
         QVERIFY(!response.ok());
         QCOMPARE(response.statusCode, 0);
     }
+}
+
+void TestHttpClient::bodyHasACeiling_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("bodySize"); // the body the route sends; -1: endless
+    QTest::addColumn<bool>("gzip");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("expectTooLarge");
+
+    QTest::newRow("at the ceiling") << QStringLiteral("/ceiling/exact") << 4096 << false << 200 << false;
+    QTest::newRow("one byte past, announced") << QStringLiteral("/ceiling/over") << 4097 << false << 200 << true;
+    QTest::newRow("past it once decoded") << QStringLiteral("/ceiling/gzip") << 100000 << true << 200 << true;
+    QTest::newRow("status body past it") << QStringLiteral("/ceiling/status") << 100000 << false << 500 << true;
+    QTest::newRow("endless, no time-out") << QStringLiteral("/endless") << -1 << false << 200 << true;
+}
+
+void TestHttpClient::bodyHasACeiling()
+{
+    QFETCH(QString, path);
+    QFETCH(int, bodySize);
+    QFETCH(bool, gzip);
+    QFETCH(int, status);
+    QFETCH(bool, expectTooLarge);
+
+    if (bodySize >= 0) {
+        FixtureResponse reply = FixtureResponse::text(QByteArray(bodySize, 'z'), "text/plain", status);
+        reply.gzip = gzip;
+        m_server.route("GET", path, reply);
+    }
+    HttpClient client;
+    client.setMaxBodyBytes(4096);
+
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResponse response = QCoro::waitFor(client.get(m_server.url(path)));
+
+    if (!expectTooLarge) {
+        QVERIFY2(response.ok(), qPrintable(response.error));
+        QCOMPARE(response.body, QByteArray(bodySize, 'z'));
+        return;
+    }
+    QCOMPARE(response.error, QStringLiteral("Response body exceeds the limit of 4096 bytes"));
+    QCOMPARE(response.statusCode, 0);
+    QVERIFY(response.body.isEmpty());
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHttpClient::ceilingsComeFromTheSettings_data()
+{
+    QTest::addColumn<QByteArray>("memory"); // null: unset
+    QTest::addColumn<QByteArray>("download");
+    QTest::addColumn<qint64>("expectedMemory");
+    QTest::addColumn<qint64>("expectedDownload");
+
+    QTest::newRow("defaults") << QByteArray() << QByteArray() << (qint64(256) << 20) << (qint64(4) << 30);
+    QTest::newRow("set") << QByteArray("1000") << QByteArray("8589934592") << qint64(1000) << qint64(8589934592);
+    QTest::newRow("not positive numbers fall back") << QByteArray("-5") << QByteArray("4G") << (qint64(256) << 20)
+                                                    << (qint64(4) << 30);
+}
+
+void TestHttpClient::ceilingsComeFromTheSettings()
+{
+    QFETCH(QByteArray, memory);
+    QFETCH(QByteArray, download);
+    QFETCH(qint64, expectedMemory);
+    QFETCH(qint64, expectedDownload);
+
+    const auto restore = qScopeGuard([] {
+        qunsetenv("QORVEX_MEMORY_BODY_LIMIT");
+        qunsetenv("QORVEX_DOWNLOAD_LIMIT");
+    });
+    if (!memory.isNull())
+        qputenv("QORVEX_MEMORY_BODY_LIMIT", memory);
+    if (!download.isNull())
+        qputenv("QORVEX_DOWNLOAD_LIMIT", download);
+
+    QCOMPARE(AppSettings::memoryBodyLimit(), expectedMemory);
+    QCOMPARE(AppSettings::downloadLimit(), expectedDownload);
+    QCOMPARE(HttpClient().maxBodyBytes(), expectedMemory);
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)
