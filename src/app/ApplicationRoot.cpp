@@ -44,14 +44,14 @@ void ApplicationRoot::registerQmlTypes(NavigationService *nav, Scaling *scaling,
 bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
 {
     const QString language = Preferences::instance().stringOr(QStringLiteral("selected_language"), QStringLiteral("en"));
-    logLine(QStringLiteral("DEBUG: Loading language: ") + language);
+    logLine(lcStartup(), QStringLiteral("DEBUG: Loading language: ") + language);
     Localization::instance()->setLanguage(language);
     registerQmlTypes(nav, scale, host);
     qmlEngine = std::make_unique<QQmlApplicationEngine>();
     qmlEngine->load(QUrl(QStringLiteral("qrc:/qorvex/app/Main.qml")));
     QQuickWindow *win = window();
     if (!win) {
-        logLine(QStringLiteral("❌ The root window could not be created"));
+        logLine(lcStartup(), QStringLiteral("❌ The root window could not be created"));
         return false;
     }
     host->setWindow(win);
@@ -73,9 +73,9 @@ void ApplicationRoot::checkGraphicsApi(QQuickWindow *win)
 {
     const auto api = win->rendererInterface()->graphicsApi();
     if (api == QSGRendererInterface::OpenGL) {
-        logLine(QStringLiteral("✅ Scene graph uses OpenGL"));
+        logLine(lcStartup(), QStringLiteral("✅ Scene graph uses OpenGL"));
     } else {
-        logLine(QStringLiteral("⚠️ Scene graph does not use OpenGL (graphics API %1): video cannot be shown")
+        logLine(lcStartup(), QStringLiteral("⚠️ Scene graph does not use OpenGL (graphics API %1): video cannot be shown")
                     .arg(int(api)));
     }
 }

@@ -18,9 +18,9 @@ QCoro::Task<bool> StartupSequence::run(ApplicationRoot &root, PageFactory firstP
     // 2. The playback library.
     const QString mpvError = checkMpvInitialises();
     if (mpvError.isEmpty())
-        logLine(QStringLiteral("✅ libmpv initialised"));
+        logLine(lcStartup(), QStringLiteral("✅ libmpv initialised"));
     else
-        logLine(QStringLiteral("❌ libmpv could not be initialised, playback is off: ") + mpvError);
+        logLine(lcStartup(), QStringLiteral("❌ libmpv could not be initialised, playback is off: ") + mpvError);
 
     // 3. Landscape (a desktop window has no orientation to lock).
     HostWindow::shared().requestLandscape();
@@ -33,8 +33,8 @@ QCoro::Task<bool> StartupSequence::run(ApplicationRoot &root, PageFactory firstP
         registry.put(&NotificationService::instance());
         co_await NotificationService::instance().initialize();
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("DEBUG: Notification initialization failed: ") + QString::fromUtf8(e.what()));
-        logLine(QStringLiteral("DEBUG: Continuing without notifications..."));
+        logLine(lcStartup(), QStringLiteral("DEBUG: Notification initialization failed: ") + QString::fromUtf8(e.what()));
+        logLine(lcStartup(), QStringLiteral("DEBUG: Continuing without notifications..."));
     }
 
     // 7. The preferences store, and the key that opens the secrets it holds: the key is asked of the

@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(qorvex::AppSettings::versionText());
     qorvex::ConsoleLog::installQtMessageHandler();
 
-    qorvex::logLine(QStringLiteral("DEBUG: Qorvex Player ") + qorvex::AppSettings::versionText());
+    qorvex::logLine(qorvex::lcStartup(), QStringLiteral("DEBUG: Qorvex Player ") + qorvex::AppSettings::versionText());
 
     qorvex::ApplicationRoot root;
     auto startup = qorvex::StartupSequence::run(root, [] { return new qorvex::SplashScreen; });

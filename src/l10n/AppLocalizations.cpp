@@ -24,7 +24,7 @@ QString AppLocalizations::text(QStringView keyName) const
 {
     if (const auto key = keyFromName(keyName))
         return text(*key);
-    logLine(QStringLiteral("⚠️ Unknown text key \"%1\"").arg(keyName));
+    logLine(lcL10n(), QStringLiteral("⚠️ Unknown text key \"%1\"").arg(keyName));
     return {};
 }
 

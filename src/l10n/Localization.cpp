@@ -39,7 +39,7 @@ void Localization::setLanguage(const QString &localeCode)
 {
     const AppLocalizations &next = AppLocalizations::forLanguage(localeCode);
     if (!AppLocalizations::isSupported(localeCode)) {
-        logLine(QStringLiteral("⚠️ Language \"%1\" is not supported, using %2")
+        logLine(lcL10n(), QStringLiteral("⚠️ Language \"%1\" is not supported, using %2")
                     .arg(localeCode, next.languageCode()));
     }
     if (&next == active)

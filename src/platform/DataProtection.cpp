@@ -247,7 +247,7 @@ public:
 
 UnprotectResult failed(const QString &reason)
 {
-    logLine(QStringLiteral("❌ A protected value could not be opened: ") + reason);
+    logLine(lcStorage(), QStringLiteral("❌ A protected value could not be opened: ") + reason);
     UnprotectResult result;
     result.error = reason;
     return result;
@@ -369,7 +369,7 @@ bool DataProtection::ensureKey()
     if (state == State::Failed)
         return false;
     if (!QCoreApplication::instance()) {
-        logLine(QStringLiteral("❌ The data-protection key cannot be loaded before the application object exists"));
+        logLine(lcStorage(), QStringLiteral("❌ The data-protection key cannot be loaded before the application object exists"));
         return false;
     }
     if (state == State::Loading) {
@@ -400,7 +400,7 @@ QCoro::Task<bool> DataProtection::load()
             co_return useKeyFile(QStringLiteral("the secret store holds a damaged key"));
         finishLoad(answer.data, KeySource::Keychain);
         addOpeningKeyFromFile();
-        logLine(QStringLiteral("🔐 Data-protection key read from the secret store (%1)").arg(serviceText));
+        logLine(lcStorage(), QStringLiteral("🔐 Data-protection key read from the secret store (%1)").arg(serviceText));
         co_return true;
     }
     if (answer.outcome != Outcome::NotFound)
@@ -412,13 +412,13 @@ QCoro::Task<bool> DataProtection::load()
     if (readKeyFile(path, &fileKey) == FileKey::Usable) {
         finishLoad(fileKey, KeySource::File);
         wipe(fileKey);
-        logLine(QStringLiteral("🔐 The secret store holds no data-protection key; the key file stays in use: ") + path);
+        logLine(lcStorage(), QStringLiteral("🔐 The secret store holds no data-protection key; the key file stays in use: ") + path);
         co_return true;
     }
 
     QByteArray fresh = randomBytes(kKeySize);
     if (fresh.isEmpty()) {
-        logLine(QStringLiteral("❌ No data-protection key: no random bytes could be had"));
+        logLine(lcStorage(), QStringLiteral("❌ No data-protection key: no random bytes could be had"));
         co_return false;
     }
     const StoreAnswer written = co_await awaitAnswer(RequestPtr(store->write(serviceText, account, fresh)), bound);
@@ -427,7 +427,7 @@ QCoro::Task<bool> DataProtection::load()
     if (written.outcome == Outcome::Stored) {
         finishLoad(fresh, KeySource::Keychain);
         wipe(fresh);
-        logLine(QStringLiteral("🔐 New data-protection key kept in the secret store (%1)").arg(serviceText));
+        logLine(lcStorage(), QStringLiteral("🔐 New data-protection key kept in the secret store (%1)").arg(serviceText));
         co_return true;
     }
     // The write may still land later; keeping the same key in the file keeps values sealed now readable
@@ -454,14 +454,14 @@ bool DataProtection::useKeyFile(const QString &reason, const QByteArray &preferr
     if (found == FileKey::Usable) {
         finishLoad(existing, KeySource::File);
         wipe(existing);
-        logLine(QStringLiteral("⚠️ Secret store unavailable (%1): the data-protection key is read from the key file %2")
+        logLine(lcStorage(), QStringLiteral("⚠️ Secret store unavailable (%1): the data-protection key is read from the key file %2")
                     .arg(reason, path));
         return true;
     }
     QByteArray fresh = preferred.isEmpty() ? randomBytes(kKeySize) : preferred;
     if (fresh.size() != kKeySize || !writeKeyFile(path, fresh)) {
         wipe(fresh);
-        logLine(QStringLiteral("❌ No data-protection key: secret store unavailable (%1) and the key file could not be "
+        logLine(lcStorage(), QStringLiteral("❌ No data-protection key: secret store unavailable (%1) and the key file could not be "
                                "written: %2")
                     .arg(reason, path));
         return false;
@@ -471,7 +471,7 @@ bool DataProtection::useKeyFile(const QString &reason, const QByteArray &preferr
     const QString replaced = found == FileKey::Damaged
         ? QStringLiteral(" (it replaces a key file that could not be read)")
         : QString();
-    logLine(QStringLiteral("⚠️ Secret store unavailable (%1): the data-protection key is kept in the key file %2, "
+    logLine(lcStorage(), QStringLiteral("⚠️ Secret store unavailable (%1): the data-protection key is kept in the key file %2, "
                            "readable by this user only%3")
                 .arg(reason, path, replaced));
     return true;
@@ -506,14 +506,14 @@ QString DataProtection::protect(const QString &text)
     if (text.isEmpty())
         return {};
     if (!ensureKey()) {
-        logLine(QStringLiteral("❌ A value could not be protected (no data-protection key); it is not stored"));
+        logLine(lcStorage(), QStringLiteral("❌ A value could not be protected (no data-protection key); it is not stored"));
         return {};
     }
     QByteArray plain = text.toUtf8();
     const std::optional<QByteArray> sealed = seal(key, plain);
     wipe(plain);
     if (!sealed) {
-        logLine(QStringLiteral("❌ A value could not be protected (the cipher failed); it is not stored"));
+        logLine(lcStorage(), QStringLiteral("❌ A value could not be protected (the cipher failed); it is not stored"));
         return {};
     }
     return QLatin1String(kSealedPrefix) + QString::fromLatin1(sealed->toBase64());

@@ -77,12 +77,12 @@ bool HostWindow::openUrl(const QString &text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!isWebUrl(url)) {
-        logLine(QStringLiteral("⚠️ Not opening an address that is not http or https: ") + text);
+        logLine(lcUi(), QStringLiteral("⚠️ Not opening an address that is not http or https: ") + text);
         return false;
     }
     const bool ok = launcher ? launcher(url) : false;
     if (!ok)
-        logLine(QStringLiteral("❌ Could not open the address: ") + url.toString());
+        logLine(lcUi(), QStringLiteral("❌ Could not open the address: ") + url.toString());
     return ok;
 }
 

@@ -41,10 +41,10 @@ Preferences::Preferences(const QString &filePath)
 {
     if (settings->status() != QSettings::NoError) {
         fileReadable = false;
-        logLine(QStringLiteral("⚠️ Preferences file could not be read, starting empty: ") + filePath);
+        logLine(lcStorage(), QStringLiteral("⚠️ Preferences file could not be read, starting empty: ") + filePath);
     } else if (QFileInfo(filePath).exists() && !QFileInfo(filePath).isReadable()) {
         fileReadable = false;
-        logLine(QStringLiteral("⚠️ Preferences file is not readable: ") + filePath);
+        logLine(lcStorage(), QStringLiteral("⚠️ Preferences file is not readable: ") + filePath);
     }
 }
 
@@ -92,7 +92,7 @@ bool Preferences::write(const QString &section, const QString &key, const QVaria
     settings->setValue(fullKey(section, key), value);
     settings->sync();
     if (settings->status() != QSettings::NoError) {
-        logLine(QStringLiteral("❌ Preferences could not be written: ") + settings->fileName());
+        logLine(lcStorage(), QStringLiteral("❌ Preferences could not be written: ") + settings->fileName());
         return false;
     }
     return true;
@@ -123,7 +123,7 @@ std::optional<QStringList> Preferences::getStringList(const QString &key) const
         return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(v->toString().toUtf8());
     if (!doc.isArray()) {
-        logLine(QStringLiteral("⚠️ Stored list is not readable: ") + key);
+        logLine(lcStorage(), QStringLiteral("⚠️ Stored list is not readable: ") + key);
         return std::nullopt;
     }
     QStringList out;

@@ -70,7 +70,7 @@ bool MpvLibrary::load()
     }
     if (!s.library.isLoaded()) {
         s.error = QStringLiteral("libmpv not found; tried ") + tried.join(QStringLiteral(", "));
-        logLine(QStringLiteral("❌ Playback unavailable: ") + s.error);
+        logLine(lcPlayer(), QStringLiteral("❌ Playback unavailable: ") + s.error);
         return false;
     }
 
@@ -107,7 +107,7 @@ bool MpvLibrary::load()
     resolve(l, a.render_context_free, "mpv_render_context_free", missing);
     if (!missing.isEmpty()) {
         s.error = s.from + QStringLiteral(" lacks ") + missing.join(QStringLiteral(", "));
-        logLine(QStringLiteral("❌ Playback unavailable: ") + s.error);
+        logLine(lcPlayer(), QStringLiteral("❌ Playback unavailable: ") + s.error);
         s.api = MpvLibrary{};
         s.library.unload();
         return false;
@@ -115,12 +115,12 @@ bool MpvLibrary::load()
     const unsigned long version = a.client_api_version();
     if ((version >> 16) < 2) {
         s.error = s.from + QStringLiteral(" has client API %1.%2; 2.0 or newer is needed").arg(version >> 16).arg(version & 0xffff);
-        logLine(QStringLiteral("❌ Playback unavailable: ") + s.error);
+        logLine(lcPlayer(), QStringLiteral("❌ Playback unavailable: ") + s.error);
         s.api = MpvLibrary{};
         return false;
     }
     s.loaded = true;
-    logLine(QStringLiteral("✅ libmpv loaded from %1 (client API %2.%3)").arg(s.from).arg(version >> 16).arg(version & 0xffff));
+    logLine(lcPlayer(), QStringLiteral("✅ libmpv loaded from %1 (client API %2.%3)").arg(s.from).arg(version >> 16).arg(version & 0xffff));
     return true;
 }
 

@@ -135,7 +135,7 @@ void DownloadPlaylistPage::setProgress(double value)
 
 void DownloadPlaylistPage::fail(const QString &text)
 {
-    logLine(QStringLiteral("❌ Error in download process: ") + text);
+    logLine(lcPlaylist(), QStringLiteral("❌ Error in download process: ") + text);
     m_failed = true;
     m_failureText = text;
     Q_EMIT failedChanged();
@@ -217,7 +217,7 @@ QCoro::Task<std::optional<QString>> DownloadPlaylistPage::_downloadWithIsolate()
             closePort();
             co_return path;
         } else if (key == QLatin1String(PlaylistDownloadWorker::kError)) {
-            logLine(QStringLiteral("خطأ في التحميل بواسطة Isolate: ") + value.toString());
+            logLine(lcPlaylist(), QStringLiteral("خطأ في التحميل بواسطة Isolate: ") + value.toString());
             closePort();
             co_return std::nullopt;
         }
@@ -254,7 +254,7 @@ QCoro::Task<std::optional<QString>> DownloadPlaylistPage::_efficientDownload()
         const QString why = result.error == HttpErrorKind::BadStatus
             ? QStringLiteral("Failed to download playlist: %1").arg(result.statusCode)
             : result.errorText;
-        logLine(QStringLiteral("Error in efficient download: ") + why);
+        logLine(lcPlaylist(), QStringLiteral("Error in efficient download: ") + why);
         co_return std::nullopt;
     }
     _savePlaylistToCache(target);
@@ -271,7 +271,7 @@ void DownloadPlaylistPage::_savePlaylistToCache(const QString &path)
     QString why;
     std::optional<QJsonObject> cache = readObject(store, key, &why);
     if (!cache) {
-        logLine(QStringLiteral("❌ Error in saving playlist to cache: ") + why);
+        logLine(lcPlaylist(), QStringLiteral("❌ Error in saving playlist to cache: ") + why);
         return;
     }
     // QJsonObject sorts keys: "path" before "time" is also the order of the record.
@@ -280,14 +280,14 @@ void DownloadPlaylistPage::_savePlaylistToCache(const QString &path)
     entry.insert(QStringLiteral("time"), QJsonValue(QDateTime::currentMSecsSinceEpoch()));
     cache->insert(m_profile.name, entry);
     if (!store.setString(key, compactText(*cache)))
-        logLine(QStringLiteral("❌ Error in saving playlist to cache: the preferences store could not be written"));
+        logLine(lcPlaylist(), QStringLiteral("❌ Error in saving playlist to cache: the preferences store could not be written"));
 }
 
 void DownloadPlaylistPage::_saveLocalPlaylist(const QString &path)
 {
     if (m_profile.name.isEmpty())
         return;
-    auto failWith = [](const QString &why) { logLine(QStringLiteral("❌ Error in saving local playlist: ") + why); };
+    auto failWith = [](const QString &why) { logLine(lcPlaylist(), QStringLiteral("❌ Error in saving local playlist: ") + why); };
 
     const QString folder = AppPaths::documentsDir() + QStringLiteral("/playlists");
     if (!QDir().mkpath(folder)) {
@@ -318,7 +318,7 @@ void DownloadPlaylistPage::_saveLocalPlaylist(const QString &path)
         failWith(QStringLiteral("the preferences store could not be written"));
         return;
     }
-    logLine(QStringLiteral("✅ Playlist saved to dedicated directory: ") + target);
+    logLine(lcPlaylist(), QStringLiteral("✅ Playlist saved to dedicated directory: ") + target);
 }
 
 void DownloadPlaylistPage::closePort()
@@ -345,7 +345,7 @@ void DownloadPlaylistPage::endWorker()
         return;
     }
     // It deletes itself when it ends (connected when it was made); nothing it sends arrives anywhere.
-    logLine(QStringLiteral("⚠️ The playlist download worker did not end within %1 ms; it ends on its own")
+    logLine(lcPlaylist(), QStringLiteral("⚠️ The playlist download worker did not end within %1 ms; it ends on its own")
                 .arg(kWorkerEndBound.count()));
 }
 

@@ -298,9 +298,9 @@ QList<M3UChannel> M3UParser::parseFile(const QString &path)
             throw M3UParseError(QStringLiteral("cannot open ") + path + QStringLiteral(": ") + file.errorString());
         return parseDevice(file);
     } catch (const M3UParseError &e) {
-        logLine(QStringLiteral("Error parsing M3U file: ") + e.message());
+        logLine(lcPlaylist(), QStringLiteral("Error parsing M3U file: ") + e.message());
     } catch (const std::bad_alloc &) {
-        logLine(QStringLiteral("Error parsing M3U file: out of memory reading ") + path);
+        logLine(lcPlaylist(), QStringLiteral("Error parsing M3U file: out of memory reading ") + path);
     }
     return {};
 }

@@ -296,7 +296,7 @@ QString PlaylistCleaner::processAndOptimizePlaylist(const QString &path)
             return target;
         }
     }
-    logLine(QStringLiteral(u"خطأ في معالجة الملف: ") + error);
+    logLine(lcPlaylist(), QStringLiteral(u"خطأ في معالجة الملف: ") + error);
     return path;
 }
 

@@ -127,7 +127,7 @@ QCoro::Task<void> PlaylistDownloadWorker::download(ConfigurableHttpClient &clien
             send(kError, moveError);
         } else {
             const qint64 bytes = QFileInfo(m_filePath).size();
-            logLine(QStringLiteral("تم تنزيل الملف بحجم: ") + QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 2)
+            logLine(lcPlaylist(), QStringLiteral("تم تنزيل الملف بحجم: ") + QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 2)
                     + QStringLiteral(" ميغابايت"));
             send(kFileSize, bytes);
             send(kDone, m_filePath);

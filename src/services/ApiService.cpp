@@ -176,7 +176,7 @@ void ApiService::setUserCredentials(const std::optional<QString> &username, cons
         SecretMasker::addSecret(*username);
     if (password)
         SecretMasker::addSecret(*password);
-    logLine(QStringLiteral("🔐 API Credentials set - Username: ") + kMask);
+    logLine(lcApi(), QStringLiteral("🔐 API Credentials set - Username: ") + kMask);
 }
 
 std::optional<QString> ApiService::username()
@@ -206,12 +206,12 @@ QString ApiService::_normalizeGatewayHost(const QString &value)
         text.prepend(QStringLiteral("http://"));
     QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-        logLine(QStringLiteral("🔧 Invalid gateway host skipped: \"") + value + QLatin1Char('"'));
+        logLine(lcApi(), QStringLiteral("🔧 Invalid gateway host skipped: \"") + value + QLatin1Char('"'));
         return {};
     }
     const QString host = url.host();
     if (host != QStringLiteral("localhost") && !host.contains(QLatin1Char('.'))) {
-        logLine(QStringLiteral("🔧 Gateway host rejected because it is not a valid host: \"") + host + QLatin1Char('"'));
+        logLine(lcApi(), QStringLiteral("🔧 Gateway host rejected because it is not a valid host: \"") + host + QLatin1Char('"'));
         return {};
     }
     url.setScheme(url.scheme().toLower());
@@ -227,11 +227,11 @@ void ApiService::setGatewayHost(const QString &value)
 {
     const QString normal = _normalizeGatewayHost(value);
     if (normal.isEmpty()) {
-        logLine(QStringLiteral("🔧 Gateway host not updated because the value was invalid: \"") + value + QLatin1Char('"'));
+        logLine(lcApi(), QStringLiteral("🔧 Gateway host not updated because the value was invalid: \"") + value + QLatin1Char('"'));
         return;
     }
     settings().gatewayHost = normal;
-    logLine(QStringLiteral("🔧 Gateway host configured at runtime: ") + normal);
+    logLine(lcApi(), QStringLiteral("🔧 Gateway host configured at runtime: ") + normal);
 }
 
 void ApiService::setRequestTimeout(std::chrono::milliseconds timeout)
@@ -261,10 +261,10 @@ QCoro::Task<QJsonObject> ApiService::_postRequest(ApiBody body)
 
     const QByteArray json = bodyJson(body);
     ApiBody shownBody = body;
-    logLine(separator());
-    logLine(QStringLiteral("📤 API REQUEST STARTING"));
-    logLine(QStringLiteral("📤 URL: ") + url);
-    logLine(QStringLiteral("📤 Request Body: ") + bodyTrace(shownBody));
+    logLine(lcApi(), separator());
+    logLine(lcApi(), QStringLiteral("📤 API REQUEST STARTING"));
+    logLine(lcApi(), QStringLiteral("📤 URL: ") + url);
+    logLine(lcApi(), QStringLiteral("📤 Request Body: ") + bodyTrace(shownBody));
     {
         OrderedJsonObject masked;
         for (const auto &[key, value] : shownBody) {
@@ -272,26 +272,26 @@ QCoro::Task<QJsonObject> ApiService::_postRequest(ApiBody body)
                 || key == QStringLiteral("hidden_key");
             masked.insert(key, secret ? kMask : value);
         }
-        logLine(QStringLiteral("📤 JSON Encoded: ") + QString::fromUtf8(masked.toJson()));
+        logLine(lcApi(), QStringLiteral("📤 JSON Encoded: ") + QString::fromUtf8(masked.toJson()));
     }
-    logLine(separator());
+    logLine(lcApi(), separator());
 
     const HttpHeaders headers = jsonHeaders();
     const HttpResponse response = co_await HttpClient::shared().postJson(QUrl(url), json, headers, timeout);
 
     if (!response.ok()) {
-        logLine(separator());
-        logLine(QStringLiteral("❌ NETWORK ERROR: ") + response.error);
-        logLine(separator());
+        logLine(lcApi(), separator());
+        logLine(lcApi(), QStringLiteral("❌ NETWORK ERROR: ") + response.error);
+        logLine(lcApi(), separator());
         co_return errorResult(response.error);
     }
-    logLine(separator());
-    logLine(QStringLiteral("📥 API RESPONSE RECEIVED"));
-    logLine(QStringLiteral("📥 HTTP Status Code: ") + QString::number(response.statusCode));
-    logLine(QStringLiteral("📥 Response Body (Raw): ") + logExcerpt(response.text));
+    logLine(lcApi(), separator());
+    logLine(lcApi(), QStringLiteral("📥 API RESPONSE RECEIVED"));
+    logLine(lcApi(), QStringLiteral("📥 HTTP Status Code: ") + QString::number(response.statusCode));
+    logLine(lcApi(), QStringLiteral("📥 Response Body (Raw): ") + logExcerpt(response.text));
     if (response.statusCode != 200) {
-        logLine(QStringLiteral("❌ API Error - Status: ") + QString::number(response.statusCode));
-        logLine(separator());
+        logLine(lcApi(), QStringLiteral("❌ API Error - Status: ") + QString::number(response.statusCode));
+        logLine(lcApi(), separator());
         co_return errorResult(QStringLiteral("HTTP ") + QString::number(response.statusCode));
     }
     QJsonParseError parseError{};
@@ -302,15 +302,15 @@ QCoro::Task<QJsonObject> ApiService::_postRequest(ApiBody body)
     else if (!doc.isObject())
         failure = QStringLiteral("Response is not a JSON object");
     if (!failure.isEmpty()) {
-        logLine(separator());
-        logLine(QStringLiteral("❌ NETWORK ERROR: ") + failure);
-        logLine(separator());
+        logLine(lcApi(), separator());
+        logLine(lcApi(), QStringLiteral("❌ NETWORK ERROR: ") + failure);
+        logLine(lcApi(), separator());
         co_return errorResult(failure);
     }
     const QJsonObject result = doc.object();
-    logLine(QStringLiteral("📥 Response Parsed JSON: ") + logExcerpt(jsonText(result)));
-    logLine(QStringLiteral("📥 Status: ") + logExcerpt(statusText(result)));
-    logLine(separator());
+    logLine(lcApi(), QStringLiteral("📥 Response Parsed JSON: ") + logExcerpt(jsonText(result)));
+    logLine(lcApi(), QStringLiteral("📥 Status: ") + logExcerpt(statusText(result)));
+    logLine(lcApi(), separator());
     co_return result;
 }
 
@@ -319,76 +319,76 @@ namespace {
 // The common trace around one operation's request: the body before the credentials, then the reply.
 QCoro::Task<QJsonObject> tracedRequest(ApiBody body)
 {
-    logLine(QStringLiteral("📤 Sending body to API: ") + bodyTrace(body));
+    logLine(lcApi(), QStringLiteral("📤 Sending body to API: ") + bodyTrace(body));
     const QJsonObject result = co_await ApiService::_postRequest(body);
-    logLine(QStringLiteral("📬 Raw API Response: ") + logExcerpt(jsonText(result)));
-    logLine(QStringLiteral("📬 Response Status: ") + logExcerpt(statusText(result)));
+    logLine(lcApi(), QStringLiteral("📬 Raw API Response: ") + logExcerpt(jsonText(result)));
+    logLine(lcApi(), QStringLiteral("📬 Response Status: ") + logExcerpt(statusText(result)));
     co_return result;
 }
 
 void logNonSuccess(const QJsonObject &result, bool withMessage)
 {
-    logLine(QStringLiteral("❌ API returned non-success status: ") + logExcerpt(statusText(result)));
+    logLine(lcApi(), QStringLiteral("❌ API returned non-success status: ") + logExcerpt(statusText(result)));
     if (withMessage)
-        logLine(QStringLiteral("❌ Error message: ") + logExcerpt(messageText(result)));
+        logLine(lcApi(), QStringLiteral("❌ Error message: ") + logExcerpt(messageText(result)));
 }
 
 } // namespace
 
 QCoro::Task<QJsonArray> ApiService::getCategories(QString streamType)
 {
-    logLine(QStringLiteral("🔍 getCategories() called with streamType: \"%1\"").arg(streamType));
+    logLine(lcApi(), QStringLiteral("🔍 getCategories() called with streamType: \"%1\"").arg(streamType));
     const ApiBody body{{QStringLiteral("action"), QStringLiteral("get_categories")},
                        {QStringLiteral("stream_type"), streamType}};
     const QJsonObject result = co_await tracedRequest(body);
     const QJsonValue data = result.value(QStringLiteral("data"));
-    logLine(QStringLiteral("📬 Response Data Type: ") + kindOf(data));
-    logLine(QStringLiteral("📬 Response Data: ") + logExcerpt(jsonText(data)));
+    logLine(lcApi(), QStringLiteral("📬 Response Data Type: ") + kindOf(data));
+    logLine(lcApi(), QStringLiteral("📬 Response Data: ") + logExcerpt(jsonText(data)));
     if (!isSuccess(result)) {
         logNonSuccess(result, true);
         co_return QJsonArray();
     }
     if (data.isUndefined() || data.isNull()) {
-        logLine(QStringLiteral("✅ Categories retrieved successfully - Count: 0"));
+        logLine(lcApi(), QStringLiteral("✅ Categories retrieved successfully - Count: 0"));
         co_return QJsonArray();
     }
     if (!data.isArray())
         throw ServiceError(QStringLiteral("Categories data is not a list"));
-    logLine(QStringLiteral("✅ Categories retrieved successfully - Count: ") + QString::number(data.toArray().size()));
+    logLine(lcApi(), QStringLiteral("✅ Categories retrieved successfully - Count: ") + QString::number(data.toArray().size()));
     co_return data.toArray();
 }
 
 QCoro::Task<QJsonArray> ApiService::getStreams(QString streamType, std::optional<QString> categoryId)
 {
-    logLine(QStringLiteral("🔍 getStreams() called with streamType: \"%1\", categoryId: %2")
+    logLine(lcApi(), QStringLiteral("🔍 getStreams() called with streamType: \"%1\", categoryId: %2")
                 .arg(streamType, categoryId ? QLatin1Char('"') + *categoryId + QLatin1Char('"') : QStringLiteral("null")));
     ApiBody body{{QStringLiteral("action"), QStringLiteral("get_streams")}, {QStringLiteral("stream_type"), streamType}};
     if (categoryId)
         body.append({QStringLiteral("category_id"), *categoryId});
     const QJsonObject result = co_await tracedRequest(body);
     const QJsonValue data = result.value(QStringLiteral("data"));
-    logLine(QStringLiteral("📬 Response Data Type: ") + kindOf(data));
+    logLine(lcApi(), QStringLiteral("📬 Response Data Type: ") + kindOf(data));
     const bool absent = data.isUndefined() || data.isNull();
     if (!absent && !data.isArray())
         throw ServiceError(QStringLiteral("Streams data is not a list"));
     const QJsonArray rows = data.toArray();
-    logLine(QStringLiteral("📬 Response Data Length: ") + QString::number(rows.size()));
+    logLine(lcApi(), QStringLiteral("📬 Response Data Length: ") + QString::number(rows.size()));
     if (!isSuccess(result)) {
         logNonSuccess(result, true);
         co_return QJsonArray();
     }
-    logLine(QStringLiteral("✅ Streams retrieved successfully - Count: ") + QString::number(rows.size()));
+    logLine(lcApi(), QStringLiteral("✅ Streams retrieved successfully - Count: ") + QString::number(rows.size()));
     co_return rows;
 }
 
 QCoro::Task<int> ApiService::getStreamsCount(QString streamType)
 {
-    logLine(QStringLiteral("🔍 getStreamsCount() called with streamType: \"%1\"").arg(streamType));
+    logLine(lcApi(), QStringLiteral("🔍 getStreamsCount() called with streamType: \"%1\"").arg(streamType));
     const ApiBody body{{QStringLiteral("action"), QStringLiteral("get_streams_count")},
                        {QStringLiteral("stream_type"), streamType}};
     const QJsonObject result = co_await tracedRequest(body);
     const QJsonValue count = result.value(QStringLiteral("count"));
-    logLine(QStringLiteral("📬 Response Count: ") + logExcerpt(jsonText(count)));
+    logLine(lcApi(), QStringLiteral("📬 Response Count: ") + logExcerpt(jsonText(count)));
     const bool absent = count.isUndefined() || count.isNull();
     if (!absent) {
         const double d = count.toDouble();
@@ -401,13 +401,13 @@ QCoro::Task<int> ApiService::getStreamsCount(QString streamType)
         co_return 0;
     }
     const int n = absent ? 0 : int(count.toDouble());
-    logLine(QStringLiteral("✅ Count retrieved successfully - Value: ") + QString::number(n));
+    logLine(lcApi(), QStringLiteral("✅ Count retrieved successfully - Value: ") + QString::number(n));
     co_return n;
 }
 
 QCoro::Task<QJsonObject> ApiService::getSeriesInfo(QString seriesId)
 {
-    logLine(QStringLiteral("🔍 getSeriesInfo() called with seriesId: \"%1\"").arg(seriesId));
+    logLine(lcApi(), QStringLiteral("🔍 getSeriesInfo() called with seriesId: \"%1\"").arg(seriesId));
     const ApiBody body{{QStringLiteral("action"), QStringLiteral("get_series_info")}, {QStringLiteral("series_id"), seriesId}};
     const QJsonObject result = co_await tracedRequest(body);
     co_return infoData(result, QStringLiteral("Failed to load series info"));
@@ -415,7 +415,7 @@ QCoro::Task<QJsonObject> ApiService::getSeriesInfo(QString seriesId)
 
 QCoro::Task<QJsonObject> ApiService::getMovieInfo(QString vodId)
 {
-    logLine(QStringLiteral("🔍 getMovieInfo() called with vodId: \"%1\"").arg(vodId));
+    logLine(lcApi(), QStringLiteral("🔍 getMovieInfo() called with vodId: \"%1\"").arg(vodId));
     const ApiBody body{{QStringLiteral("action"), QStringLiteral("get_vod_info")}, {QStringLiteral("vod_id"), vodId}};
     const QJsonObject result = co_await tracedRequest(body);
     co_return infoData(result, QStringLiteral("Failed to load movie info"));
@@ -424,14 +424,14 @@ QCoro::Task<QJsonObject> ApiService::getMovieInfo(QString vodId)
 QCoro::Task<QJsonObject> ApiService::verifyHiddenM3uKey(QString key)
 {
     SecretMasker::addSecret(key);
-    logLine(QStringLiteral("🔑 verifyHiddenM3uKey() called with key: \"%1\"").arg(kMask));
+    logLine(lcApi(), QStringLiteral("🔑 verifyHiddenM3uKey() called with key: \"%1\"").arg(kMask));
     const ApiBody body{{QStringLiteral("action"), QStringLiteral("verify_hidden_m3u_key")},
                        {QStringLiteral("hidden_key"), key}};
     const QJsonObject result = co_await _postRequest(body);
     if (isSuccess(result))
-        logLine(QStringLiteral("✅ Hidden M3U key verified successfully"));
+        logLine(lcApi(), QStringLiteral("✅ Hidden M3U key verified successfully"));
     else
-        logLine(QStringLiteral("❌ Hidden M3U key verification failed: ") + logExcerpt(messageText(result)));
+        logLine(lcApi(), QStringLiteral("❌ Hidden M3U key verification failed: ") + logExcerpt(messageText(result)));
     co_return result;
 }
 
@@ -455,14 +455,14 @@ QString ApiService::matchesUrl()
 QCoro::Task<QList<MatchItem>> ApiService::getMatches()
 {
     const QString url = matchesUrl();
-    logLine(QStringLiteral("🔍 getMatches() called - URL: ") + url);
+    logLine(lcApi(), QStringLiteral("🔍 getMatches() called - URL: ") + url);
     const HttpResponse response = co_await HttpClient::shared().get(QUrl(url), HttpHeaders(), settings().matchesTimeout);
     QList<MatchItem> matches;
     try {
         if (!response.ok())
             throw ServiceError(response.error);
-        logLine(QStringLiteral("📥 getMatches HTTP Status: ") + QString::number(response.statusCode));
-        logLine(QStringLiteral("📥 getMatches Response Body: ") + logExcerpt(response.text));
+        logLine(lcApi(), QStringLiteral("📥 getMatches HTTP Status: ") + QString::number(response.statusCode));
+        logLine(lcApi(), QStringLiteral("📥 getMatches Response Body: ") + logExcerpt(response.text));
         if (response.statusCode != 200)
             throw ServiceError(QStringLiteral("HTTP ") + QString::number(response.statusCode));
         const QJsonDocument doc = QJsonDocument::fromJson(response.text.toUtf8());
@@ -481,10 +481,10 @@ QCoro::Task<QList<MatchItem>> ApiService::getMatches()
                 matches.append(MatchItem::fromJson(item.toObject()));
         }
     } catch (const ServiceError &e) {
-        logLine(QStringLiteral("❌ getMatches error: ") + e.message());
+        logLine(lcApi(), QStringLiteral("❌ getMatches error: ") + e.message());
         co_return QList<MatchItem>();
     }
-    logLine(QStringLiteral("✅ getMatches returned %1 matches").arg(matches.size()));
+    logLine(lcApi(), QStringLiteral("✅ getMatches returned %1 matches").arg(matches.size()));
     co_return matches;
 }
 
@@ -512,17 +512,17 @@ QString ApiService::proxyStreamUrl(const QString &url)
 {
     try {
         const QString gateway = settings().gatewayHost;
-        logLine(QStringLiteral("DEBUG: proxyStreamUrl called with originalUrl: ") + shownAddress(url));
-        logLine(QStringLiteral("DEBUG: current gatewayHost in ApiService is: ") + gateway);
+        logLine(lcApi(), QStringLiteral("DEBUG: proxyStreamUrl called with originalUrl: ") + shownAddress(url));
+        logLine(lcApi(), QStringLiteral("DEBUG: current gatewayHost in ApiService is: ") + gateway);
         const QString t = url.trimmed();
         if (t.isEmpty())
             return t;
         if (gateway.isEmpty()) {
-            logLine(QStringLiteral("DEBUG: proxyStreamUrl skipped because gatewayHost is empty"));
+            logLine(lcApi(), QStringLiteral("DEBUG: proxyStreamUrl skipped because gatewayHost is empty"));
             return t;
         }
         if (isOnGatewayHost(t, gateway)) {
-            logLine(QStringLiteral("DEBUG: proxyStreamUrl detected gateway host already in URL. Returning original."));
+            logLine(lcApi(), QStringLiteral("DEBUG: proxyStreamUrl detected gateway host already in URL. Returning original."));
             return t;
         }
         const QUrl parsed(t, QUrl::StrictMode);
@@ -537,7 +537,7 @@ QString ApiService::proxyStreamUrl(const QString &url)
                 const QString joined = rest.join(QLatin1Char('/'));
                 if (!joined.isEmpty()) {
                     const QString result = gateway + QStringLiteral("/stream/") + joined;
-                    logLine(QStringLiteral("DEBUG: proxyStreamUrl returned (existing gateway stream path rewritten): ")
+                    logLine(lcApi(), QStringLiteral("DEBUG: proxyStreamUrl returned (existing gateway stream path rewritten): ")
                             + shownAddress(result));
                     return result;
                 }
@@ -546,10 +546,10 @@ QString ApiService::proxyStreamUrl(const QString &url)
         const QString encoded = QString::fromLatin1(
             t.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
         const QString result = gateway + QStringLiteral("/stream/") + encoded;
-        logLine(QStringLiteral("DEBUG: proxyStreamUrl returned (new stream base64 path): ") + shownAddress(result));
+        logLine(lcApi(), QStringLiteral("DEBUG: proxyStreamUrl returned (new stream base64 path): ") + shownAddress(result));
         return result;
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error encoding stream URL: ") + QString::fromUtf8(e.what()));
+        logLine(lcApi(), QStringLiteral("Error encoding stream URL: ") + QString::fromUtf8(e.what()));
         return url;
     }
 }

@@ -51,14 +51,14 @@ QCoro::Task<void> InstallRegistration::_checkAndRegisterInstall(Preferences &sto
 QCoro::Task<void> InstallRegistration::_checkAndRegisterInstall(Preferences &store, Options options)
 {
     if (store.getBool(kFlag) == std::optional<bool>(true)) {
-        logLine(QStringLiteral("DEBUG: App already registered in previous launch."));
+        logLine(lcStartup(), QStringLiteral("DEBUG: App already registered in previous launch."));
         co_return;
     }
-    logLine(QStringLiteral("DEBUG: First launch detected! Registering installation..."));
+    logLine(lcStartup(), QStringLiteral("DEBUG: First launch detected! Registering installation..."));
 
     const std::optional<DeviceInfo> device = co_await DeviceInfoReader::read(options.deviceInfoBound, options.deviceReader);
     if (!device)
-        logLine(QStringLiteral("DEBUG: Device info retrieval failed, fallback to timestamp UUID: no device information within %1 ms")
+        logLine(lcStartup(), QStringLiteral("DEBUG: Device info retrieval failed, fallback to timestamp UUID: no device information within %1 ms")
                     .arg(options.deviceInfoBound.count()));
 
     const QByteArray body = requestBody(device, QDateTime::currentDateTime());
@@ -67,27 +67,27 @@ QCoro::Task<void> InstallRegistration::_checkAndRegisterInstall(Preferences &sto
     const HttpResponse response = co_await HttpClient::shared().postJson(url, body, headers, options.postTimeout);
 
     if (!response.ok()) {
-        logLine(QStringLiteral("DEBUG: Connection error while registering installation: ") + response.error);
+        logLine(lcStartup(), QStringLiteral("DEBUG: Connection error while registering installation: ") + response.error);
         co_return;
     }
     if (response.statusCode != 200) {
-        logLine(QStringLiteral("DEBUG: Server failed to register installation. Code: ") + QString::number(response.statusCode));
+        logLine(lcStartup(), QStringLiteral("DEBUG: Server failed to register installation. Code: ") + QString::number(response.statusCode));
         co_return;
     }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(response.text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        logLine(QStringLiteral("DEBUG: Connection error while registering installation: ")
+        logLine(lcStartup(), QStringLiteral("DEBUG: Connection error while registering installation: ")
                 + (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("the reply is not a JSON object")));
         co_return;
     }
     const QJsonObject reply = doc.object();
     const QJsonValue success = reply.value(QStringLiteral("success"));
     if (success.isBool() && success.toBool()) {
-        logLine(QStringLiteral("DEBUG: Installation registered successfully on server."));
+        logLine(lcStartup(), QStringLiteral("DEBUG: Installation registered successfully on server."));
         store.setBool(kFlag, true);
     } else {
-        logLine(QStringLiteral("DEBUG: Server responded with error: ") + jsonValueText(reply.value(QStringLiteral("message"))));
+        logLine(lcStartup(), QStringLiteral("DEBUG: Server responded with error: ") + jsonValueText(reply.value(QStringLiteral("message"))));
     }
 }
 

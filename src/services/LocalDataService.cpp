@@ -177,14 +177,14 @@ QCoro::Task<XtreamQuickCounts> LocalDataService::getXtreamQuickCounts(QString se
         const HttpHeaders noHeaders;
         const HttpResponse response = co_await HttpClient::shared().get(url, noHeaders, timeout);
         if (!response.ok()) {
-            logLine(QString::fromLatin1(steps[i].errorLine) + response.error);
+            logLine(lcHome(), QString::fromLatin1(steps[i].errorLine) + response.error);
             continue;
         }
         if (response.statusCode != 200)
             continue;
         const QJsonDocument doc = QJsonDocument::fromJson(response.text.toUtf8());
         if (!doc.isArray()) {
-            logLine(QString::fromLatin1(steps[i].errorLine) + QStringLiteral("the answer is not a list"));
+            logLine(lcHome(), QString::fromLatin1(steps[i].errorLine) + QStringLiteral("the answer is not a list"));
             continue;
         }
         figures[i] = int(doc.array().size()) * steps[i].factor;
@@ -205,7 +205,7 @@ QCoro::Task<int> LocalDataService::getM3UChannelsCount(QString path)
 {
     const M3UFigures f = co_await countM3UFiguresInBackground(path);
     if (!f.error.isEmpty())
-        logLine(QStringLiteral("Error counting M3U channels: ") + f.error);
+        logLine(lcHome(), QStringLiteral("Error counting M3U channels: ") + f.error);
     co_return f.channels;
 }
 
@@ -213,7 +213,7 @@ QCoro::Task<int> LocalDataService::getM3UMoviesCount(QString path)
 {
     const M3UFigures f = co_await countM3UFiguresInBackground(path);
     if (!f.error.isEmpty())
-        logLine(QStringLiteral("Error counting M3U movies: ") + f.error);
+        logLine(lcHome(), QStringLiteral("Error counting M3U movies: ") + f.error);
     co_return f.movies;
 }
 
@@ -221,7 +221,7 @@ QCoro::Task<int> LocalDataService::getM3USeriesCount(QString path)
 {
     const M3UFigures f = co_await countM3UFiguresInBackground(path);
     if (!f.error.isEmpty())
-        logLine(QStringLiteral("Error counting M3U series: ") + f.error);
+        logLine(lcHome(), QStringLiteral("Error counting M3U series: ") + f.error);
     co_return f.series;
 }
 

@@ -37,7 +37,7 @@ void NotificationService::onInit()
 QCoro::Task<void> NotificationService::initialize()
 {
     _loadStoredNotifications();
-    logLine(QStringLiteral("ℹ️ System update listener is disabled"));
+    logLine(lcStartup(), QStringLiteral("ℹ️ System update listener is disabled"));
     co_return;
 }
 
@@ -64,7 +64,7 @@ void NotificationService::_loadStoredNotifications()
         }
     }
     if (!failure.isEmpty()) {
-        logLine(QStringLiteral("Error loading notifications: ") + failure);
+        logLine(lcStartup(), QStringLiteral("Error loading notifications: ") + failure);
         loaded.clear();
     }
     items = loaded;

@@ -92,7 +92,7 @@ ProfileRecord ProfileStore::clearForm(OrderedJsonObject stored) const
         } else {
             record.set(key, QString());
             record.keepSealedForm(key, text);
-            logLine(QStringLiteral("⚠️ A protected value of profile \"%1\" could not be opened; it is kept as stored: %2")
+            logLine(lcProfiles(), QStringLiteral("⚠️ A protected value of profile \"%1\" could not be opened; it is kept as stored: %2")
                         .arg(record.name(), opened.error));
         }
     }
@@ -296,7 +296,7 @@ void ProfileStore::saveProfileLocally(const QString &name, const QString &url, c
                                                           isHiddenKey);
     const ProfileWriteResult result = upsertByName(record);
     if (!result.ok())
-        logLine(QStringLiteral("❌ Error saving profile locally: ") + result.error);
+        logLine(lcProfiles(), QStringLiteral("❌ Error saving profile locally: ") + result.error);
 }
 
 } // namespace qorvex

@@ -21,7 +21,7 @@ QList<QVariantMap> FavoritesManager::getFavorites(const QString &profileId) cons
     const std::optional<QStringList> stored = store.getStringList(key);
     if (!stored) {
         if (store.contains(key))
-            logLine(QStringLiteral("Error getting local favorites: the stored value is not a list of texts"));
+            logLine(lcStorage(), QStringLiteral("Error getting local favorites: the stored value is not a list of texts"));
         return {};
     }
     QList<QVariantMap> out;
@@ -29,7 +29,7 @@ QList<QVariantMap> FavoritesManager::getFavorites(const QString &profileId) cons
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            logLine(QStringLiteral("Error decoding local favorite: ")
+            logLine(lcStorage(), QStringLiteral("Error decoding local favorite: ")
                     + (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object")));
             continue;
         }

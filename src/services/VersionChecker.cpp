@@ -103,7 +103,7 @@ VersionVerdict VersionChecker::decide(const VersionComparison &running, const QJ
     const QString message = member(data, "message", {}).trimmed();
     const QJsonValue active = data.value(QStringLiteral("is_active"));
     const bool maintenance = (active.isBool() && active.toBool()) || (active.isDouble() && active.toDouble() == 1.0);
-    logLine(QStringLiteral("Version check remote: latest=%1 min=%2 maintenance=%3")
+    logLine(lcStartup(), QStringLiteral("Version check remote: latest=%1 min=%2 maintenance=%3")
                 .arg(latest.toString(), minimum.toString(), maintenance ? QStringLiteral("true") : QStringLiteral("false")));
 
     if (maintenance && !message.isEmpty())
@@ -135,7 +135,7 @@ void VersionChecker::setTimeout(std::chrono::milliseconds timeout)
 QCoro::Task<void> VersionChecker::checkVersion(QPointer<Page> askingPage, std::function<void()> continuation)
 {
     const VersionComparison running = VersionComparison::parse(runningVersion());
-    logLine(QStringLiteral("App version checked: ") + running.toString());
+    logLine(lcStartup(), QStringLiteral("App version checked: ") + running.toString());
     NavigationService *navigation = askingPage ? askingPage->navigation() : nullptr;
     auto stillShown = [&askingPage]() {
         return askingPage && askingPage->navigation() && askingPage->navigation()->currentPage() == askingPage.data();
@@ -146,12 +146,12 @@ QCoro::Task<void> VersionChecker::checkVersion(QPointer<Page> askingPage, std::f
     const HttpResponse response = co_await HttpClient::shared().get(url, noHeaders, checkTimeout());
     VersionVerdict verdict;
     if (!response.ok()) {
-        logLine(QStringLiteral("Version check failed: ") + response.error);
+        logLine(lcStartup(), QStringLiteral("Version check failed: ") + response.error);
     } else if (response.statusCode == 200) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(response.text.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            logLine(QStringLiteral("Version check failed: ")
+            logLine(lcStartup(), QStringLiteral("Version check failed: ")
                     + (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("the reply is not a JSON object")));
         } else if (doc.object().value(QStringLiteral("data")).isObject()) {
             verdict = decide(running, doc.object().value(QStringLiteral("data")).toObject());
@@ -193,7 +193,7 @@ bool VersionChecker::_launchUpdateUrl(const QString &address)
 {
     const bool opened = HostWindow::shared().openUrl(address);
     if (!opened)
-        logLine(QStringLiteral("Unable to launch update URL: ") + address);
+        logLine(lcStartup(), QStringLiteral("Unable to launch update URL: ") + address);
     return opened;
 }
 

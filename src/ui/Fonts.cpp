@@ -18,7 +18,7 @@ void substituteWhenMissing(const QString &family, const QString &standIn)
     if (QFontDatabase::hasFamily(family))
         return;
     if (!QFontDatabase::hasFamily(standIn)) {
-        logLine(QStringLiteral("⚠️ Font family %1 is not available; %2 falls back to the default font")
+        logLine(lcUi(), QStringLiteral("⚠️ Font family %1 is not available; %2 falls back to the default font")
                     .arg(standIn, family));
         return;
     }
@@ -38,11 +38,11 @@ QStringList loadBundledFonts()
     const QStringList files = QDir(kFontFolder).entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")},
                                                           QDir::Files, QDir::Name);
     if (files.isEmpty())
-        logLine(QStringLiteral("⚠️ No bundled fonts found in ") + kFontFolder);
+        logLine(lcUi(), QStringLiteral("⚠️ No bundled fonts found in ") + kFontFolder);
     for (const QString &name : files) {
         const int id = QFontDatabase::addApplicationFont(kFontFolder + QLatin1Char('/') + name);
         if (id < 0) {
-            logLine(QStringLiteral("⚠️ Bundled font could not be loaded: ") + name);
+            logLine(lcUi(), QStringLiteral("⚠️ Bundled font could not be loaded: ") + name);
             continue;
         }
         for (const QString &family : QFontDatabase::applicationFontFamilies(id)) {

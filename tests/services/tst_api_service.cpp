@@ -10,6 +10,8 @@
 
 #include <QCoroTask>
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace qorvex;
@@ -336,6 +338,35 @@ private Q_SLOTS:
                 QVERIFY2(l.endsWith(QStringLiteral("/***")), qPrintable(l));
         }
         QCOMPARE(ApiService::proxyStreamUrl(input), got); // the same every time
+    }
+
+    // The gateway client writes under qorvex.api: a rule turns its lines off, and on again under a
+    // rule that turns every other area off, with their text unchanged.
+    void linesFollowTheApiCategory_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no rules") << QString() << true;
+        QTest::newRow("api off") << QStringLiteral("qorvex.api=false") << false;
+        QTest::newRow("only api on") << QStringLiteral("qorvex*=false\nqorvex.api=true") << true;
+        QTest::newRow("another area off") << QStringLiteral("qorvex.player=false") << true;
+    }
+
+    void linesFollowTheApiCategory()
+    {
+        QFETCH(QString, rules);
+        QFETCH(bool, shown);
+        const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QLoggingCategory::setFilterRules(rules);
+        ApiService::setGatewayHost(QStringLiteral("http://gw.example.com:8080"));
+        test::LogCapture log;
+        ApiService::proxyStreamUrl(QStringLiteral("http://h:80/live/user/pass/1.ts"));
+        const QStringList expected{
+            QStringLiteral("DEBUG: proxyStreamUrl called with originalUrl: http://h:80/***"),
+            QStringLiteral("DEBUG: current gatewayHost in ApiService is: http://gw.example.com:8080"),
+            QStringLiteral("DEBUG: proxyStreamUrl returned (new stream base64 path): http://gw.example.com:8080/***"),
+        };
+        QCOMPARE(log.lines(), shown ? expected : QStringList());
     }
 
     void gatewayAnswersTheProxyAddress()

@@ -130,7 +130,7 @@ QCoro::Task<void> HomePage::_loadDownloadStatus()
             if (!self)
                 co_return;
             if (!counted.error.isEmpty())
-                logLine(QStringLiteral("Error counting M3U figures: ") + counted.error);
+                logLine(lcHome(), QStringLiteral("Error counting M3U figures: ") + counted.error);
             working = {counted.channels, counted.movies, counted.series};
         } else if (args.isGateway && nonEmpty(args.username) && nonEmpty(args.password)) {
             if (nonEmpty(args.serverUrl))
@@ -169,7 +169,7 @@ QCoro::Task<void> HomePage::_loadDownloadStatus()
             working.series = LocalDataService::getLocalSeriesCount(*args.profileId);
         }
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error loading counts: ") + QString::fromUtf8(e.what()));
+        logLine(lcHome(), QStringLiteral("Error loading counts: ") + QString::fromUtf8(e.what()));
         if (self)
             setCountsLoading(false);
         co_return;
@@ -204,7 +204,7 @@ QCoro::Task<void> HomePage::_loadMatches()
             co_return;
         todaysMatches = std::move(loaded);
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error loading matches: ") + QString::fromUtf8(e.what()));
+        logLine(lcHome(), QStringLiteral("Error loading matches: ") + QString::fromUtf8(e.what()));
         if (!self)
             co_return;
     }

@@ -129,15 +129,15 @@ void Choselang::_onLanguageSelected(const QVariantMap &choice)
         return;
     const QString code = choice.value(QStringLiteral("code")).toString().trimmed();
     if (code.isEmpty()) {
-        logLine(QStringLiteral("Error saving language: the choice has no language code"));
+        logLine(lcL10n(), QStringLiteral("Error saving language: the choice has no language code"));
         return;
     }
     if (!store().setString(QStringLiteral("selected_language"), code)) {
-        logLine(QStringLiteral("Error saving language: selected_language could not be written to ") + store().filePath());
+        logLine(lcL10n(), QStringLiteral("Error saving language: selected_language could not be written to ") + store().filePath());
         return;
     }
     if (!store().setBool(QStringLiteral("has_seen_language_page"), true)) {
-        logLine(QStringLiteral("Error saving language: has_seen_language_page could not be written to ")
+        logLine(lcL10n(), QStringLiteral("Error saving language: has_seen_language_page could not be written to ")
                 + store().filePath());
         return;
     }

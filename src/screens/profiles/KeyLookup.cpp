@@ -65,7 +65,7 @@ QCoro::Task<std::optional<QJsonObject>> verify(QString key, std::chrono::millise
     auto waiting = qCoro(box.get(), &ReplyBox::arrived, bound);
     const auto arrived = co_await std::move(waiting);
     if (!arrived.has_value()) {
-        logLine(QStringLiteral("❌ Hidden key lookup gave no answer within %1 ms").arg(bound.count()));
+        logLine(lcProfiles(), QStringLiteral("❌ Hidden key lookup gave no answer within %1 ms").arg(bound.count()));
         co_return std::nullopt;
     }
     co_return box->reply;
@@ -100,7 +100,7 @@ void applyGatewayHost(const std::optional<QString> &host)
         ApiService::setGatewayHost(*host);
         return;
     }
-    logLine(QStringLiteral("⚠️ Hidden key verify returned no gateway_host or valid host in xtream_server_id; "
+    logLine(lcProfiles(), QStringLiteral("⚠️ Hidden key verify returned no gateway_host or valid host in xtream_server_id; "
                            "preserving default gateway host."));
 }
 

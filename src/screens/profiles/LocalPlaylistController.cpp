@@ -124,14 +124,14 @@ void LocalPlaylistController::pickM3UFile(const QString &chosen)
     const auto &texts = AppLocalizations::current();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        logLine(QStringLiteral("❌ Error picking file: ") + file.errorString());
+        logLine(lcProfiles(), QStringLiteral("❌ Error picking file: ") + file.errorString());
         showError(texts.failedToPickFile());
         return;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(file.readAll());
     if (decoder.hasError()) {
-        logLine(QStringLiteral("❌ Error picking file: the file is not UTF-8 text"));
+        logLine(lcProfiles(), QStringLiteral("❌ Error picking file: the file is not UTF-8 text"));
         showError(texts.failedToPickFile());
         return;
     }
@@ -165,7 +165,7 @@ void LocalPlaylistController::_onSaveTap()
 std::optional<QString> LocalPlaylistController::_processAndOptimizePlaylist(const QString &path)
 {
     const auto fail = [](const QString &why) -> std::optional<QString> {
-        logLine(QStringLiteral("❌ Error optimizing playlist: ") + why);
+        logLine(lcProfiles(), QStringLiteral("❌ Error optimizing playlist: ") + why);
         return std::nullopt;
     };
     if (!QFile::exists(path))
@@ -180,7 +180,7 @@ std::optional<QString> LocalPlaylistController::_processAndOptimizePlaylist(cons
     QDir().mkpath(QFileInfo(target).absolutePath());
     QSaveFile output(target);
     if (!output.open(QIODevice::WriteOnly)) {
-        logLine(QStringLiteral("❌ Error saving to app directory: ") + output.errorString());
+        logLine(lcProfiles(), QStringLiteral("❌ Error saving to app directory: ") + output.errorString());
         return path;
     }
     QString why;
@@ -189,11 +189,11 @@ std::optional<QString> LocalPlaylistController::_processAndOptimizePlaylist(cons
         // A file that cannot be read as UTF-8 text has no usable copy; a write failure plays the file itself.
         if (input.error() != QFileDevice::NoError || output.error() == QFileDevice::NoError)
             return fail(why);
-        logLine(QStringLiteral("❌ Error saving to app directory: ") + why);
+        logLine(lcProfiles(), QStringLiteral("❌ Error saving to app directory: ") + why);
         return path;
     }
     if (!output.commit()) {
-        logLine(QStringLiteral("❌ Error saving to app directory: ") + output.errorString());
+        logLine(lcProfiles(), QStringLiteral("❌ Error saving to app directory: ") + output.errorString());
         return path;
     }
     return target;
@@ -205,14 +205,14 @@ QString LocalPlaylistController::_saveProfile(const QString &profileName, const 
     ProfileStore own(nullptr, nullptr, QString::fromLatin1(ProfileStore::kPlaylistFileProfilesKey));
     const ProfileWriteResult written = own.upsertByProfileId(ProfileRecord::forPlaylistFile(id, profileName, url, now));
     if (!written.ok()) {
-        logLine(QStringLiteral("❌ Error saving profile: ") + written.error);
+        logLine(lcProfiles(), QStringLiteral("❌ Error saving profile: ") + written.error);
         return written.error;
     }
     // The record the profiles screen opened: same place, same id, the new name and copy.
     ProfileStore shown;
     const ProfileListResult stored = shown.readAll();
     if (!stored.ok()) {
-        logLine(QStringLiteral("❌ Error saving profile: ") + stored.error);
+        logLine(lcProfiles(), QStringLiteral("❌ Error saving profile: ") + stored.error);
         return stored.error;
     }
     for (int i = 0; i < stored.records.size(); ++i) {
@@ -224,7 +224,7 @@ QString LocalPlaylistController::_saveProfile(const QString &profileName, const 
         record.set(QString::fromLatin1(ProfileRecord::kUpdatedAt), double(now));
         const ProfileWriteResult updated = shown.putAt(i, record);
         if (!updated.ok()) {
-            logLine(QStringLiteral("❌ Error saving profile: ") + updated.error);
+            logLine(lcProfiles(), QStringLiteral("❌ Error saving profile: ") + updated.error);
             return updated.error;
         }
         break;
@@ -260,7 +260,7 @@ QCoro::Task<void> LocalPlaylistController::processAndNavigate()
         && !Preferences::instance().setString(QString::fromLatin1(kCurrentProfileNameKey), profileName))
         failure = QStringLiteral("current_profile_name could not be written");
     if (!failure.isEmpty()) {
-        logLine(QStringLiteral("❌ Error processing file: ") + failure);
+        logLine(lcProfiles(), QStringLiteral("❌ Error processing file: ") + failure);
         setError(QStringLiteral("Error: ") + failure);
         closeProgress();
         setProcessing(false);

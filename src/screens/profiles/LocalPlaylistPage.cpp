@@ -27,7 +27,7 @@ void LocalPlaylistPage::onAttached()
 
 void LocalPlaylistPage::_onBack()
 {
-    logLine(QStringLiteral("Back button tapped"));
+    logLine(lcProfiles(), QStringLiteral("Back button tapped"));
     if (navigation())
         navigation()->pop();
 }

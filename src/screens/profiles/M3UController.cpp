@@ -223,7 +223,7 @@ std::optional<QVariantMap> M3UController::parseM3UToXtream(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid()) {
-        logLine(QStringLiteral("❌ Error parsing M3U URL: ") + url.errorString());
+        logLine(lcProfiles(), QStringLiteral("❌ Error parsing M3U URL: ") + url.errorString());
         return std::nullopt;
     }
     const QVariantMap whole{{QStringLiteral("url"), text}, {QStringLiteral("type"), QString::fromLatin1(kWithoutCredentials)}};
@@ -254,11 +254,11 @@ QCoro::Task<bool> M3UController::isM3UValid(QString url, std::chrono::millisecon
     }
     reply->deleteLater();
     if (!watch.errorText.isEmpty()) {
-        logLine(QStringLiteral("❌ Error checking M3U: ") + watch.errorText);
+        logLine(lcProfiles(), QStringLiteral("❌ Error checking M3U: ") + watch.errorText);
         co_return false;
     }
     if (watch.status != 200) {
-        logLine(QStringLiteral("❌ Error checking M3U: HTTP status ") + QString::number(watch.status));
+        logLine(lcProfiles(), QStringLiteral("❌ Error checking M3U: HTTP status ") + QString::number(watch.status));
         co_return false;
     }
     co_return true;
@@ -277,7 +277,7 @@ QCoro::Task<void> M3UController::checkM3UAndProceed()
     setError(QString());
 
     if (!input.startsWith(QLatin1String("http"))) {
-        logLine(QStringLiteral("🔑 Checking if URL is a key..."));
+        logLine(lcProfiles(), QStringLiteral("🔑 Checking if URL is a key..."));
         auto lookup = _loadServerFromFirestoreByKey(input);
         co_await std::move(lookup);
         co_return;
@@ -351,7 +351,7 @@ QCoro::Task<void> M3UController::createXtreamProfile()
     ProfileStore store;
     store.saveProfileLocally(name, server, user, pass, id, QString::fromLatin1(ProfileRecord::kTypeXtream));
     if (!page || !page->navigation()) {
-        logLine(QStringLiteral("❌ Error creating Xtream profile: the page is not shown"));
+        logLine(lcProfiles(), QStringLiteral("❌ Error creating Xtream profile: the page is not shown"));
         setLoading(false);
         co_return;
     }
@@ -375,7 +375,7 @@ QCoro::Task<void> M3UController::_loadServerFromFirestoreByKey(QString rawKey)
         co_return;
     NavigationService *nav = page ? page->navigation() : nullptr;
     const auto failWithError = [this, nav](const QString &why) {
-        logLine(QStringLiteral("Firestore Key Error: ") + why);
+        logLine(lcProfiles(), QStringLiteral("Firestore Key Error: ") + why);
         setError(QStringLiteral("Error validating key"));
         if (nav)
             nav->showSnackbar(errorSnackbar(QStringLiteral("Error"), QStringLiteral("Connection Error")));

@@ -241,7 +241,7 @@ void ProfileOpener::openM3uUrl(NavigationService *nav, Preferences &prefs, const
     const QString name = textOf(row, ProfileRecord::kName).value_or(QString());
     const std::optional<QJsonObject> playlists = readPlaylists(prefs);
     if (!playlists)
-        logLine(QStringLiteral("⚠️ local_playlists is not a JSON object; downloading the playlist again"));
+        logLine(lcProfiles(), QStringLiteral("⚠️ local_playlists is not a JSON object; downloading the playlist again"));
     if (playlists && playlists->contains(name)) {
         const QString path = playlists->value(name).toString();
         if (!path.isEmpty() && QFile::exists(path)) {
@@ -263,7 +263,7 @@ void ProfileOpener::openM3uUrl(NavigationService *nav, Preferences &prefs, const
         object.insert(name, cleanedPath);
         if (!store->setString(QString::fromLatin1(DownloadPlaylistPage::kLocalPlaylistsKey),
                               QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))))
-            logLine(QStringLiteral("❌ Error saving local_playlists: the preferences store could not be written"));
+            logLine(lcProfiles(), QStringLiteral("❌ Error saving local_playlists: the preferences store could not be written"));
         if (!navigation)
             return;
         Page *hub = makeHomePage(ProfileOpener::argumentsFor(kept, cleanedPath));
@@ -298,7 +298,7 @@ QCoro::Task<void> ProfileOpener::openKeyAccess(QPointer<NavigationService> navig
         co_return;
 
     if (!reply) {
-        logLine(QStringLiteral("Verification Error: the key lookup gave no answer in time"));
+        logLine(lcProfiles(), QStringLiteral("Verification Error: the key lookup gave no answer in time"));
         showError(navigation, ProfileTexts::keyVerificationFailed());
         co_return;
     }
@@ -309,7 +309,7 @@ QCoro::Task<void> ProfileOpener::openKeyAccess(QPointer<NavigationService> navig
     try {
         KeyLookup::applyGatewayHost(KeyLookup::gatewayHostOf(*reply));
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Verification Error: ") + QString::fromUtf8(e.what()));
+        logLine(lcProfiles(), QStringLiteral("Verification Error: ") + QString::fromUtf8(e.what()));
         showError(navigation, ProfileTexts::keyVerificationFailed());
         co_return;
     }

@@ -93,7 +93,7 @@ void Profiles::loadProfiles()
     ProfileStore store;
     const ProfileListResult result = store.readAll();
     if (!result.ok()) {
-        logLine(QStringLiteral("❌ Error loading profiles: ") + result.error);
+        logLine(lcProfiles(), QStringLiteral("❌ Error loading profiles: ") + result.error);
         rows = {fallbackRow()};
         records.clear();
     } else {
@@ -230,7 +230,7 @@ QCoro::Task<void> Profiles::confirmAndDelete(int screenPosition)
 void Profiles::deleteProfile(int screenPosition)
 {
     if (screenPosition < 0 || screenPosition >= rows.size()) {
-        logLine(QStringLiteral("Error deleting profile: no row at position %1").arg(screenPosition));
+        logLine(lcProfiles(), QStringLiteral("Error deleting profile: no row at position %1").arg(screenPosition));
         return;
     }
     if (flag(rows.at(screenPosition).toMap(), ProfileRecord::kIsDemo))
@@ -248,7 +248,7 @@ void Profiles::deleteProfile(int screenPosition)
     ProfileStore store;
     const ProfileWriteResult written = store.deleteAt(storedPosition);
     if (!written.ok()) {
-        logLine(QStringLiteral("Error deleting profile: ") + written.error);
+        logLine(lcProfiles(), QStringLiteral("Error deleting profile: ") + written.error);
         return;
     }
     _forgetLocalPlaylist(row);

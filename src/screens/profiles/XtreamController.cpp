@@ -112,7 +112,7 @@ QString XtreamController::savedPassword() const
     const QString stored = Preferences::instance().stringOr(QString::fromLatin1(kPasswordKey));
     const UnprotectResult opened = DataProtection::instance().unprotect(stored);
     if (!opened.ok) {
-        logLine(QStringLiteral("Error loading credentials: ") + opened.error);
+        logLine(lcProfiles(), QStringLiteral("Error loading credentials: ") + opened.error);
         return QString();
     }
     return opened.value;
@@ -189,7 +189,7 @@ QCoro::Task<bool> XtreamController::verifyXtreamConnection()
     const QString pass = passText.trimmed();
     const std::optional<QUrl> address = probeAddress(serverText, user, pass);
     if (!address) {
-        logLine(QStringLiteral("General Error: the server URL names no host"));
+        logLine(lcProfiles(), QStringLiteral("General Error: the server URL names no host"));
         _showServerErrorDialog();
         setChecking(false);
         co_return false;
@@ -199,7 +199,7 @@ QCoro::Task<bool> XtreamController::verifyXtreamConnection()
     const int at = shown.indexOf(QStringLiteral("&password="));
     if (at >= 0)
         shown = shown.left(at) + QStringLiteral("&password=") + QString::fromLatin1(kSecretMask);
-    logLine(QStringLiteral("Attempting to connect to: ") + shown);
+    logLine(lcProfiles(), QStringLiteral("Attempting to connect to: ") + shown);
 
     HttpClientOptions options;
     options.receiveTimeout = settings.probeTimeout;
@@ -213,10 +213,10 @@ QCoro::Task<bool> XtreamController::verifyXtreamConnection()
 
     bool confirmed = false;
     if (!result.ok()) {
-        logLine(result.errorText.isEmpty() ? QStringLiteral("The request failed") : result.errorText);
-        logLine(QStringLiteral("Error details: ")
+        logLine(lcProfiles(), result.errorText.isEmpty() ? QStringLiteral("The request failed") : result.errorText);
+        logLine(lcProfiles(), QStringLiteral("Error details: ")
                 + (result.statusCode > 0 ? QString::number(result.statusCode) : QStringLiteral("null")));
-        logLine(QStringLiteral("Stack trace: (not available)"));
+        logLine(lcProfiles(), QStringLiteral("Stack trace: (not available)"));
     } else if (result.statusCode == 200 && isJsonType(headerValue(result.headers, "content-type"))) {
         const QJsonDocument doc = QJsonDocument::fromJson(result.body);
         if (doc.isObject() && doc.object().contains(QStringLiteral("user_info")))

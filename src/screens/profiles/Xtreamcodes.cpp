@@ -28,7 +28,7 @@ void Xtreamcodes::onAttached()
 
 void Xtreamcodes::_onBack()
 {
-    logLine(QStringLiteral("Back button tapped"));
+    logLine(lcProfiles(), QStringLiteral("Back button tapped"));
     if (navigation())
         navigation()->pop();
 }
