@@ -107,6 +107,7 @@ private Q_SLOTS:
     void bodiesInMemoryHaveACeiling();
     void downloadsHaveTheirOwnCeiling_data();
     void downloadsHaveTheirOwnCeiling();
+    void ceilingsDefaultToTheSettings();
     void wholeExchangeBoundOnRequest_data();
     void wholeExchangeBoundOnRequest();
 
@@ -573,6 +574,28 @@ void TestConfigurableHttpClient::downloadsHaveTheirOwnCeiling()
         return;
     }
     QCOMPARE(result.errorText, QStringLiteral("Response body exceeds the limit of %1 bytes").arg(ceiling));
+    QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+void TestConfigurableHttpClient::ceilingsDefaultToTheSettings()
+{
+    const auto restore = qScopeGuard([] {
+        qunsetenv("QORVEX_MEMORY_BODY_LIMIT");
+        qunsetenv("QORVEX_DOWNLOAD_LIMIT");
+    });
+    qputenv("QORVEX_MEMORY_BODY_LIMIT", "4096");
+    qputenv("QORVEX_DOWNLOAD_LIMIT", "8192");
+    ConfigurableHttpClient client(withTimeouts(2000ms, 2000ms));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("playlist.m3u"));
+
+    const HttpResult got = QCoro::waitFor(client.get(m_server.url(QStringLiteral("/chunked.m3u"))));
+    QCOMPARE(got.error, HttpErrorKind::TooLarge);
+    QCOMPARE(got.errorText, QStringLiteral("Response body exceeds the limit of 4096 bytes"));
+
+    const HttpResult saved = QCoro::waitFor(client.download(m_server.url(QStringLiteral("/chunked.m3u")), target));
+    QCOMPARE(saved.error, HttpErrorKind::TooLarge);
+    QCOMPARE(saved.errorText, QStringLiteral("Response body exceeds the limit of 8192 bytes"));
     QCOMPARE(filesIn(dir.path()), QStringList());
 }
 
