@@ -4,11 +4,13 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "playlist/DownloadPlaylistPage.h"
+#include "screens/home/HomePage.h"
 #include "screens/profiles/LocalPlaylistController.h"
 #include "screens/profiles/LocalPlaylistPage.h"
 #include "screens/profiles/M3UController.h"
 #include "screens/profiles/NewCheckM3UPage.h"
 #include "screens/profiles/ProfileOpening.h"
+#include "screens/profiles/ProfileTexts.h"
 #include "screens/profiles/Profiles.h"
 #include "screens/profiles/XtreamController.h"
 #include "screens/profiles/Xtreamcodes.h"
@@ -60,6 +62,50 @@ QString storedText()
 QList<ProfileRecord> stored()
 {
     return ProfileStore().readAll().records;
+}
+
+// JSON written with single quotes, for fixtures that hold many double quotes.
+QByteArray jq(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+void storeList(const QByteArray &json)
+{
+    Preferences::instance().setString(QString::fromLatin1(ProfileStore::kLocalProfilesKey), QString::fromUtf8(json));
+}
+
+// "name/id" of each stored record, in order ("name/-" for a record without an id).
+QString storedSummary()
+{
+    QStringList out;
+    for (const ProfileRecord &r : stored())
+        out << r.name() + QLatin1Char('/') + (r.contains("profileId") ? r.profileId() : QStringLiteral("-"));
+    return out.join(QLatin1Char(','));
+}
+
+// The names of a screen's rows after the demo row.
+QStringList rowNames(const Profiles &screen)
+{
+    QStringList out;
+    for (const QVariant &row : screen.displayRows().mid(1))
+        out << row.toMap().value("name").toString();
+    return out;
+}
+
+int screenPositionOf(const Profiles &screen, const QString &name)
+{
+    const QVariantList rows = screen.displayRows();
+    for (int i = 1; i < rows.size(); ++i) {
+        if (rows.at(i).toMap().value("name").toString() == name)
+            return i;
+    }
+    return -1;
+}
+
+QJsonObject localPlaylists()
+{
+    return QJsonDocument::fromJson(Preferences::instance().stringOr(QStringLiteral("local_playlists")).toUtf8()).object();
 }
 
 // A navigation service with a root page under the page being tested.
@@ -342,6 +388,189 @@ private Q_SLOTS:
         ProfileStore().saveProfileLocally("B", "http://b", "", "", "m3u_b", "m3u_without_credentials");
         n.nav.pop();
         QCOMPARE(screen->displayRows().size(), 3);
+    }
+
+    // --- rows read earlier than the last change of the list
+    void deleteFromAnOlderProfilesScreen()
+    {
+        // Screen 1 -> hub -> avatar -> screen 2, delete A there -> back, back -> screen 1, delete B.
+        storeList(jq("[{'profileId':'m3u_a','name':'A','url':'http://a','type':'m3u_without_credentials'},"
+                  "{'profileId':'m3u_b','name':'B','url':'http://b','type':'m3u_without_credentials'},"
+                  "{'profileId':'m3u_c','name':'C','url':'http://c','type':'m3u_without_credentials'}]"));
+        Preferences::instance().setString(QStringLiteral("local_playlists"),
+                                          QString::fromUtf8(jq("{'A':'/p/a.m3u','B':'/p/b.m3u','C':'/p/c.m3u'}")));
+        Nav n;
+        auto *first = new Profiles();
+        n.nav.push(first);
+        ProfileArguments demo;
+        demo.isDemo = true;
+        n.nav.push(makeHomePage(demo));
+        auto *hub = qobject_cast<HomePage *>(n.nav.currentPage());
+        QVERIFY(hub);
+        hub->_openProfiles();
+        auto *second = qobject_cast<Profiles *>(n.nav.currentPage());
+        QVERIFY(second && second != first);
+        second->deleteProfile(screenPositionOf(*second, "A"));
+        QCOMPARE(storedSummary(), QStringLiteral("B/m3u_b,C/m3u_c"));
+        QVERIFY(n.nav.pop());
+        QVERIFY(n.nav.pop());
+        QCOMPARE(n.nav.currentPage(), first);
+        // Shown again: the rows are those of the list as it is now.
+        QCOMPARE(rowNames(*first), QStringList({"B", "C"}));
+        first->deleteProfile(screenPositionOf(*first, "B"));
+        QCOMPARE(storedSummary(), QStringLiteral("C/m3u_c"));
+        QCOMPARE(localPlaylists(), QJsonObject({{"C", "/p/c.m3u"}}));
+    }
+
+    void staleDelete_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // what the screen reads
+        QTest::addColumn<QByteArray>("now");    // the list when the tile is deleted
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("expected");  // the stored list afterwards
+        QTest::addColumn<QStringList>("rows");  // the screen's rows afterwards
+        const QByteArray a = jq("{'profileId':'m3u_a','name':'A','url':'http://a','type':'m3u_without_credentials'}");
+        const QByteArray b = jq("{'profileId':'m3u_b','name':'B','url':'http://b','type':'m3u_without_credentials'}");
+        const QByteArray c = jq("{'profileId':'m3u_c','name':'C','url':'http://c','type':'m3u_without_credentials'}");
+        const QByteArray n = jq("{'profileId':'m3u_n','name':'N','url':'http://n','type':'m3u_without_credentials'}");
+        const QByteArray a0 = jq("{'name':'A','url':'http://a','type':'m3u_without_credentials'}");
+        const QByteArray b0 = jq("{'name':'B','url':'http://b','type':'m3u_without_credentials'}");
+        const QByteArray b0edited = jq("{'name':'B','url':'http://b2','type':'m3u_without_credentials'}");
+        const QByteArray c0 = jq("{'name':'C','url':'http://c','type':'m3u_without_credentials'}");
+        const auto list = [](std::initializer_list<QByteArray> items) {
+            return "[" + QByteArrayList(items).join(',') + "]";
+        };
+        QTest::newRow("a record before it was deleted") << list({a, b, c}) << list({b, c}) << "B" << "C/m3u_c"
+                                                        << QStringList({"A", "C"});
+        QTest::newRow("a record was added before it") << list({a, b}) << list({n, a, b}) << "A" << "N/m3u_n,B/m3u_b"
+                                                      << QStringList({"B"});
+        QTest::newRow("without ids: found by content") << list({a0, b0, c0}) << list({b0, c0}) << "B" << "C/-"
+                                                       << QStringList({"A", "C"});
+        QTest::newRow("gone: nothing changes, rows reload") << list({a, b, c}) << list({a, c}) << "B" << "A/m3u_a,C/m3u_c"
+                                                            << QStringList({"A", "C"});
+        QTest::newRow("without an id and changed since: gone") << list({a0, b0}) << list({a0, b0edited}) << "B"
+                                                               << "A/-,B/-" << QStringList({"A", "B"});
+    }
+
+    void staleDelete()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, now);
+        QFETCH(QString, tile);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, rows);
+        storeList(before);
+        Profiles screen;
+        storeList(now);
+        screen.deleteProfile(screenPositionOf(screen, tile));
+        QCOMPARE(storedSummary(), expected);
+        QCOMPARE(rowNames(screen), rows);
+    }
+
+    void staleEdit_data()
+    {
+        QTest::addColumn<QString>("page");     // the editor
+        QTest::addColumn<QByteArray>("now");   // the list when the editor saves
+        QTest::addColumn<QString>("expected"); // name/id/address of each stored record afterwards ("" = unchanged)
+        const QByteArray a = jq("{'profileId':'m3u_a','name':'A','url':'http://a','type':'m3u_without_credentials'}");
+        const QByteArray c = jq("{'profileId':'m3u_c','name':'Same','url':'http://c','type':'m3u_without_credentials'}");
+        const QByteArray x = jq("{'name':'Same','username':'u','password':'p','serverUrl':'http://old','type':'xtream','profileId':'xtream_x','createdAt':1}");
+        const QByteArray m = jq("{'profileId':'m3u_m','name':'Same','url':'http://old:80','username':'u','password':'p','type':'m3u_with_credentials'}");
+        QTest::newRow("account page, a record before it deleted") << "xtream" << "[" + x + "," + c + "]"
+                                                                  << "Same/xtream_x/http://new:8080,Same/m3u_c/http://c";
+        QTest::newRow("account page, edited record gone") << "xtream" << "[" + a + "," + c + "]" << "";
+        QTest::newRow("source page, a record before it deleted") << "source" << "[" + m + "," + c + "]"
+                                                                 << "Same/m3u_m/http://new:8080,Same/m3u_c/http://c";
+        QTest::newRow("source page, edited record gone") << "source" << "[" + a + "," + c + "]" << "";
+    }
+
+    void staleEdit()
+    {
+        QFETCH(QString, page);
+        QFETCH(QByteArray, now);
+        QFETCH(QString, expected);
+        server.route("GET", "/player_api.php", FixtureResponse::json("{\"user_info\":{\"auth\":1}}"));
+        const QByteArray a = jq("{'profileId':'m3u_a','name':'A','url':'http://a','type':'m3u_without_credentials'}");
+        const QByteArray c = jq("{'profileId':'m3u_c','name':'Same','url':'http://c','type':'m3u_without_credentials'}");
+        const QByteArray x = jq("{'name':'Same','username':'u','password':'p','serverUrl':'http://old','type':'xtream','profileId':'xtream_x','createdAt':1}");
+        const QByteArray m = jq("{'profileId':'m3u_m','name':'Same','url':'http://old:80','username':'u','password':'p','type':'m3u_with_credentials'}");
+        const bool xtream = page == QLatin1String("xtream");
+        storeList("[" + a + "," + (xtream ? x : m) + "," + c + "]");
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->handleEditPress(2);
+        storeList(now);
+        const QString before = storedText();
+        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+        if (xtream) {
+            auto *editor = qobject_cast<Xtreamcodes *>(n.nav.currentPage());
+            QVERIFY(editor);
+            editor->controller()->setServerUrl(address);
+            editor->controller()->_onSaveTap();
+            QVERIFY(waitFor([&] { return !editor->controller()->isChecking(); }));
+            if (expected.isEmpty()) {
+                QCOMPARE(n.nav.currentPage(), editor);
+                QCOMPARE(n.nav.snackbars()->message(), QStringLiteral("Failed to save profile: the profile is no longer stored"));
+            }
+        } else {
+            auto *editor = qobject_cast<NewCheckM3UPage *>(n.nav.currentPage());
+            QVERIFY(editor);
+            editor->controller()->setM3uUrl("http://new:8080/get.php?username=u2&password=p2");
+            await(editor->controller()->checkM3UAndProceed());
+            if (expected.isEmpty()) {
+                QCOMPARE(n.nav.currentPage(), editor);
+                QCOMPARE(editor->controller()->errorMessage(), ProfileTexts::profileNoLongerStored());
+                QVERIFY(!editor->controller()->isLoading());
+            }
+        }
+        if (expected.isEmpty()) {
+            QVERIFY(!n.hub());
+            QCOMPARE(storedText(), before);
+            return;
+        }
+        QVERIFY(n.hub());
+        QStringList summary;
+        for (const ProfileRecord &r : stored())
+            summary << r.name() + '/' + r.profileId() + '/' + r.serverAddress();
+        QCOMPARE(summary.join(','), QString(expected).replace("http://new:8080", xtream ? address : "http://new:8080"));
+    }
+
+    void accountPageNewNamesAreFree_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("snackbar");
+        QTest::newRow("appended: the count + 1 is taken")
+            << QByteArray(jq("[{'profileId':'m3u_1','name':'Profile 2','url':'http://a','type':'m3u_without_credentials'}]"))
+            << 5 << "Profile 3" << "Profile created successfully";
+        QTest::newRow("edited record without a name: its position + 1 is taken")
+            << QByteArray(jq("[{'username':'u','password':'p','serverUrl':'http://s','type':'xtream','profileId':'xtream_1'},"
+                  "{'profileId':'m3u_1','name':'Profile 1','url':'http://a','type':'m3u_without_credentials'}]"))
+            << 0 << "Profile 2" << "Profile updated successfully";
+    }
+
+    void accountPageNewNamesAreFree()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(int, position);
+        QFETCH(QString, name);
+        QFETCH(QString, snackbar);
+        server.route("GET", "/player_api.php", FixtureResponse::json("{\"user_info\":{}}"));
+        storeList(list);
+        Nav n;
+        auto *page = new Xtreamcodes(map({{"username", "u"}, {"password", "p"}, {"type", "xtream"}}), position);
+        n.nav.push(page);
+        page->controller()->setServerUrl(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        page->controller()->_onSaveTap();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }));
+        QCOMPARE(n.nav.snackbars()->message(), snackbar);
+        QCOMPARE(Preferences::instance().stringOr("current_profile_name"), name);
+        QStringList names;
+        for (const ProfileRecord &r : stored())
+            names << r.name();
+        QCOMPARE(names.count(name), 1);
     }
 
     // --- the source entry page
