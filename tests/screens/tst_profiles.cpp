@@ -1,5 +1,6 @@
 #include "l10n/AppLocalizations.h"
 #include "models/ProfileRecord.h"
+#include "platform/AppPaths.h"
 #include "platform/DataProtection.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
@@ -898,6 +899,56 @@ private Q_SLOTS:
         QCOMPARE(list[0].url(), QStringLiteral("/other.m3u"));
         QCOMPARE(list[1].profileId(), QStringLiteral("local_edit"));
         QCOMPARE(Preferences::instance().stringOr("current_profile_name"), QStringLiteral("my"));
+    }
+
+    void copyPathStaysInItsFolder_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("kept"); // the id is the file name as it is
+        QTest::newRow("an id the page makes") << "local_1700000000000_0a1b2c3d" << true;
+        QTest::newRow("parent folders") << "../../escape" << false;
+        QTest::newRow("absolute path") << "/tmp/escape" << false;
+        QTest::newRow("backslashes") << "..\\..\\escape" << false;
+        QTest::newRow("only dots") << ".." << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void copyPathStaysInItsFolder()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, kept);
+        const QString folder = QDir(AppPaths::documentsDir()).absoluteFilePath(QStringLiteral("playlists"));
+        const QString path = LocalPlaylistController::copyPathFor(id);
+        const QFileInfo info(path);
+        QCOMPARE(QDir::cleanPath(info.absolutePath()), QDir::cleanPath(folder));
+        QVERIFY(!info.fileName().contains('/') && !info.fileName().contains('\\'));
+        QVERIFY(!info.fileName().startsWith('.'));
+        QCOMPARE(info.fileName() == id + "_optimized.m3u", kept);
+        // Two ids that differ only in the characters dropped do not share a copy.
+        if (!kept)
+            QVERIFY(LocalPlaylistController::copyPathFor(id + "/") != path);
+    }
+
+    void handEditedIdWritesInsideThePlaylistsFolder()
+    {
+        const QString chosen = files.filePath(QStringLiteral("edited.m3u"));
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#EXTM3U\n#EXTINF:-1,A\nhttp://a/1\n");
+        f.close();
+        const QString outside = QDir(AppPaths::documentsDir()).absoluteFilePath(QStringLiteral("escape_optimized.m3u"));
+        QFile::remove(outside);
+        Nav n;
+        auto *page = new LocalPlaylistPage(map({{"name", "E"}, {"url", chosen}, {"profileId", "../escape"}}), 0);
+        n.nav.push(page);
+        page->controller()->_onSaveTap();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }));
+        QVERIFY(!QFile::exists(outside));
+        const QString copy = *n.hub()->m3uFilePath;
+        QCOMPARE(copy, LocalPlaylistController::copyPathFor("../escape"));
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(QDir::cleanPath(QFileInfo(copy).absolutePath()),
+                 QDir::cleanPath(QDir(AppPaths::documentsDir()).absoluteFilePath(QStringLiteral("playlists"))));
     }
 
     void localPlaylistMissingFile()
