@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DataProtection.h"
 #include "platform/NavigationService.h"
+#include "platform/Overlay.h"
 #include "platform/Preferences.h"
 #include "playlist/DownloadPlaylistPage.h"
 #include "screens/home/HomePage.h"
@@ -572,6 +573,209 @@ private Q_SLOTS:
         for (const ProfileRecord &r : stored())
             names << r.name();
         QCOMPARE(names.count(name), 1);
+    }
+
+    // --- the delete confirmation
+    void deleteConfirmation_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cancel") << "cancel" << "A/m3u_a,B/m3u_b";
+        QTest::newRow("click outside") << "outside" << "A/m3u_a,B/m3u_b";
+        QTest::newRow("delete") << "delete" << "A/m3u_a";
+    }
+
+    void deleteConfirmation()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+        storeList(jq("[{'profileId':'m3u_a','name':'A','url':'http://a','type':'m3u_without_credentials'},"
+                     "{'profileId':'m3u_b','name':'B','url':'http://b','type':'m3u_without_credentials'}]"));
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->_showDeleteConfirmation(2);
+        auto *dialog = qobject_cast<ConfirmDialog *>(n.nav.topOverlay());
+        QVERIFY(dialog);
+        const auto &texts = AppLocalizations::current();
+        QCOMPARE(dialog->title(), texts.deleteProfileTitle());
+        QCOMPARE(dialog->message(), texts.deleteProfileQuestion());
+        QCOMPARE(dialog->cancelText(), texts.cancelButton());
+        QCOMPARE(dialog->confirmText(), texts.deleteButton());
+        QVERIFY(dialog->dismissible());
+        // Nothing goes before the answer.
+        QCoreApplication::processEvents();
+        QCOMPARE(storedSummary(), QStringLiteral("A/m3u_a,B/m3u_b"));
+        QCOMPARE(screen->displayRows().size(), 3);
+        if (answer == QLatin1String("cancel"))
+            dialog->close(false);
+        else if (answer == QLatin1String("outside"))
+            n.nav.dismissTopOverlay();
+        else
+            dialog->close(true);
+        QCOMPARE(n.nav.overlayCount(), 0);
+        const int rows = answer == QLatin1String("delete") ? 2 : 3;
+        // The answer reaches the screen through a queued resume.
+        QVERIFY(waitFor([&] { return screen->displayRows().size() == rows && storedSummary() == expected; }, 1000));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(storedSummary(), expected);
+        QCOMPARE(screen->displayRows().size(), rows);
+    }
+
+    // --- opening an M3U URL profile that has no local copy yet
+    void openingWithoutALocalCopyDownloadsFirst()
+    {
+        server.route("GET", "/open/list.m3u",
+                     FixtureResponse::text("#EXTM3U\n#EXTINF:-1,One\nhttp://s/1\n#EXTINF:-1,Dup\nhttp://s/1\n"));
+        const QString url = server.url("/open/list.m3u").toString();
+        storeList(jq("[{'profileId':'m3u_d','name':'Dl','url':'") + url.toUtf8()
+                  + jq("','username':'','password':'','type':'m3u_without_credentials'}]"));
+        // An entry of another profile, and a stale one of this profile whose file is gone.
+        Preferences::instance().setString(QStringLiteral("local_playlists"),
+                                          QString::fromUtf8(jq("{'Other':'/p/other.m3u','Dl':'/gone/dl.m3u'}")));
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->_onProfileTap(1);
+        QVERIFY(waitFor([&] { return qobject_cast<DownloadPlaylistPage *>(n.nav.currentPage()) != nullptr; }));
+        QCOMPARE(qobject_cast<DownloadPlaylistPage *>(n.nav.currentPage())->url(), url);
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }, 8000));
+        // The download page was replaced by the hub, over the profiles screen.
+        QCOMPARE(n.nav.depth(), 3);
+        QCOMPARE(n.nav.pageAt(1), screen);
+        const ProfileArguments hub = *n.hub();
+        QVERIFY(hub.isM3U && hub.m3uFilePath);
+        QCOMPARE(hub.profileId, std::optional<QString>("m3u_d"));
+        QFile copy(*hub.m3uFilePath);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("#EXTM3U\n#EXTINF:-1,One\nhttp://s/1"));
+        const QJsonObject playlists = localPlaylists();
+        QCOMPARE(playlists.value("Other").toString(), QStringLiteral("/p/other.m3u"));
+        QCOMPARE(playlists.value("Dl").toString(), *hub.m3uFilePath);
+        QCOMPARE(requestsFor(server, "/open/list.m3u"), 1);
+    }
+
+    // --- the source entry page: the Xtream-codes mode and an edit
+    void sourcePageXtreamModeSubmit()
+    {
+        storeList(jq("[{'profileId':'m3u_1','name':'Profile 2','url':'http://a','type':'m3u_without_credentials'}]"));
+        Nav n;
+        auto *page = new NewCheckM3UPage();
+        n.nav.push(page);
+        M3UController *c = page->controller();
+        c->setXtreamMode(true);
+        c->setServerUrl("  panel.example:8080/ ");
+        c->setUsername(" bob ");
+        c->setPassword(" pw ");
+        page->_handleSubmit();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }));
+        QCOMPARE(n.nav.depth(), 1);
+        QVERIFY(!c->isLoading());
+        const QList<ProfileRecord> records = stored();
+        QCOMPARE(records.size(), 2);
+        const ProfileRecord &r = records[1];
+        QCOMPARE(r.keys(), QStringList({"profileId", "name", "url", "username", "password", "type", "updatedAt"}));
+        QCOMPARE(r.name(), QStringLiteral("Profile 3"));
+        QCOMPARE(r.url(), QStringLiteral("panel.example:8080/"));
+        QCOMPARE(r.username(), QStringLiteral("bob"));
+        QCOMPARE(r.password(), QStringLiteral("pw"));
+        QCOMPARE(r.type(), QStringLiteral("xtream"));
+        QVERIFY(r.profileId().startsWith("m3u_"));
+        QVERIFY(!storedText().contains("\"pw\""));
+        QCOMPARE(argsText(*n.hub()),
+                 "u='bob' p='pw' s='panel.example:8080/' id='" + r.profileId() + "' m3u=0 path=- demo=0 gw=0 key=0");
+        QCOMPARE(requestsFor(server, "/player_api.php"), 0);
+    }
+
+    void sourcePageEditSubmit()
+    {
+        server.route("GET", "/edit/new.m3u", FixtureResponse::text("#EXTM3U\n#EXTINF:-1,One\nhttp://s/1\n"));
+        storeList(jq("[{'profileId':'m3u_o','name':'Other','url':'http://other','type':'m3u_without_credentials'},"
+                     "{'profileId':'m3u_e','name':'Mine','url':'http://old/list','username':'','password':'','type':'m3u_without_credentials','updatedAt':1}]"));
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->handleEditPress(2);
+        auto *editor = qobject_cast<NewCheckM3UPage *>(n.nav.currentPage());
+        QVERIFY(editor);
+        QVERIFY(editor->isEditing());
+        QCOMPARE(editor->controller()->m3uUrl(), QStringLiteral("http://old/list"));
+        const QString url = server.url("/edit/new.m3u").toString();
+        editor->controller()->setM3uUrl(url);
+        editor->_handleSubmit();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }, 8000));
+        QCOMPARE(n.nav.depth(), 1);
+        const QList<ProfileRecord> records = stored();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].url(), QStringLiteral("http://other"));
+        QCOMPARE(records[1].name(), QStringLiteral("Mine"));
+        QCOMPARE(records[1].profileId(), QStringLiteral("m3u_e"));
+        QCOMPARE(records[1].url(), url);
+        QVERIFY(records[1].updatedAt() > 1);
+        QCOMPARE(n.hub()->profileId, std::optional<QString>("m3u_e"));
+        QVERIFY(n.hub()->isM3U && n.hub()->m3uFilePath && QFile::exists(*n.hub()->m3uFilePath));
+    }
+
+    // --- the Xtream-codes account page's snackbars
+    void accountPageSnackbars_data()
+    {
+        QTest::addColumn<QString>("password"); // typed into the password field
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QByteArray>("list");   // local_profiles
+        QTest::addColumn<QString>("title");     // "" = no snackbar
+        QTest::addColumn<QString>("message");   // the message, or its beginning for "Error"
+        QTest::addColumn<bool>("green");
+        const auto &texts = AppLocalizations::current();
+        const QByteArray one = jq("[{'name':'Acc','username':'u','password':'p','serverUrl':'http://s','type':'xtream','profileId':'xtream_1','createdAt':1}]");
+        QTest::newRow("empty field") << "" << 0 << one << texts.errorTitle() << texts.pleaseFillAllFields() << false;
+        QTest::newRow("updated") << "pw" << 0 << one << "Success" << "Profile updated successfully" << true;
+        QTest::newRow("created") << "pw" << 4 << one << "Success" << "Profile created successfully" << true;
+        QTest::newRow("store unreadable") << "pw" << 0 << QByteArray("{not a list") << "Error"
+                                          << "Failed to save profile: " << false;
+        QTest::newRow("refused login: the error box, no snackbar") << "refused" << 0 << one << "" << "" << false;
+    }
+
+    void accountPageSnackbars()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, position);
+        QFETCH(QByteArray, list);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(bool, green);
+        server.route("GET", "/player_api.php", [](const FixtureRequest &r) {
+            return r.queryValue("password") == QLatin1String("refused") ? FixtureResponse::json("{}", 401)
+                                                                       : FixtureResponse::json("{\"user_info\":{}}");
+        });
+        storeList(list);
+        const QString before = storedText();
+        Nav n;
+        auto *page = new Xtreamcodes(map({{"name", "Acc"}, {"username", "u"}, {"type", "xtream"}}), position);
+        n.nav.push(page);
+        XtreamController *c = page->controller();
+        c->setServerUrl(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        c->setPassword(password);
+        c->_onSaveTap();
+        QVERIFY(waitFor([&] { return !c->isChecking(); }));
+        QCOMPARE(n.nav.overlayCount(), 0);
+        SnackbarQueue *bar = n.nav.snackbars();
+        if (title.isEmpty()) {
+            QVERIFY(!bar->showing());
+            QCOMPARE(c->errorText(), AppLocalizations::current().linkInvalid());
+            QCOMPARE(storedText(), before);
+            return;
+        }
+        QVERIFY(bar->showing());
+        QCOMPARE(bar->title(), title);
+        QVERIFY2(bar->message().startsWith(message), qPrintable(bar->message()));
+        QCOMPARE(bar->color(), green ? SnackbarRequest::successColor() : SnackbarRequest::errorColor());
+        QVERIFY(bar->atBottom());
+        QCOMPARE(n.hub().has_value(), green);
+        if (!green) {
+            QCOMPARE(n.nav.currentPage(), page);
+            QCOMPARE(storedText(), before);
+        }
     }
 
     // --- the source entry page
