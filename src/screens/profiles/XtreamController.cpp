@@ -314,10 +314,14 @@ QCoro::Task<void> XtreamController::saveProfile()
             const ProfileWriteResult written = position < 0         ? profiles.putAt(-1, record)
                                                : editMode && edited ? profiles.replaceRecord(*edited, record)
                                                                     : profiles.putAt(position, record);
-            if (!written.ok())
+            if (!written.ok()) {
                 failure = written.error;
-            else
+            } else {
                 replaced = written.replaced;
+                // A later save (after a failure below) finds the record as it is now.
+                if (editMode && edited)
+                    edited = record;
+            }
         }
     }
     if (failure.isEmpty() && !store.setString(QString::fromLatin1(kCurrentProfileNameKey), name))
