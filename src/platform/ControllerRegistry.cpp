@@ -31,10 +31,9 @@ void ControllerRegistry::put(QObject *controller, bool permanent)
     if (owned)
         controller->setParent(this);
     entries.append({controller, owner, owned});
-    if (owner) {
-        QPointer<Page> guard(owner);
-        connect(owner, &Page::leaving, this, [this, guard] { release(guard.data()); }, Qt::UniqueConnection);
-    }
+    // One connection per page, however many controllers it owns (a unique connection needs a member).
+    if (owner)
+        connect(owner, &Page::leaving, this, &ControllerRegistry::onPageLeaving, Qt::UniqueConnection);
     const int hook = controller->metaObject()->indexOfMethod("onInit()");
     if (hook >= 0)
         controller->metaObject()->method(hook).invoke(controller, Qt::DirectConnection);
@@ -46,6 +45,12 @@ int ControllerRegistry::count() const
     for (const Entry &e : entries)
         n += e.controller ? 1 : 0;
     return n;
+}
+
+void ControllerRegistry::onPageLeaving()
+{
+    if (auto *page = qobject_cast<Page *>(sender()))
+        release(page);
 }
 
 void ControllerRegistry::release(Page *page)

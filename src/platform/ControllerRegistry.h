@@ -44,6 +44,7 @@ private:
         QPointer<Page> owner;
         bool owned;
     };
+    void onPageLeaving();
     void release(Page *page);
 
     QList<Entry> entries;

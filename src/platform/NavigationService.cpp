@@ -98,6 +98,8 @@ bool NavigationService::pop()
     Q_EMIT pagePopped(transitionKind(old.transition), old.durationMs);
     Q_EMIT historyChanged();
     release(old.page, old.durationMs);
+    if (Page *top = currentPage())
+        Q_EMIT top->shownAgain();
     return true;
 }
 

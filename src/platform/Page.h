@@ -36,6 +36,8 @@ public:
 Q_SIGNALS:
     // The page is about to leave the history for good.
     void leaving();
+    // The page is the top of the history again: the page above it was closed.
+    void shownAgain();
 
 protected:
     // Called once the page is in the history.

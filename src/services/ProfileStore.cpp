@@ -48,6 +48,14 @@ bool queryCarriesPassword(const QString &address)
     return false;
 }
 
+ProfileWriteResult goneResult()
+{
+    ProfileWriteResult result;
+    result.error = QStringLiteral("the profile is no longer stored");
+    result.gone = true;
+    return result;
+}
+
 QString notAListError(const QString &key, const QString &why)
 {
     return QStringLiteral("the text stored under %1 is %2; it is left unchanged").arg(key, why);
@@ -258,12 +266,55 @@ ProfileWriteResult ProfileStore::replaceAll(const QList<ProfileRecord> &records)
     return write(records);
 }
 
+int ProfileStore::positionOf(const QList<ProfileRecord> &records, const ProfileRecord &shown)
+{
+    const QString id = shown.profileId();
+    const auto match = id.isEmpty()
+                           ? std::find(records.cbegin(), records.cend(), shown)
+                           : std::find_if(records.cbegin(), records.cend(),
+                                          [&](const ProfileRecord &r) { return r.profileId() == id; });
+    return match == records.cend() ? -1 : int(match - records.cbegin());
+}
+
+ProfileWriteResult ProfileStore::deleteRecord(const ProfileRecord &shown)
+{
+    loadKey();
+    ProfileListResult list = read();
+    if (!list.ok())
+        return ProfileWriteResult{list.error};
+    const int position = positionOf(list.records, shown);
+    if (position < 0)
+        return goneResult();
+    list.records.removeAt(position);
+    ProfileWriteResult result = write(list.records);
+    if (result.ok())
+        result.position = position;
+    return result;
+}
+
+ProfileWriteResult ProfileStore::replaceRecord(const ProfileRecord &shown, const ProfileRecord &record)
+{
+    loadKey();
+    const ProfileListResult list = read();
+    if (!list.ok())
+        return ProfileWriteResult{list.error};
+    const int position = positionOf(list.records, shown);
+    if (position < 0)
+        return goneResult();
+    return placeAndWrite(list.records, position, record);
+}
+
 QString ProfileStore::newProfileName(const QList<ProfileRecord> &records)
+{
+    return freeProfileName(records, records.size() + 1);
+}
+
+QString ProfileStore::freeProfileName(const QList<ProfileRecord> &records, qsizetype first)
 {
     QSet<QString> used;
     for (const ProfileRecord &record : records)
         used.insert(record.name());
-    qsizetype number = records.size() + 1;
+    qsizetype number = first;
     while (used.contains(kProfilePrefix + QString::number(number)))
         ++number;
     return kProfilePrefix + QString::number(number);

@@ -26,6 +26,7 @@ struct ProfileWriteResult
     QString error;          // empty on success; the stored text is then unchanged
     int position = -1;      // where the written record now is (upsert, put)
     bool replaced = false;  // the record took the place of a stored one (upsert, put)
+    bool gone = false;      // the record to change is no longer stored (nothing was written)
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -79,10 +80,20 @@ public:
     // Writes records as the whole list; rows marked `isDemo` are left out.
     ProfileWriteResult replaceAll(const QList<ProfileRecord> &records);
 
+    // A screen acts on records it read earlier, and the list may have changed since (another screen
+    // deleted or added records). These find the record afresh: by its `profileId` when it has one,
+    // else by its whole content; one that is no longer stored changes nothing (`gone`, with an error).
+    ProfileWriteResult deleteRecord(const ProfileRecord &shown);
+    ProfileWriteResult replaceRecord(const ProfileRecord &shown, const ProfileRecord &record);
+    // Where the record read earlier as shown is in records now; -1 when it is not there.
+    static int positionOf(const QList<ProfileRecord> &records, const ProfileRecord &shown);
+
     // "Profile " + the first number from (stored count + 1) upward that no stored record's name uses;
     // nothing when the stored list cannot be read.
     std::optional<QString> newProfileName() const;
     static QString newProfileName(const QList<ProfileRecord> &records);
+    // "Profile " + the first number from first upward that no record's name uses.
+    static QString freeProfileName(const QList<ProfileRecord> &records, qsizetype first);
 
     // prefix + milliseconds since the epoch + "_" + 8 random lower-case hexadecimal digits.
     static QString generateProfileId(const QString &prefix);

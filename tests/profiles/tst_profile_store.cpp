@@ -169,6 +169,13 @@ private:
 
     ProfileStore store() { return ProfileStore(prefs.get(), protection.get()); }
     QString raw() const { return prefs->getString(QStringLiteral("local_profiles")).value_or(QString()); }
+    QStringList names()
+    {
+        QStringList out;
+        for (const ProfileRecord &r : store().readAll().records)
+            out << r.name();
+        return out;
+    }
     QByteArray iniFile() const { return test::readFile(prefs->filePath()); }
 
     // Every check on the stored text and the values read back for an expected list.
@@ -469,6 +476,56 @@ private Q_SLOTS:
         edited.set(QStringLiteral("password"), kPw2);
         QVERIFY(profiles.putAt(0, edited).ok());
         QCOMPARE(store().readAll().records.at(0).password(), kPw2);
+    }
+
+    // Records read earlier are found afresh: by id, else by their content with the secrets in clear
+    // (their sealed forms change with every write of the list).
+    void recordsReadEarlierAreFoundAfresh()
+    {
+        ProfileRecord a = m3uWithCredentials(QStringLiteral("A"), kPw1, QString());
+        ProfileRecord b = m3uWithCredentials(QStringLiteral("B"), kPw2, QString());
+        ProfileRecord c = xtreamAccount(QStringLiteral("C"), kPw3, QStringLiteral("xtream_c"));
+        a.remove(QStringLiteral("profileId"));
+        b.remove(QStringLiteral("profileId"));
+        ProfileStore profiles = store();
+        QVERIFY(profiles.replaceAll({a, b, c}).ok());
+        const QList<ProfileRecord> shown = profiles.readAll().records;
+        QCOMPARE(shown.size(), 3);
+
+        // Another write seals every secret anew; A is still found by its content.
+        QVERIFY(profiles.replaceAll(shown).ok());
+        QCOMPARE(ProfileStore::positionOf(profiles.readAll().records, shown.at(0)), 0);
+
+        // C is found by its id wherever it now is, and whatever else changed in it.
+        ProfileRecord movedC = shown.at(2);
+        movedC.set(QStringLiteral("username"), QStringLiteral("carol"));
+        QVERIFY(profiles.replaceAll({movedC, shown.at(0), shown.at(1)}).ok());
+        QCOMPARE(ProfileStore::positionOf(profiles.readAll().records, shown.at(2)), 0);
+
+        ProfileWriteResult deleted = profiles.deleteRecord(shown.at(1));
+        QVERIFY2(deleted.ok(), qPrintable(deleted.error));
+        QCOMPARE(deleted.position, 2);
+        QCOMPARE(names(), QStringList({"C", "A"}));
+
+        // A record that has gone, or has changed since it was read (no id), changes nothing.
+        const QString before = raw();
+        const ProfileWriteResult gone = profiles.deleteRecord(shown.at(1));
+        QVERIFY(gone.gone && !gone.ok());
+        ProfileRecord changedA = shown.at(0);
+        QVERIFY(profiles.replaceRecord(shown.at(0), changedA).ok()); // unchanged content: found
+        changedA.set(QStringLiteral("url"), QStringLiteral("http://elsewhere"));
+        QVERIFY(profiles.replaceRecord(shown.at(0), changedA).ok());
+        const QString afterEdit = raw();
+        QVERIFY(afterEdit != before);
+        const ProfileWriteResult stale = profiles.replaceRecord(shown.at(0), b);
+        QVERIFY(stale.gone);
+        QCOMPARE(raw(), afterEdit);
+        const QList<ProfileRecord> left = profiles.readAll().records;
+        QCOMPARE(left.size(), 2);
+        QCOMPARE(left.at(0).toVariantMap(), movedC.toVariantMap());
+        QCOMPARE(left.at(1).toVariantMap(), changedA.toVariantMap());
+        for (const QString &secret : {kPw1, kPw2, kPw3})
+            QVERIFY(!iniFile().contains(secret.toUtf8()));
     }
 
     void textThatIsNotAListIsNeverOverwritten_data()

@@ -458,6 +458,15 @@ private Q_SLOTS:
             << "isDemo=false;isGateway=false;isM3U=true;m3uFilePath=\"/data/p.m3u\";profileId=\"m3u_1\""
             << "isDemo=false;isGateway=false;profileId=\"m3u_1\"";
 
+        ProfileArguments fileWithoutId;
+        fileWithoutId.isM3U = true;
+        fileWithoutId.m3uFilePath = QStringLiteral("/data/p.m3u");
+        QTest::newRow("playlist file without a profile id") << fileWithoutId
+            << "isDemo=false;isGateway=false;isM3U=true;m3uFilePath=\"/data/p.m3u\";profileId=\"\""
+            << "isDemo=false;isGateway=false;isM3U=true;m3uFilePath=\"/data/p.m3u\";profileId=\"\""
+            << "isDemo=false;isGateway=false;isM3U=true;m3uFilePath=\"/data/p.m3u\";profileId=\"\""
+            << "isDemo=false;isGateway=false;profileId=\"\"";
+
         ProfileArguments flagOnly;
         flagOnly.isM3U = true;
         QTest::newRow("M3U flag without a path") << flagOnly

@@ -1,14 +1,18 @@
 #include "l10n/AppLocalizations.h"
 #include "models/ProfileRecord.h"
+#include "platform/AppPaths.h"
 #include "platform/DataProtection.h"
 #include "platform/NavigationService.h"
+#include "platform/Overlay.h"
 #include "platform/Preferences.h"
 #include "playlist/DownloadPlaylistPage.h"
+#include "screens/home/HomePage.h"
 #include "screens/profiles/LocalPlaylistController.h"
 #include "screens/profiles/LocalPlaylistPage.h"
 #include "screens/profiles/M3UController.h"
 #include "screens/profiles/NewCheckM3UPage.h"
 #include "screens/profiles/ProfileOpening.h"
+#include "screens/profiles/ProfileTexts.h"
 #include "screens/profiles/Profiles.h"
 #include "screens/profiles/XtreamController.h"
 #include "screens/profiles/Xtreamcodes.h"
@@ -60,6 +64,50 @@ QString storedText()
 QList<ProfileRecord> stored()
 {
     return ProfileStore().readAll().records;
+}
+
+// JSON written with single quotes, for fixtures that hold many double quotes.
+QByteArray jq(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+void storeList(const QByteArray &json)
+{
+    Preferences::instance().setString(QString::fromLatin1(ProfileStore::kLocalProfilesKey), QString::fromUtf8(json));
+}
+
+// "name/id" of each stored record, in order ("name/-" for a record without an id).
+QString storedSummary()
+{
+    QStringList out;
+    for (const ProfileRecord &r : stored())
+        out << r.name() + QLatin1Char('/') + (r.contains("profileId") ? r.profileId() : QStringLiteral("-"));
+    return out.join(QLatin1Char(','));
+}
+
+// The names of a screen's rows after the demo row.
+QStringList rowNames(const Profiles &screen)
+{
+    QStringList out;
+    for (const QVariant &row : screen.displayRows().mid(1))
+        out << row.toMap().value("name").toString();
+    return out;
+}
+
+int screenPositionOf(const Profiles &screen, const QString &name)
+{
+    const QVariantList rows = screen.displayRows();
+    for (int i = 1; i < rows.size(); ++i) {
+        if (rows.at(i).toMap().value("name").toString() == name)
+            return i;
+    }
+    return -1;
+}
+
+QJsonObject localPlaylists()
+{
+    return QJsonDocument::fromJson(Preferences::instance().stringOr(QStringLiteral("local_playlists")).toUtf8()).object();
 }
 
 // A navigation service with a root page under the page being tested.
@@ -342,6 +390,392 @@ private Q_SLOTS:
         ProfileStore().saveProfileLocally("B", "http://b", "", "", "m3u_b", "m3u_without_credentials");
         n.nav.pop();
         QCOMPARE(screen->displayRows().size(), 3);
+    }
+
+    // --- rows read earlier than the last change of the list
+    void deleteFromAnOlderProfilesScreen()
+    {
+        // Screen 1 -> hub -> avatar -> screen 2, delete A there -> back, back -> screen 1, delete B.
+        storeList(jq("[{'profileId':'m3u_a','name':'A','url':'http://a','type':'m3u_without_credentials'},"
+                  "{'profileId':'m3u_b','name':'B','url':'http://b','type':'m3u_without_credentials'},"
+                  "{'profileId':'m3u_c','name':'C','url':'http://c','type':'m3u_without_credentials'}]"));
+        Preferences::instance().setString(QStringLiteral("local_playlists"),
+                                          QString::fromUtf8(jq("{'A':'/p/a.m3u','B':'/p/b.m3u','C':'/p/c.m3u'}")));
+        Nav n;
+        auto *first = new Profiles();
+        n.nav.push(first);
+        ProfileArguments demo;
+        demo.isDemo = true;
+        n.nav.push(makeHomePage(demo));
+        auto *hub = qobject_cast<HomePage *>(n.nav.currentPage());
+        QVERIFY(hub);
+        hub->_openProfiles();
+        auto *second = qobject_cast<Profiles *>(n.nav.currentPage());
+        QVERIFY(second && second != first);
+        second->deleteProfile(screenPositionOf(*second, "A"));
+        QCOMPARE(storedSummary(), QStringLiteral("B/m3u_b,C/m3u_c"));
+        QVERIFY(n.nav.pop());
+        QVERIFY(n.nav.pop());
+        QCOMPARE(n.nav.currentPage(), first);
+        // Shown again: the rows are those of the list as it is now.
+        QCOMPARE(rowNames(*first), QStringList({"B", "C"}));
+        first->deleteProfile(screenPositionOf(*first, "B"));
+        QCOMPARE(storedSummary(), QStringLiteral("C/m3u_c"));
+        QCOMPARE(localPlaylists(), QJsonObject({{"C", "/p/c.m3u"}}));
+    }
+
+    void staleDelete_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // what the screen reads
+        QTest::addColumn<QByteArray>("now");    // the list when the tile is deleted
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("expected");  // the stored list afterwards
+        QTest::addColumn<QStringList>("rows");  // the screen's rows afterwards
+        const QByteArray a = jq("{'profileId':'m3u_a','name':'A','url':'http://a','type':'m3u_without_credentials'}");
+        const QByteArray b = jq("{'profileId':'m3u_b','name':'B','url':'http://b','type':'m3u_without_credentials'}");
+        const QByteArray c = jq("{'profileId':'m3u_c','name':'C','url':'http://c','type':'m3u_without_credentials'}");
+        const QByteArray n = jq("{'profileId':'m3u_n','name':'N','url':'http://n','type':'m3u_without_credentials'}");
+        const QByteArray a0 = jq("{'name':'A','url':'http://a','type':'m3u_without_credentials'}");
+        const QByteArray b0 = jq("{'name':'B','url':'http://b','type':'m3u_without_credentials'}");
+        const QByteArray b0edited = jq("{'name':'B','url':'http://b2','type':'m3u_without_credentials'}");
+        const QByteArray c0 = jq("{'name':'C','url':'http://c','type':'m3u_without_credentials'}");
+        const auto list = [](std::initializer_list<QByteArray> items) {
+            return "[" + QByteArrayList(items).join(',') + "]";
+        };
+        QTest::newRow("a record before it was deleted") << list({a, b, c}) << list({b, c}) << "B" << "C/m3u_c"
+                                                        << QStringList({"A", "C"});
+        QTest::newRow("a record was added before it") << list({a, b}) << list({n, a, b}) << "A" << "N/m3u_n,B/m3u_b"
+                                                      << QStringList({"B"});
+        QTest::newRow("without ids: found by content") << list({a0, b0, c0}) << list({b0, c0}) << "B" << "C/-"
+                                                       << QStringList({"A", "C"});
+        QTest::newRow("gone: nothing changes, rows reload") << list({a, b, c}) << list({a, c}) << "B" << "A/m3u_a,C/m3u_c"
+                                                            << QStringList({"A", "C"});
+        QTest::newRow("without an id and changed since: gone") << list({a0, b0}) << list({a0, b0edited}) << "B"
+                                                               << "A/-,B/-" << QStringList({"A", "B"});
+    }
+
+    void staleDelete()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, now);
+        QFETCH(QString, tile);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, rows);
+        storeList(before);
+        Profiles screen;
+        storeList(now);
+        screen.deleteProfile(screenPositionOf(screen, tile));
+        QCOMPARE(storedSummary(), expected);
+        QCOMPARE(rowNames(screen), rows);
+    }
+
+    void staleEdit_data()
+    {
+        QTest::addColumn<QString>("page");     // the editor
+        QTest::addColumn<QByteArray>("now");   // the list when the editor saves
+        QTest::addColumn<QString>("expected"); // name/id/address of each stored record afterwards ("" = unchanged)
+        const QByteArray a = jq("{'profileId':'m3u_a','name':'A','url':'http://a','type':'m3u_without_credentials'}");
+        const QByteArray c = jq("{'profileId':'m3u_c','name':'Same','url':'http://c','type':'m3u_without_credentials'}");
+        const QByteArray x = jq("{'name':'Same','username':'u','password':'p','serverUrl':'http://old','type':'xtream','profileId':'xtream_x','createdAt':1}");
+        const QByteArray m = jq("{'profileId':'m3u_m','name':'Same','url':'http://old:80','username':'u','password':'p','type':'m3u_with_credentials'}");
+        QTest::newRow("account page, a record before it deleted") << "xtream" << "[" + x + "," + c + "]"
+                                                                  << "Same/xtream_x/http://new:8080,Same/m3u_c/http://c";
+        QTest::newRow("account page, edited record gone") << "xtream" << "[" + a + "," + c + "]" << "";
+        QTest::newRow("source page, a record before it deleted") << "source" << "[" + m + "," + c + "]"
+                                                                 << "Same/m3u_m/http://new:8080,Same/m3u_c/http://c";
+        QTest::newRow("source page, edited record gone") << "source" << "[" + a + "," + c + "]" << "";
+    }
+
+    void staleEdit()
+    {
+        QFETCH(QString, page);
+        QFETCH(QByteArray, now);
+        QFETCH(QString, expected);
+        server.route("GET", "/player_api.php", FixtureResponse::json("{\"user_info\":{\"auth\":1}}"));
+        const QByteArray a = jq("{'profileId':'m3u_a','name':'A','url':'http://a','type':'m3u_without_credentials'}");
+        const QByteArray c = jq("{'profileId':'m3u_c','name':'Same','url':'http://c','type':'m3u_without_credentials'}");
+        const QByteArray x = jq("{'name':'Same','username':'u','password':'p','serverUrl':'http://old','type':'xtream','profileId':'xtream_x','createdAt':1}");
+        const QByteArray m = jq("{'profileId':'m3u_m','name':'Same','url':'http://old:80','username':'u','password':'p','type':'m3u_with_credentials'}");
+        const bool xtream = page == QLatin1String("xtream");
+        storeList("[" + a + "," + (xtream ? x : m) + "," + c + "]");
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->handleEditPress(2);
+        storeList(now);
+        const QString before = storedText();
+        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+        if (xtream) {
+            auto *editor = qobject_cast<Xtreamcodes *>(n.nav.currentPage());
+            QVERIFY(editor);
+            editor->controller()->setServerUrl(address);
+            editor->controller()->_onSaveTap();
+            QVERIFY(waitFor([&] { return !editor->controller()->isChecking(); }));
+            if (expected.isEmpty()) {
+                QCOMPARE(n.nav.currentPage(), editor);
+                QCOMPARE(n.nav.snackbars()->message(), QStringLiteral("Failed to save profile: the profile is no longer stored"));
+            }
+        } else {
+            auto *editor = qobject_cast<NewCheckM3UPage *>(n.nav.currentPage());
+            QVERIFY(editor);
+            editor->controller()->setM3uUrl("http://new:8080/get.php?username=u2&password=p2");
+            await(editor->controller()->checkM3UAndProceed());
+            if (expected.isEmpty()) {
+                QCOMPARE(n.nav.currentPage(), editor);
+                QCOMPARE(editor->controller()->errorMessage(), ProfileTexts::profileNoLongerStored());
+                QVERIFY(!editor->controller()->isLoading());
+            }
+        }
+        if (expected.isEmpty()) {
+            QVERIFY(!n.hub());
+            QCOMPARE(storedText(), before);
+            return;
+        }
+        QVERIFY(n.hub());
+        QStringList summary;
+        for (const ProfileRecord &r : stored())
+            summary << r.name() + '/' + r.profileId() + '/' + r.serverAddress();
+        QCOMPARE(summary.join(','), QString(expected).replace("http://new:8080", xtream ? address : "http://new:8080"));
+    }
+
+    void accountPageNewNamesAreFree_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("snackbar");
+        QTest::newRow("appended: the count + 1 is taken")
+            << QByteArray(jq("[{'profileId':'m3u_1','name':'Profile 2','url':'http://a','type':'m3u_without_credentials'}]"))
+            << 5 << "Profile 3" << "Profile created successfully";
+        QTest::newRow("edited record without a name: its position + 1 is taken")
+            << QByteArray(jq("[{'username':'u','password':'p','serverUrl':'http://s','type':'xtream','profileId':'xtream_1'},"
+                  "{'profileId':'m3u_1','name':'Profile 1','url':'http://a','type':'m3u_without_credentials'}]"))
+            << 0 << "Profile 2" << "Profile updated successfully";
+    }
+
+    void accountPageNewNamesAreFree()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(int, position);
+        QFETCH(QString, name);
+        QFETCH(QString, snackbar);
+        server.route("GET", "/player_api.php", FixtureResponse::json("{\"user_info\":{}}"));
+        storeList(list);
+        Nav n;
+        auto *page = new Xtreamcodes(map({{"username", "u"}, {"password", "p"}, {"type", "xtream"}}), position);
+        n.nav.push(page);
+        page->controller()->setServerUrl(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        page->controller()->_onSaveTap();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }));
+        QCOMPARE(n.nav.snackbars()->message(), snackbar);
+        QCOMPARE(Preferences::instance().stringOr("current_profile_name"), name);
+        QStringList names;
+        for (const ProfileRecord &r : stored())
+            names << r.name();
+        QCOMPARE(names.count(name), 1);
+    }
+
+    // --- the delete confirmation
+    void deleteConfirmation_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cancel") << "cancel" << "A/m3u_a,B/m3u_b";
+        QTest::newRow("click outside") << "outside" << "A/m3u_a,B/m3u_b";
+        QTest::newRow("delete") << "delete" << "A/m3u_a";
+    }
+
+    void deleteConfirmation()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+        storeList(jq("[{'profileId':'m3u_a','name':'A','url':'http://a','type':'m3u_without_credentials'},"
+                     "{'profileId':'m3u_b','name':'B','url':'http://b','type':'m3u_without_credentials'}]"));
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->_showDeleteConfirmation(2);
+        auto *dialog = qobject_cast<ConfirmDialog *>(n.nav.topOverlay());
+        QVERIFY(dialog);
+        const auto &texts = AppLocalizations::current();
+        QCOMPARE(dialog->title(), texts.deleteProfileTitle());
+        QCOMPARE(dialog->message(), texts.deleteProfileQuestion());
+        QCOMPARE(dialog->cancelText(), texts.cancelButton());
+        QCOMPARE(dialog->confirmText(), texts.deleteButton());
+        QVERIFY(dialog->dismissible());
+        // Nothing goes before the answer.
+        QCoreApplication::processEvents();
+        QCOMPARE(storedSummary(), QStringLiteral("A/m3u_a,B/m3u_b"));
+        QCOMPARE(screen->displayRows().size(), 3);
+        if (answer == QLatin1String("cancel"))
+            dialog->close(false);
+        else if (answer == QLatin1String("outside"))
+            n.nav.dismissTopOverlay();
+        else
+            dialog->close(true);
+        QCOMPARE(n.nav.overlayCount(), 0);
+        const int rows = answer == QLatin1String("delete") ? 2 : 3;
+        // The answer reaches the screen through a queued resume.
+        QVERIFY(waitFor([&] { return screen->displayRows().size() == rows && storedSummary() == expected; }, 1000));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(storedSummary(), expected);
+        QCOMPARE(screen->displayRows().size(), rows);
+    }
+
+    // --- opening an M3U URL profile that has no local copy yet
+    void openingWithoutALocalCopyDownloadsFirst()
+    {
+        server.route("GET", "/open/list.m3u",
+                     FixtureResponse::text("#EXTM3U\n#EXTINF:-1,One\nhttp://s/1\n#EXTINF:-1,Dup\nhttp://s/1\n"));
+        const QString url = server.url("/open/list.m3u").toString();
+        storeList(jq("[{'profileId':'m3u_d','name':'Dl','url':'") + url.toUtf8()
+                  + jq("','username':'','password':'','type':'m3u_without_credentials'}]"));
+        // An entry of another profile, and a stale one of this profile whose file is gone.
+        Preferences::instance().setString(QStringLiteral("local_playlists"),
+                                          QString::fromUtf8(jq("{'Other':'/p/other.m3u','Dl':'/gone/dl.m3u'}")));
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->_onProfileTap(1);
+        QVERIFY(waitFor([&] { return qobject_cast<DownloadPlaylistPage *>(n.nav.currentPage()) != nullptr; }));
+        QCOMPARE(qobject_cast<DownloadPlaylistPage *>(n.nav.currentPage())->url(), url);
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }, 8000));
+        // The download page was replaced by the hub, over the profiles screen.
+        QCOMPARE(n.nav.depth(), 3);
+        QCOMPARE(n.nav.pageAt(1), screen);
+        const ProfileArguments hub = *n.hub();
+        QVERIFY(hub.isM3U && hub.m3uFilePath);
+        QCOMPARE(hub.profileId, std::optional<QString>("m3u_d"));
+        QFile copy(*hub.m3uFilePath);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("#EXTM3U\n#EXTINF:-1,One\nhttp://s/1"));
+        const QJsonObject playlists = localPlaylists();
+        QCOMPARE(playlists.value("Other").toString(), QStringLiteral("/p/other.m3u"));
+        QCOMPARE(playlists.value("Dl").toString(), *hub.m3uFilePath);
+        QCOMPARE(requestsFor(server, "/open/list.m3u"), 1);
+    }
+
+    // --- the source entry page: the Xtream-codes mode and an edit
+    void sourcePageXtreamModeSubmit()
+    {
+        storeList(jq("[{'profileId':'m3u_1','name':'Profile 2','url':'http://a','type':'m3u_without_credentials'}]"));
+        Nav n;
+        auto *page = new NewCheckM3UPage();
+        n.nav.push(page);
+        M3UController *c = page->controller();
+        c->setXtreamMode(true);
+        c->setServerUrl("  panel.example:8080/ ");
+        c->setUsername(" bob ");
+        c->setPassword(" pw ");
+        page->_handleSubmit();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }));
+        QCOMPARE(n.nav.depth(), 1);
+        QVERIFY(!c->isLoading());
+        const QList<ProfileRecord> records = stored();
+        QCOMPARE(records.size(), 2);
+        const ProfileRecord &r = records[1];
+        QCOMPARE(r.keys(), QStringList({"profileId", "name", "url", "username", "password", "type", "updatedAt"}));
+        QCOMPARE(r.name(), QStringLiteral("Profile 3"));
+        QCOMPARE(r.url(), QStringLiteral("panel.example:8080/"));
+        QCOMPARE(r.username(), QStringLiteral("bob"));
+        QCOMPARE(r.password(), QStringLiteral("pw"));
+        QCOMPARE(r.type(), QStringLiteral("xtream"));
+        QVERIFY(r.profileId().startsWith("m3u_"));
+        QVERIFY(!storedText().contains("\"pw\""));
+        QCOMPARE(argsText(*n.hub()),
+                 "u='bob' p='pw' s='panel.example:8080/' id='" + r.profileId() + "' m3u=0 path=- demo=0 gw=0 key=0");
+        QCOMPARE(requestsFor(server, "/player_api.php"), 0);
+    }
+
+    void sourcePageEditSubmit()
+    {
+        server.route("GET", "/edit/new.m3u", FixtureResponse::text("#EXTM3U\n#EXTINF:-1,One\nhttp://s/1\n"));
+        storeList(jq("[{'profileId':'m3u_o','name':'Other','url':'http://other','type':'m3u_without_credentials'},"
+                     "{'profileId':'m3u_e','name':'Mine','url':'http://old/list','username':'','password':'','type':'m3u_without_credentials','updatedAt':1}]"));
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->handleEditPress(2);
+        auto *editor = qobject_cast<NewCheckM3UPage *>(n.nav.currentPage());
+        QVERIFY(editor);
+        QVERIFY(editor->isEditing());
+        QCOMPARE(editor->controller()->m3uUrl(), QStringLiteral("http://old/list"));
+        const QString url = server.url("/edit/new.m3u").toString();
+        editor->controller()->setM3uUrl(url);
+        editor->_handleSubmit();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }, 8000));
+        QCOMPARE(n.nav.depth(), 1);
+        const QList<ProfileRecord> records = stored();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].url(), QStringLiteral("http://other"));
+        QCOMPARE(records[1].name(), QStringLiteral("Mine"));
+        QCOMPARE(records[1].profileId(), QStringLiteral("m3u_e"));
+        QCOMPARE(records[1].url(), url);
+        QVERIFY(records[1].updatedAt() > 1);
+        QCOMPARE(n.hub()->profileId, std::optional<QString>("m3u_e"));
+        QVERIFY(n.hub()->isM3U && n.hub()->m3uFilePath && QFile::exists(*n.hub()->m3uFilePath));
+    }
+
+    // --- the Xtream-codes account page's snackbars
+    void accountPageSnackbars_data()
+    {
+        QTest::addColumn<QString>("password"); // typed into the password field
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QByteArray>("list");   // local_profiles
+        QTest::addColumn<QString>("title");     // "" = no snackbar
+        QTest::addColumn<QString>("message");   // the message, or its beginning for "Error"
+        QTest::addColumn<bool>("green");
+        const auto &texts = AppLocalizations::current();
+        const QByteArray one = jq("[{'name':'Acc','username':'u','password':'p','serverUrl':'http://s','type':'xtream','profileId':'xtream_1','createdAt':1}]");
+        QTest::newRow("empty field") << "" << 0 << one << texts.errorTitle() << texts.pleaseFillAllFields() << false;
+        QTest::newRow("updated") << "pw" << 0 << one << "Success" << "Profile updated successfully" << true;
+        QTest::newRow("created") << "pw" << 4 << one << "Success" << "Profile created successfully" << true;
+        QTest::newRow("store unreadable") << "pw" << 0 << QByteArray("{not a list") << "Error"
+                                          << "Failed to save profile: " << false;
+        QTest::newRow("refused login: the error box, no snackbar") << "refused" << 0 << one << "" << "" << false;
+    }
+
+    void accountPageSnackbars()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, position);
+        QFETCH(QByteArray, list);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(bool, green);
+        server.route("GET", "/player_api.php", [](const FixtureRequest &r) {
+            return r.queryValue("password") == QLatin1String("refused") ? FixtureResponse::json("{}", 401)
+                                                                       : FixtureResponse::json("{\"user_info\":{}}");
+        });
+        storeList(list);
+        const QString before = storedText();
+        Nav n;
+        auto *page = new Xtreamcodes(map({{"name", "Acc"}, {"username", "u"}, {"type", "xtream"}}), position);
+        n.nav.push(page);
+        XtreamController *c = page->controller();
+        c->setServerUrl(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        c->setPassword(password);
+        c->_onSaveTap();
+        QVERIFY(waitFor([&] { return !c->isChecking(); }));
+        QCOMPARE(n.nav.overlayCount(), 0);
+        SnackbarQueue *bar = n.nav.snackbars();
+        if (title.isEmpty()) {
+            QVERIFY(!bar->showing());
+            QCOMPARE(c->errorText(), AppLocalizations::current().linkInvalid());
+            QCOMPARE(storedText(), before);
+            return;
+        }
+        QVERIFY(bar->showing());
+        QCOMPARE(bar->title(), title);
+        QVERIFY2(bar->message().startsWith(message), qPrintable(bar->message()));
+        QCOMPARE(bar->color(), green ? SnackbarRequest::successColor() : SnackbarRequest::errorColor());
+        QVERIFY(bar->atBottom());
+        QCOMPARE(n.hub().has_value(), green);
+        if (!green) {
+            QCOMPARE(n.nav.currentPage(), page);
+            QCOMPARE(storedText(), before);
+        }
     }
 
     // --- the source entry page
@@ -669,6 +1103,56 @@ private Q_SLOTS:
         QCOMPARE(list[0].url(), QStringLiteral("/other.m3u"));
         QCOMPARE(list[1].profileId(), QStringLiteral("local_edit"));
         QCOMPARE(Preferences::instance().stringOr("current_profile_name"), QStringLiteral("my"));
+    }
+
+    void copyPathStaysInItsFolder_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("kept"); // the id is the file name as it is
+        QTest::newRow("an id the page makes") << "local_1700000000000_0a1b2c3d" << true;
+        QTest::newRow("parent folders") << "../../escape" << false;
+        QTest::newRow("absolute path") << "/tmp/escape" << false;
+        QTest::newRow("backslashes") << "..\\..\\escape" << false;
+        QTest::newRow("only dots") << ".." << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void copyPathStaysInItsFolder()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, kept);
+        const QString folder = QDir(AppPaths::documentsDir()).absoluteFilePath(QStringLiteral("playlists"));
+        const QString path = LocalPlaylistController::copyPathFor(id);
+        const QFileInfo info(path);
+        QCOMPARE(QDir::cleanPath(info.absolutePath()), QDir::cleanPath(folder));
+        QVERIFY(!info.fileName().contains('/') && !info.fileName().contains('\\'));
+        QVERIFY(!info.fileName().startsWith('.'));
+        QCOMPARE(info.fileName() == id + "_optimized.m3u", kept);
+        // Two ids that differ only in the characters dropped do not share a copy.
+        if (!kept)
+            QVERIFY(LocalPlaylistController::copyPathFor(id + "/") != path);
+    }
+
+    void handEditedIdWritesInsideThePlaylistsFolder()
+    {
+        const QString chosen = files.filePath(QStringLiteral("edited.m3u"));
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#EXTM3U\n#EXTINF:-1,A\nhttp://a/1\n");
+        f.close();
+        const QString outside = QDir(AppPaths::documentsDir()).absoluteFilePath(QStringLiteral("escape_optimized.m3u"));
+        QFile::remove(outside);
+        Nav n;
+        auto *page = new LocalPlaylistPage(map({{"name", "E"}, {"url", chosen}, {"profileId", "../escape"}}), 0);
+        n.nav.push(page);
+        page->controller()->_onSaveTap();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }));
+        QVERIFY(!QFile::exists(outside));
+        const QString copy = *n.hub()->m3uFilePath;
+        QCOMPARE(copy, LocalPlaylistController::copyPathFor("../escape"));
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(QDir::cleanPath(QFileInfo(copy).absolutePath()),
+                 QDir::cleanPath(QDir(AppPaths::documentsDir()).absoluteFilePath(QStringLiteral("playlists"))));
     }
 
     void localPlaylistMissingFile()

@@ -1,8 +1,10 @@
+#include "platform/ControllerRegistry.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "screens/status/VersionStatusPage.h"
 #include "services/InstallRegistration.h"
+#include "services/NotificationService.h"
 #include "services/VersionChecker.h"
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
@@ -24,6 +26,15 @@ class AskingPage : public Page
     Q_OBJECT
 public:
     QUrl viewSource() const override { return {}; }
+};
+
+// A controller whose start hook counts its runs.
+class HookedController : public QObject
+{
+    Q_OBJECT
+public:
+    int inits = 0;
+    Q_INVOKABLE void onInit() { ++inits; }
 };
 
 } // namespace
@@ -249,6 +260,62 @@ private Q_SLOTS:
         qobject_cast<ConfirmDialog *>(nav.topOverlay())->close(true);
         QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 1000);
         QCOMPARE(nav.depth(), 1);
+    }
+
+    void registryKeepsControllersForTheirPage()
+    {
+        ControllerRegistry registry;
+        NavigationService nav;
+        registry.setNavigation(&nav);
+        // Put before the first page: stays for the whole run.
+        QPointer<HookedController> early = new HookedController;
+        registry.put(early);
+        QCOMPARE(early->inits, 1);
+        nav.push(new PlaceholderPage(QStringLiteral("Root")));
+        nav.push(new PlaceholderPage(QStringLiteral("Form")));
+        QPointer<HookedController> owned = new HookedController;
+        QPointer<HookedController> permanent = new HookedController;
+        QObject holder;
+        QPointer<HookedController> parented = new HookedController;
+        parented->setParent(&holder);
+        registry.put(owned);
+        registry.put(permanent, true);
+        registry.put(parented);
+        QCOMPARE(owned->inits, 1);
+        QCOMPARE(permanent->inits, 1);
+        QCOMPARE(registry.count(), 4);
+        QCOMPARE(registry.find<HookedController>(), early.data());
+
+        // The form page leaves the history: its own controller goes, the others stay; one that has a
+        // parent of its own is let go of but not deleted.
+        QVERIFY(nav.pop());
+        QTRY_VERIFY_WITH_TIMEOUT(owned.isNull(), 2000);
+        QCOMPARE(registry.count(), 2);
+        QVERIFY(early && permanent && parented);
+        QCOMPARE(parented->parent(), &holder);
+
+        // A controller put while the root is shown goes with the root, whatever replaces it.
+        QPointer<HookedController> rootOwned = new HookedController;
+        registry.put(rootOwned);
+        nav.clearAndPush(new PlaceholderPage(QStringLiteral("Other")));
+        QTRY_VERIFY_WITH_TIMEOUT(rootOwned.isNull(), 2000);
+        QVERIFY(early && permanent);
+        QCOMPARE(registry.count(), 2);
+    }
+
+    void registeringTheNotificationServiceStartsIt()
+    {
+        test::TempDataDir data;
+        Preferences prefs(data.path() + QStringLiteral("/p.ini"));
+        prefs.setString(QStringLiteral("notifications"), QStringLiteral("[{\"title\":\"a\",\"isRead\":false},{\"title\":\"b\"}]"));
+        QObject holder; // the registry takes only controllers without a parent
+        NotificationService service(&prefs, &holder);
+        QCOMPARE(service.notifications().size(), 0);
+        ControllerRegistry registry;
+        registry.put(&service);
+        // The start hook alone loads the stored list.
+        QVERIFY(waitFor([&] { return service.notifications().size() == 2; }, 2000));
+        QCOMPARE(registry.find<NotificationService>(), &service);
     }
 
     void registration_data()

@@ -332,7 +332,7 @@ QVariantMap HomePage::contentArguments(bool forMovies) const
         map.insert(QStringLiteral("isDemo"), false);
         map.insert(QStringLiteral("isGateway"), false);
     } else {
-        putIfGiven(map, QStringLiteral("profileId"), args.profileId);
+        map.insert(QStringLiteral("profileId"), args.profileId.value_or(QString()));
         map.insert(QStringLiteral("isM3U"), true);
         map.insert(QStringLiteral("m3uFilePath"), *args.m3uFilePath);
         map.insert(QStringLiteral("isDemo"), false);

@@ -12,6 +12,7 @@
 #include "screens/profiles/ProfileOpening.h"
 #include "services/ProfileStore.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -111,9 +112,28 @@ QString LocalPlaylistController::_generateUniqueProfileId()
     return ProfileStore::generateProfileId(QString::fromLatin1(ProfileStore::kLocalPrefix));
 }
 
+QString LocalPlaylistController::copyFileStem(const QString &profileId)
+{
+    // Ids the pages make are letters, digits and "_" already and stay as they are. A hand-edited id
+    // could name another folder ("/", "\\", ".."): what is left of it after dropping every other
+    // character, and a digest of the whole id so that two such ids never share one copy.
+    QString stem;
+    stem.reserve(profileId.size());
+    for (const QChar c : profileId) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-'))
+            stem.append(c);
+    }
+    if (stem == profileId && !stem.isEmpty())
+        return stem;
+    const QByteArray digest = QCryptographicHash::hash(profileId.toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
+    return (stem.isEmpty() ? QStringLiteral("profile") : stem.left(64)) + QLatin1Char('_') + QString::fromLatin1(digest);
+}
+
 QString LocalPlaylistController::copyPathFor(const QString &profileId)
 {
-    return AppPaths::documentsDir() + QStringLiteral("/playlists/") + profileId + QStringLiteral("_optimized.m3u");
+    return AppPaths::documentsDir() + QStringLiteral("/playlists/") + copyFileStem(profileId)
+        + QStringLiteral("_optimized.m3u");
 }
 
 void LocalPlaylistController::pickM3UFile(const QString &chosen)

@@ -57,8 +57,11 @@ public:
     // The cleaned copy of path in the application's playlists folder, named after the profile id;
     // nothing on failure.
     std::optional<QString> _processAndOptimizePlaylist(const QString &path);
-    // <documents>/playlists/<profile id>_optimized.m3u
+    // <documents>/playlists/<file stem of the profile id>_optimized.m3u
     static QString copyPathFor(const QString &profileId);
+    // The profile id as one file name: itself when it holds only ASCII letters, digits, "_" and "-";
+    // otherwise those characters of it (or "profile"), "_" and 12 hexadecimal digits of its digest.
+    static QString copyFileStem(const QString &profileId);
     static QString _generateUniqueProfileId();
 
     Q_INVOKABLE void onInit() {}

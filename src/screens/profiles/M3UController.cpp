@@ -14,6 +14,7 @@
 #include "services/ProfileStore.h"
 
 #include <QCoroSignal>
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -194,21 +195,58 @@ QString M3UController::_generateUniqueProfileId()
     return ProfileStore::generateProfileId(QString::fromLatin1(ProfileStore::kM3uPrefix));
 }
 
-std::pair<QString, QString> M3UController::nameAndId() const
+std::optional<std::pair<QString, QString>> M3UController::nameAndId() const
 {
     ProfileStore store;
     const ProfileListResult stored = store.readAll();
-    if (editMode && editIndex >= 0 && editIndex < stored.records.size()) {
-        const ProfileRecord &edited = stored.records.at(editIndex);
-        const QString name = edited.contains(QString::fromLatin1(ProfileRecord::kName))
-                                 ? edited.name()
+    int position = -1;
+    if (editMode && edited)
+        position = ProfileStore::positionOf(stored.records, *edited);
+    else if (editMode && editIndex >= 0 && editIndex < stored.records.size())
+        position = editIndex;
+    if (editMode && edited && position < 0)
+        return std::nullopt;
+    if (position >= 0) {
+        const ProfileRecord &record = stored.records.at(position);
+        const QString name = record.contains(QString::fromLatin1(ProfileRecord::kName))
+                                 ? record.name()
                                  : ProfileStore::newProfileName(stored.records);
-        const QString id = edited.contains(QString::fromLatin1(ProfileRecord::kProfileId)) ? edited.profileId()
+        const QString id = record.contains(QString::fromLatin1(ProfileRecord::kProfileId)) ? record.profileId()
                                                                                              : _generateUniqueProfileId();
-        return {name, id};
+        return std::pair{name, id};
     }
     // A name that no stored record uses, so that the store's replace-by-name never overwrites one.
-    return {ProfileStore::newProfileName(stored.records), _generateUniqueProfileId()};
+    return std::pair{ProfileStore::newProfileName(stored.records), _generateUniqueProfileId()};
+}
+
+bool M3UController::save(const QString &name, const QString &url, const QString &username, const QString &password,
+                         const QString &id, const QString &type, const std::optional<QString> &key, bool isKeyAccess,
+                         bool isHiddenKey)
+{
+    ProfileStore store;
+    if (!editMode || !edited) {
+        store.saveProfileLocally(name, url, username, password, id, type, key, isKeyAccess, isHiddenKey);
+        return true;
+    }
+    // Over the edited record itself: another record of the same name stays as it is.
+    const ProfileRecord record = ProfileRecord::forUpsert(name, url, username, password, id, type,
+                                                          QDateTime::currentMSecsSinceEpoch(), key, isKeyAccess,
+                                                          isHiddenKey);
+    const ProfileWriteResult written = store.replaceRecord(*edited, record);
+    if (written.gone) {
+        reportEditedRecordGone();
+        return false;
+    }
+    if (!written.ok())
+        logLine(lcProfiles(), QStringLiteral("❌ Error saving profile locally: ") + written.error);
+    return true;
+}
+
+void M3UController::reportEditedRecordGone()
+{
+    logLine(lcProfiles(), QStringLiteral("❌ Error saving profile locally: the edited profile is no longer stored"));
+    setError(ProfileTexts::profileNoLongerStored());
+    setLoading(false);
 }
 
 void M3UController::openHubAlone(Page *hub)
@@ -285,12 +323,17 @@ QCoro::Task<void> M3UController::checkM3UAndProceed()
 
     const std::optional<QVariantMap> parsed = parseM3UToXtream(input);
     if (parsed && parsed->value(QStringLiteral("type")).toString() == QLatin1String(kWithCredentials)) {
-        const auto [name, id] = nameAndId();
+        const auto target = nameAndId();
+        if (!target) {
+            reportEditedRecordGone();
+            co_return;
+        }
+        const auto &[name, id] = *target;
         const QString url = parsed->value(QStringLiteral("url")).toString();
         const QString user = parsed->value(QStringLiteral("username")).toString();
         const QString pass = parsed->value(QStringLiteral("password")).toString();
-        ProfileStore store;
-        store.saveProfileLocally(name, url, user, pass, id, QString::fromLatin1(kWithCredentials));
+        if (!save(name, url, user, pass, id, QString::fromLatin1(kWithCredentials)))
+            co_return;
         setLoading(false);
         ProfileArguments args;
         args.username = user;
@@ -318,9 +361,14 @@ QCoro::Task<void> M3UController::checkM3UAndProceed()
         setError(AppLocalizations::current().m3uServerError());
         co_return;
     }
-    const auto [name, id] = nameAndId();
-    ProfileStore store;
-    store.saveProfileLocally(name, input, QString(), QString(), id, QString::fromLatin1(kWithoutCredentials));
+    const auto target = nameAndId();
+    if (!target) {
+        reportEditedRecordGone();
+        co_return;
+    }
+    const auto [name, id] = *target;
+    if (!save(name, input, QString(), QString(), id, QString::fromLatin1(kWithoutCredentials)))
+        co_return;
     if (!page || !page->navigation())
         co_return;
     QPointer<NavigationService> navigation = page->navigation();
@@ -347,9 +395,14 @@ QCoro::Task<void> M3UController::createXtreamProfile()
         co_return;
     }
     setLoading(true);
-    const auto [name, id] = nameAndId();
-    ProfileStore store;
-    store.saveProfileLocally(name, server, user, pass, id, QString::fromLatin1(ProfileRecord::kTypeXtream));
+    const auto target = nameAndId();
+    if (!target) {
+        reportEditedRecordGone();
+        co_return;
+    }
+    const auto &[name, id] = *target;
+    if (!save(name, server, user, pass, id, QString::fromLatin1(ProfileRecord::kTypeXtream)))
+        co_return;
     if (!page || !page->navigation()) {
         logLine(lcProfiles(), QStringLiteral("❌ Error creating Xtream profile: the page is not shown"));
         setLoading(false);
@@ -394,7 +447,12 @@ QCoro::Task<void> M3UController::_loadServerFromFirestoreByKey(QString rawKey)
         co_return;
     }
     std::optional<QString> host;
-    const auto [name, id] = nameAndId();
+    const auto target = nameAndId();
+    if (!target) {
+        reportEditedRecordGone();
+        co_return;
+    }
+    const auto [name, id] = *target;
     const QString scriptUrl = AppSettings::apiEndpoint();
     const QString password = AppSettings::keyAccessPassword();
     try {
@@ -404,9 +462,8 @@ QCoro::Task<void> M3UController::_loadServerFromFirestoreByKey(QString rawKey)
         failWithError(QString::fromUtf8(e.what()));
         co_return;
     }
-    ProfileStore store;
-    store.saveProfileLocally(name, scriptUrl, key, password, id, QString::fromLatin1(ProfileRecord::kTypeGateway), key,
-                             true, true);
+    if (!save(name, scriptUrl, key, password, id, QString::fromLatin1(ProfileRecord::kTypeGateway), key, true, true))
+        co_return;
     KeyLookup::applyGatewayHost(host);
     setLoading(false);
     ProfileArguments args;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/ProfileRecord.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -64,6 +66,10 @@ public:
     Q_INVOKABLE qreal scrollTargetFor(int position) const;
 
     void setEditingMode(bool isEditing, int index, const QVariantMap &profileData);
+    // The stored record being edited, as the profiles screen read it. Saving finds it afresh in the
+    // stored list (by its id, else by its content) and replaces it there; when it is no longer stored,
+    // nothing is saved and the error line says so. Without it, the record at the editing index is used.
+    void setEditedRecord(const std::optional<ProfileRecord> &record) { edited = record; }
 
     QCoro::Task<void> checkM3UAndProceed();
     QCoro::Task<void> createXtreamProfile();
@@ -89,8 +95,15 @@ Q_SIGNALS:
     void clearFocusRequested();
 
 private:
-    // Name and id of the record to save: the edited record's in edit mode, else new ones.
-    std::pair<QString, QString> nameAndId() const;
+    // Name and id of the record to save: the edited record's in edit mode, else new ones; nothing when
+    // the edited record is no longer stored.
+    std::optional<std::pair<QString, QString>> nameAndId() const;
+    // Saves through the store's upsert, or over the edited record; false when that has gone (the error
+    // line then says so and isLoading is cleared).
+    bool save(const QString &name, const QString &url, const QString &username, const QString &password,
+              const QString &id, const QString &type, const std::optional<QString> &key = std::nullopt,
+              bool isKeyAccess = false, bool isHiddenKey = false);
+    void reportEditedRecordGone();
     void setLoading(bool on);
     void setError(const QString &text);
     void openHubAlone(Page *hub);
@@ -102,6 +115,7 @@ private:
     bool loading = false;
     bool editMode = false;
     int editIndex = -1;
+    std::optional<ProfileRecord> edited;
     QString error;
 };
 

@@ -36,4 +36,12 @@ QString keyVerificationFailed()
                 "Impossible de vérifier la clé. Vérifiez votre connexion.");
 }
 
+QString profileNoLongerStored()
+{
+    return pick("لم يعد هذا الملف الشخصي محفوظاً",
+                "This profile no longer exists",
+                "Este perfil ya no existe",
+                "Ce profil n'existe plus");
+}
+
 } // namespace qorvex::ProfileTexts

@@ -12,6 +12,8 @@ namespace ProfileTexts {
 QString keyNotAccepted();
 // The profiles screen, when reopening a key-access profile fails (no answer, a malformed reply).
 QString keyVerificationFailed();
+// The profile pages, when the profile being edited was deleted meanwhile (from another screen).
+QString profileNoLongerStored();
 
 } // namespace ProfileTexts
 

@@ -47,6 +47,8 @@ Profiles::Profiles(ProfilesSettings s, QObject *parent)
     , settings(s)
 {
     loadProfiles();
+    // Another screen above this one may have changed the list (a second profiles screen over the hub).
+    connect(this, &Page::shownAgain, this, &Profiles::loadProfiles);
 }
 
 QUrl Profiles::viewSource() const
@@ -193,13 +195,23 @@ void Profiles::handleEditPress(int screenPosition)
     const QString kind = editorKindFor(row);
     const QVariantMap data = editorDataFor(row);
     const int storedPosition = screenPosition - 1;
+    // The editor finds the record it saves over afresh, so that a change of the list in the meantime
+    // does not make it overwrite another record.
+    const std::optional<ProfileRecord> shown = storedPosition >= 0 && storedPosition < records.size()
+                                                   ? std::optional<ProfileRecord>(records.at(storedPosition))
+                                                   : std::nullopt;
     Page *editor = nullptr;
-    if (kind == kNewCheck)
-        editor = new NewCheckM3UPage(data, true, storedPosition);
-    else if (kind == kXtream)
-        editor = new Xtreamcodes(data, storedPosition);
-    else if (kind == kLocal)
+    if (kind == kNewCheck) {
+        auto *page = new NewCheckM3UPage(data, true, storedPosition);
+        page->controller()->setEditedRecord(shown);
+        editor = page;
+    } else if (kind == kXtream) {
+        auto *page = new Xtreamcodes(data, storedPosition);
+        page->controller()->setEditedRecord(shown);
+        editor = page;
+    } else if (kind == kLocal) {
         editor = new LocalPlaylistPage(data, storedPosition);
+    }
     if (!editor)
         return;
     // Reload when the editor leaves the history (popped or replaced); nothing once this screen is gone.
@@ -242,13 +254,15 @@ void Profiles::deleteProfile(int screenPosition)
     Q_EMIT displayRowsChanged();
     if (storedPosition < 0 || storedPosition >= records.size())
         return;
-    records.removeAt(storedPosition);
-    // Only the one record goes: the others are not rewritten (a secret that cannot be opened this run
-    // stays exactly as stored).
+    const ProfileRecord shown = records.takeAt(storedPosition);
+    // The record is looked up afresh (the list may have changed since these rows were read), and only
+    // it goes: the others are not rewritten (a secret that cannot be opened this run stays as stored).
     ProfileStore store;
-    const ProfileWriteResult written = store.deleteAt(storedPosition);
+    const ProfileWriteResult written = store.deleteRecord(shown);
     if (!written.ok()) {
         logLine(lcProfiles(), QStringLiteral("Error deleting profile: ") + written.error);
+        if (written.gone)
+            loadProfiles();
         return;
     }
     _forgetLocalPlaylist(row);

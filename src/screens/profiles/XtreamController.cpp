@@ -288,26 +288,41 @@ QCoro::Task<void> XtreamController::saveProfile()
     QString name;
     if (failure.isEmpty()) {
         const int count = int(stored.records.size());
-        const bool inList = editMode && editPosition >= 0 && editPosition < count;
-        if (inList) {
-            const ProfileRecord &edited = stored.records.at(editPosition);
-            id = edited.contains(QString::fromLatin1(ProfileRecord::kProfileId)) ? edited.profileId()
+        // The edited record where it is now (the list may have changed since the profiles screen read it).
+        int position = -1;
+        if (editMode && edited)
+            position = ProfileStore::positionOf(stored.records, *edited);
+        else if (editMode && editPosition >= 0 && editPosition < count)
+            position = editPosition;
+        if (editMode && edited && position < 0) {
+            failure = QStringLiteral("the profile is no longer stored");
+        } else if (position >= 0) {
+            const ProfileRecord &record = stored.records.at(position);
+            id = record.contains(QString::fromLatin1(ProfileRecord::kProfileId)) ? record.profileId()
                                                                                  : _generateUniqueProfileId();
-            name = edited.contains(QString::fromLatin1(ProfileRecord::kName))
-                       ? edited.name()
-                       : QStringLiteral("Profile ") + QString::number(editPosition + 1);
+            name = record.contains(QString::fromLatin1(ProfileRecord::kName))
+                       ? record.name()
+                       : ProfileStore::freeProfileName(stored.records, position + 1);
         } else {
             id = _generateUniqueProfileId();
-            name = QStringLiteral("Profile ") + QString::number(count + 1);
+            name = ProfileStore::newProfileName(stored.records);
         }
-        const ProfileRecord record = ProfileRecord::forXtreamAccount(name, userText.trimmed(), passText.trimmed(),
-                                                                     serverText.trimmed(), id,
-                                                                     QDateTime::currentMSecsSinceEpoch());
-        const ProfileWriteResult written = profiles.putAt(inList ? editPosition : -1, record);
-        if (!written.ok())
-            failure = written.error;
-        else
-            replaced = written.replaced;
+        if (failure.isEmpty()) {
+            const ProfileRecord record = ProfileRecord::forXtreamAccount(name, userText.trimmed(), passText.trimmed(),
+                                                                         serverText.trimmed(), id,
+                                                                         QDateTime::currentMSecsSinceEpoch());
+            const ProfileWriteResult written = position < 0         ? profiles.putAt(-1, record)
+                                               : editMode && edited ? profiles.replaceRecord(*edited, record)
+                                                                    : profiles.putAt(position, record);
+            if (!written.ok()) {
+                failure = written.error;
+            } else {
+                replaced = written.replaced;
+                // A later save (after a failure below) finds the record as it is now.
+                if (editMode && edited)
+                    edited = record;
+            }
+        }
     }
     if (failure.isEmpty() && !store.setString(QString::fromLatin1(kCurrentProfileNameKey), name))
         failure = QStringLiteral("current_profile_name could not be written");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/ProfileRecord.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -57,6 +59,10 @@ public:
 
     // The record's values into the fields (`serverUrl`, else `url`); runs once when the page opens.
     void setEditingMode(int position, const QVariantMap &record);
+    // The stored record being edited, as the profiles screen read it. Saving finds it afresh in the
+    // stored list (by its id, else by its content) and replaces it there; when it is no longer stored,
+    // nothing is saved. Without it, the record at the edit position is replaced.
+    void setEditedRecord(const std::optional<ProfileRecord> &record) { edited = record; }
     // Raises the remember flag when the store holds rememberMe true; fills the fields from the
     // remembered values only when no record is being edited.
     QCoro::Task<void> _loadSavedCredentials();
@@ -97,6 +103,7 @@ private:
     bool checking = false;
     bool editMode = false;
     int editPosition = -1;
+    std::optional<ProfileRecord> edited;
     QString error;
     QPointer<class ProgressDialog> progress;
 };
