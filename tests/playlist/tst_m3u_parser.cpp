@@ -75,13 +75,7 @@ private:
 
 QStringList corpusPlaylists()
 {
-    QStringList files;
-    QDirIterator it(test::corpusPath(QStringLiteral("m3u")), {QStringLiteral("*.m3u"), QStringLiteral("*.m3u8")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    files.sort();
-    return files;
+    return test::corpusFiles(QStringLiteral("m3u"), {QStringLiteral("*.m3u"), QStringLiteral("*.m3u8")});
 }
 
 } // namespace
@@ -358,6 +352,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QString, first);
         QFETCH(QString, last);
+        QORVEX_REQUIRE_CORPUS(file);
         test::LogCapture log;
         const QList<M3UChannel> channels = M3UParser::parseFile(test::corpusPath(file));
         QCOMPARE(log.lines(), QStringList{});
@@ -373,6 +368,7 @@ private Q_SLOTS:
 
     void attributesAfterTheFirstComma()
     {
+        QORVEX_REQUIRE_CORPUS(QStringLiteral("m3u/odd/attributes-after-comma.m3u"));
         const QList<M3UChannel> channels = M3UParser::parseFile(test::corpusPath(QStringLiteral("m3u/odd/attributes-after-comma.m3u")));
         const QString withLogo = row(
             QStringLiteral(u"tvg-id=\"重温经典\" tvg-name=\"重温经典\" tvg-logo=\"https://11.112114.xyz/logo/重温经典.png\" group-title=\"其他\",重温经典"),
@@ -394,7 +390,8 @@ private Q_SLOTS:
     void corpusAgreesWithModel()
     {
         const QStringList files = corpusPlaylists();
-        QVERIFY(files.size() > 40);
+        // The shared corpus holds over 40 playlists; the project's own copies 19.
+        QVERIFY(files.size() > (test::hasSharedCorpus() ? 40 : 18));
         for (const QString &path : files) {
             const QByteArray bytes = test::readFile(path);
             QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -430,6 +427,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(int, offset);
+        QORVEX_REQUIRE_CORPUS(file);
         const QString path = test::corpusPath(file);
         test::LogCapture log;
         QVERIFY(M3UParser::parseFile(path).isEmpty());
@@ -529,6 +527,7 @@ private Q_SLOTS:
 
     void groupsOfARealExport()
     {
+        QORVEX_REQUIRE_CORPUS(QStringLiteral("m3u/xtream-shaped/real-m3u_plus-live-export.sanitised.m3u"));
         const QList<M3UChannel> channels =
             M3UParser::parseFile(test::corpusPath(QStringLiteral("m3u/xtream-shaped/real-m3u_plus-live-export.sanitised.m3u")));
         const M3UChannelGroups grouped = M3UParser::groupChannelsByCategory(channels);

@@ -552,7 +552,8 @@ private Q_SLOTS:
                 QVERIFY(info.value(QStringLiteral("episode_run_time")).toString().endsWith(QLatin1String(" min")));
                 QCOMPARE(info.value(QStringLiteral("releasedate")).toString().size(), 4);
                 QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d$")).match(info.value(QStringLiteral("rating")).toString()).hasMatch());
-                QVERIFY(m.value(QStringLiteral("stream_url")).toString().startsWith(QLatin1String("https://")));
+                const QUrl clip(m.value(QStringLiteral("stream_url")).toString());
+                QVERIFY2(clip.isLocalFile() && QFileInfo(clip.toLocalFile()).isFile(), qPrintable(clip.toString()));
             }
             QCOMPARE(ids, (QStringList{"demo_movie_1", "demo_movie_2", "demo_movie_3", "demo_movie_0", "demo_movie_00"}));
             QCOMPARE(kids.size(), 1);
