@@ -102,23 +102,77 @@ private:
     qint64 m_ringStart = -1;
 };
 
-// Where one thread writes the records of its chunks until they are merged. Mostly a ring (a slice of
-// one huge page that all threads share) whose room is used again once a run is merged, so that
-// holding records twice (here and in the list) costs neither memory nor fresh pages. A run that
-// outgrows its room, or finds none because the merge lags, goes to blocks of the area's own.
-class RecordArea
+M3UChannel *acquireRecords(qsizetype records);
+void releaseRecords(M3UChannel *data, qsizetype records);
+
+// Room for records that find none in their thread's ring: large blocks that all threads take from
+// one after the other, so that the memory the threads touch stays together.
+class OverflowBlocks
 {
 public:
-    RecordArea(M3UChannel *ring, qsizetype ringRecords, qsizetype blockRecords)
-        : m_ring(ring)
-        , m_ringCapacity(ringRecords)
-        , m_blockRecords(blockRecords)
+    explicit OverflowBlocks(qsizetype blockRecords)
+        : m_blockRecords(blockRecords)
     {
     }
-    ~RecordArea()
+    ~OverflowBlocks()
     {
         for (const Block &b : m_blocks)
             releaseRecords(b.data, b.capacity);
+    }
+    OverflowBlocks(const OverflowBlocks &) = delete;
+    OverflowBlocks &operator=(const OverflowBlocks &) = delete;
+
+    // Room for n records.
+    M3UChannel *take(qsizetype n)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < n) {
+            if (m_blocks.size() == m_blocks.capacity())
+                m_blocks.reserve(qMax<size_t>(4, m_blocks.size() * 2));  // so that push_back cannot throw below
+            Block b;
+            b.capacity = qMax(m_blockRecords, n);
+            b.data = acquireRecords(b.capacity);
+            m_blocks.push_back(b);
+        }
+        Block &b = m_blocks.back();
+        M3UChannel *data = b.data + b.used;
+        b.used += n;
+        return data;
+    }
+    // Of the room at data for capacity records, only used are taken: the rest is given back when
+    // nothing was taken after it.
+    void keep(M3UChannel *data, qsizetype capacity, qsizetype used)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_blocks.empty() && data + capacity == m_blocks.back().data + m_blocks.back().used)
+            m_blocks.back().used -= capacity - used;
+    }
+
+private:
+    struct Block
+    {
+        M3UChannel *data = nullptr;
+        qsizetype used = 0;
+        qsizetype capacity = 0;
+    };
+
+    std::mutex m_mutex;
+    const qsizetype m_blockRecords;
+    std::vector<Block> m_blocks;
+};
+
+// Where one thread writes the records of its chunks until they are merged. Mostly a ring (a slice of
+// one huge page that all threads share) whose room is used again once a run is merged, so that
+// holding records twice (here and in the list) costs neither memory nor fresh pages. A run that
+// outgrows its room, or finds none because the merge lags, goes to the overflow blocks.
+class RecordArea
+{
+public:
+    RecordArea(M3UChannel *ring, qsizetype ringRecords, OverflowBlocks &overflow)
+        : m_ring(ring)
+        , m_ringCapacity(ringRecords)
+        , m_overflow(overflow)
+    {
     }
     RecordArea(const RecordArea &) = delete;
     RecordArea &operator=(const RecordArea &) = delete;
@@ -143,8 +197,8 @@ public:
     {
         if (run.m_ringStart >= 0)
             m_head = run.m_ringStart + run.m_size;
-        else if (!m_blocks.empty() && run.m_data + run.m_capacity == m_blocks.back().data + m_blocks.back().capacity)
-            m_blocks.back().used = (run.m_data - m_blocks.back().data) + run.m_size;
+        else if (run.m_data)
+            m_overflow.keep(run.m_data, run.m_capacity, run.m_size);
     }
     // A run's records are destroyed: the ring's room up to its end (RecordRun::ringEnd() before they
     // were) may be used again. Called by the merging thread, for the runs of the ring in the order
@@ -165,50 +219,14 @@ public:
         run = bigger;  // the room left behind is not used again
     }
 
-    static M3UChannel *acquireRecords(qsizetype records)
-    {
-        const size_t bytes = size_t(records) * sizeof(M3UChannel);
-        void *data = bytes >= kLarge ? allocateLarge(bytes) : std::malloc(bytes);
-        if (!data)
-            throw std::bad_alloc();
-        return static_cast<M3UChannel *>(data);
-    }
-    static void releaseRecords(M3UChannel *data, qsizetype records)
-    {
-        const size_t bytes = size_t(records) * sizeof(M3UChannel);
-        if (!data)
-            return;
-        if (bytes >= kLarge)
-            freeLarge(data, bytes);
-        else
-            std::free(data);
-    }
-
 private:
-    struct Block
-    {
-        M3UChannel *data = nullptr;
-        qsizetype used = 0;
-        qsizetype capacity = 0;
-    };
-
     static constexpr qsizetype kLeastRun = 256;
-    static constexpr size_t kLarge = size_t(2) << 20;  // mapped: untouched pages cost nothing
+    static constexpr qsizetype kOverflowRun = 1024;
 
     RecordRun inBlock(qsizetype atLeast)
     {
-        if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < atLeast) {
-            if (m_blocks.size() == m_blocks.capacity())
-                m_blocks.reserve(qMax<size_t>(4, m_blocks.size() * 2));  // so that push_back cannot throw below
-            Block b;
-            b.capacity = qMax(m_blockRecords, atLeast);
-            b.data = acquireRecords(b.capacity);
-            m_blocks.push_back(b);
-        }
-        Block &b = m_blocks.back();
-        const qsizetype room = b.capacity - b.used;
-        b.used = b.capacity;  // until commit() says how much the run took
-        return RecordRun(this, b.data + (b.capacity - room), room, -1);
+        const qsizetype capacity = qMax(atLeast, kOverflowRun);
+        return RecordRun(this, m_overflow.take(capacity), capacity, -1);
     }
 
     // Positions in the ring count up; a record sits at position % capacity.
@@ -216,9 +234,31 @@ private:
     const qsizetype m_ringCapacity;
     qint64 m_head = 0;                  // of the owning thread
     std::atomic<qint64> m_freeFrom{0};  // set by the merging thread
-    const qsizetype m_blockRecords;
-    std::vector<Block> m_blocks;
+    OverflowBlocks &m_overflow;
 };
+
+// Large blocks are mapped (untouched pages cost nothing); small ones need no zeroing.
+constexpr size_t kLargeRecordBlock = size_t(2) << 20;
+
+M3UChannel *acquireRecords(qsizetype records)
+{
+    const size_t bytes = size_t(records) * sizeof(M3UChannel);
+    void *data = bytes >= kLargeRecordBlock ? allocateLarge(bytes) : std::malloc(bytes);
+    if (!data)
+        throw std::bad_alloc();
+    return static_cast<M3UChannel *>(data);
+}
+
+void releaseRecords(M3UChannel *data, qsizetype records)
+{
+    const size_t bytes = size_t(records) * sizeof(M3UChannel);
+    if (!data)
+        return;
+    if (bytes >= kLargeRecordBlock)
+        freeLarge(data, bytes);
+    else
+        std::free(data);
+}
 
 template <typename... Args>
 void RecordRun::emplace_back(Args &&...args)
@@ -302,7 +342,8 @@ public:
         for (ChunkResult &chunk : m_chunks)
             chunk.records.destroy();  // of chunks left unmerged after a failure
         m_areas.clear();
-        RecordArea::releaseRecords(m_rings, m_ringRecords);
+        m_overflow.reset();
+        releaseRecords(m_rings, m_ringRecords);
     }
     ChunkedParse(const ChunkedParse &) = delete;
     ChunkedParse &operator=(const ChunkedParse &) = delete;
@@ -319,11 +360,10 @@ public:
         const qint64 mostRecords = (m_size + 1) / 4 + 2;  // a record needs "://" and a line feed
         const auto ringRecords = qsizetype(qMin(kRingBytes / qint64(sizeof(M3UChannel)) / threads, qMax<qint64>(mostRecords, 1024)));
         m_ringRecords = ringRecords * threads;
-        m_rings = RecordArea::acquireRecords(m_ringRecords);
-        for (int i = 0; i < threads; ++i) {
-            m_areas.push_back(std::make_unique<RecordArea>(m_rings + qsizetype(i) * ringRecords, ringRecords,
-                                                           qsizetype(qMin(kBlockRecords, mostRecords))));
-        }
+        m_rings = acquireRecords(m_ringRecords);
+        m_overflow = std::make_unique<OverflowBlocks>(qsizetype(qMin(kBlockRecords, mostRecords)));
+        for (int i = 0; i < threads; ++i)
+            m_areas.push_back(std::make_unique<RecordArea>(m_rings + qsizetype(i) * ringRecords, ringRecords, *m_overflow));
     }
 
     // The loop of thread i: take the next chunk, parse it, merge what is ready.
@@ -585,6 +625,7 @@ private:
     std::vector<std::unique_ptr<RecordArea>> m_areas;  // one per thread, alive until every record is merged
     M3UChannel *m_rings = nullptr;
     qsizetype m_ringRecords = 0;
+    std::unique_ptr<OverflowBlocks> m_overflow;
 
     // Under m_mutex: the chunks' done flags, the merge's progress, the failure.
     std::mutex m_mutex;

@@ -714,6 +714,11 @@ private Q_SLOTS:
             << QByteArray("#EXTM3U\n#EXTINF:-1 group-title=\"G\",A\nhttp://s/1\n#EXTINF:-1 tvg-logo=\"L\"," + longName
                           + "\r\nhttp://s/long\nhttp://s/3\n#EXTINF:-1,B\nhttp://s/4\n")
             << QList<int>{7, 4093, 65536, 69999, 70000, 70001, 70030, 70050, 70075, 1 << 20};
+        // More records in a chunk than the room a thread sets aside for them.
+        QByteArray shortLines("#EXTM3U\n");
+        for (int i = 0; i < 120000; ++i)
+            shortLines += (i % 3 == 0 ? "#EXTINF:-1,n\n" : "") + QByteArray("a://") + QByteArray::number(i) + '\n';
+        QTest::newRow("many short entries") << shortLines << QList<int>{1 << 12, 1 << 16, 1 << 20, 1 << 22};
     }
 
     void chunkedReaderAgreesWithStreamingReader()
