@@ -212,6 +212,28 @@ private Q_SLOTS:
 
     // Catalogue requests carry no time-out: a panel that never answers leaves the request pending
     // while the event loop keeps running; a bounded request ends with a transport failure.
+    // The panel's own answers for films and series read as their actions want them.
+    void filmAndSeriesAnswers()
+    {
+        const XtreamReply films = await(XtreamClient::send(account(), XtreamAction::VodStreams, QStringLiteral("10")));
+        QVERIFY2(films.ok(), qPrintable(films.error));
+        QCOMPARE(films.records.size(), 3);
+        QCOMPARE(XtreamClient::movieStreamUrl(account(), films.records.at(1)).value_or(QString()),
+                 panel->serverUrl() + QStringLiteral("/movie/user/pass/5502.mp4"));
+        const XtreamReply info = await(XtreamClient::send(account(), XtreamAction::SeriesInfo, QStringLiteral("77")));
+        QVERIFY2(info.ok(), qPrintable(info.error));
+        const QJsonArray episodes = info.object.value(QStringLiteral("episodes")).toObject().value(QStringLiteral("1")).toArray();
+        QCOMPARE(episodes.size(), 2);
+        QCOMPARE(XtreamClient::episodeStreamUrl(account(), episodes.at(1).toObject()).value_or(QString()),
+                 panel->serverUrl() + QStringLiteral("/series/user/pass/9002.mp4"));
+        const XtreamReply unknown = await(XtreamClient::send(account(), XtreamAction::Series, QStringLiteral("404")));
+        QVERIFY(unknown.ok());
+        QVERIFY(unknown.records.isEmpty());
+        panel->setAccount(QStringLiteral("other"), QStringLiteral("secret"));
+        const XtreamReply refused = await(XtreamClient::send(account(), XtreamAction::Series, QStringLiteral("20")));
+        QCOMPARE(outcomeName(refused.outcome), QStringLiteral("shape"));
+    }
+
     void hangingPanel()
     {
         panel->setFault(QStringLiteral("get_live_streams"), QStringLiteral("2"), XtreamPanel::Fault::Hang);

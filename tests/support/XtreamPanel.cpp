@@ -85,6 +85,23 @@ XtreamPanel::XtreamPanel(FixtureServer &fixture, const QString &pathPrefix)
     state->data.insert(keyOf(QStringLiteral("get_series_categories"), QString()),
                        R"([{"category_id":"20","category_name":"Drama","parent_id":0},{"category_id":21,"category_name":"Comedy","parent_id":0}])");
 
+    // Films: ids as numbers and texts, ratings as a number, a numeric text and "", an unknown extension.
+    state->data.insert(keyOf(QStringLiteral("get_vod_streams"), QStringLiteral("10")),
+                       R"([{"num":1,"name":"The Long Road","stream_type":"movie","stream_id":5501,"stream_icon":"http://127.0.0.1/p/5501.jpg","rating":7.4,"rating_5based":3.7,"added":"1660568200","category_id":"10","container_extension":"mkv","custom_sid":null,"direct_source":""},)"
+                       R"({"num":2,"name":"Quiet Harbour","stream_type":"movie","stream_id":"5502","stream_icon":"","rating":"6.1","category_id":"10","container_extension":"mp4"},)"
+                       R"({"num":3,"name":"Night Train","stream_type":"movie","stream_id":5503,"rating":"","category_id":null}])");
+    state->data.insert(keyOf(QStringLiteral("get_vod_info"), QStringLiteral("5501")),
+                       R"({"info":{"name":"The Long Road","plot":"A journey.","duration_secs":5400,"rating":"7.4","backdrop_path":["http://127.0.0.1/b/1.jpg"]},)"
+                       R"("movie_data":{"stream_id":5501,"name":"The Long Road","container_extension":"mkv","category_id":"10"}})");
+    // Series: ids as numbers and texts; episodes keyed by season, episode ids always texts.
+    state->data.insert(keyOf(QStringLiteral("get_series"), QStringLiteral("20")),
+                       R"([{"num":1,"name":"Harbour Lights","series_id":77,"cover":"http://127.0.0.1/c/77.jpg","plot":"Drama.","genre":"Drama","rating":"8","category_id":"20"},)"
+                       R"({"num":2,"name":"Cold Case Files","series_id":"78","cover":"","rating":"n/A","category_id":"20"}])");
+    state->data.insert(keyOf(QStringLiteral("get_series_info"), QStringLiteral("77")),
+                       R"({"seasons":[{"season_number":1,"name":"Season 1"}],"info":{"name":"Harbour Lights","plot":"Drama."},)"
+                       R"("episodes":{"1":[{"id":"9001","episode_num":1,"title":"Arrival","container_extension":"mkv","info":{"duration":"00:45:00"}},)"
+                       R"({"id":"9002","episode_num":"2","title":"Storm","container_extension":"mp4","info":[]}]}})");
+
     std::weak_ptr<State> weak = state;
     const FixtureHandler handler = [weak](const FixtureRequest &request) {
         auto s = weak.lock();
