@@ -159,8 +159,8 @@ private Q_SLOTS:
         QVERIFY2(ok.loaded(), qPrintable(ok.error));
         QSignalSpy positions(&core, &PlaybackEngine::positionChanged);
         core.seek(1234);
-        QVERIFY(waitFor([&] { return qAbs(core.positionMs() - 1234) <= 40; }, 8000));
-        QVERIFY(!positions.isEmpty());
+        // The seek bar hears of the new position (the last report carries it).
+        QVERIFY(waitFor([&] { return !positions.isEmpty() && qAbs(positions.last().at(0).toLongLong() - 1234) <= 40; }, 8000));
         QSignalSpy volumes(&core, &PlaybackEngine::volumeChanged);
         core.setVolume(35);
         QVERIFY(waitFor([&] { return !volumes.isEmpty(); }));
