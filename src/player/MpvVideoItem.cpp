@@ -1,5 +1,6 @@
 #include "player/MpvVideoItem.h"
 
+#include "player/DisplayKeepAwake.h"
 #include "player/MpvRenderer.h"
 #include "player/PlayerCore.h"
 
@@ -25,6 +26,7 @@ void VideoUpdateRelay::noteFrameDrawn()
 MpvVideoItem::MpvVideoItem(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
     , updates(std::make_shared<VideoUpdateRelay>())
+    , keepAwake(new DisplayKeepAwake(this))
 {
     updates->item = this;
     // The render size follows the drawn size.
@@ -48,6 +50,10 @@ void MpvVideoItem::setOutput(VideoOutput *output)
     if (out == output)
         return;
     out = output;
+    disconnect(awakeConnection);
+    keepAwake->setHeld(out && out->keepAwake());
+    if (out)
+        awakeConnection = connect(out, &VideoOutput::keepAwakeChanged, this, [this] { keepAwake->setHeld(out && out->keepAwake()); });
     update();
     Q_EMIT outputChanged();
 }

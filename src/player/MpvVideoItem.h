@@ -10,6 +10,7 @@
 
 namespace qorvex {
 
+class DisplayKeepAwake;
 class PlayerCore;
 
 // Carries libmpv's "a new frame is ready" from its thread to the item: the item may be gone by then, so
@@ -24,7 +25,7 @@ struct VideoUpdateRelay
 
 // The video item: shows the frames of the player of its `output`, at the size it is drawn. It owns no
 // player: the page (or multi-view slot) owns the player and its output; the item's renderer owns the
-// render context, made and freed on the render thread.
+// render context, made and freed on the render thread. While the player plays, the display is kept awake.
 class MpvVideoItem : public QQuickFramebufferObject
 {
     Q_OBJECT
@@ -58,6 +59,8 @@ private:
     QPointer<VideoOutput> out;
     std::shared_ptr<VideoUpdateRelay> updates;
     QMetaObject::Connection visibilityConnection;
+    QMetaObject::Connection awakeConnection;
+    DisplayKeepAwake *keepAwake;
     int frames = 0;
 };
 

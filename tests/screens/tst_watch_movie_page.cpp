@@ -128,7 +128,7 @@ private Q_SLOTS:
     {
         qputenv("QORVEX_GATEWAY_HOST", kHost.toUtf8());
         ApiService::resetForTests();
-        WatchMoviePage::setDelays(60ms, 120ms);
+        WatchMoviePage::setDelays(250ms, 400ms);
         nav = std::make_unique<NavigationService>();
         script = std::make_unique<Script>();
         nav->push(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
@@ -262,7 +262,7 @@ private Q_SLOTS:
             finish(1, OpenOutcome::Status::Loaded);
         }
         QVERIFY(page->isBuffering()); // the delay has not ended yet
-        settle(200);
+        settle(450);
         QCOMPARE(page->isBuffering(), bufferingAfter);
         // The player's own report clears it in every case.
         Q_EMIT engine->bufferingChanged(true);
@@ -303,7 +303,7 @@ private Q_SLOTS:
         finish(0, viaFallback ? OpenOutcome::Status::Failed : OpenOutcome::Status::Loaded, QStringLiteral("x"));
         if (viaFallback)
             finish(1, OpenOutcome::Status::Loaded);
-        settle(200); // the delay after a first open has ended
+        settle(500); // the delay after a first open and the hide time have ended
         const int before = int(script->opens.size());
         Q_EMIT engine->bufferingChanged(false);
         QVERIFY(!page->controlsVisible()); // hidden by now: the first press only reveals
@@ -462,11 +462,11 @@ private Q_SLOTS:
         QVERIFY(page->controlsVisible());
         if (!playing)
             Q_EMIT engine->playingChanged(false);
-        settle(60);
-        page->_onHover(); // movement restarts the time
-        settle(80);
-        QVERIFY(page->controlsVisible());
         settle(150);
+        page->_onHover(); // movement restarts the time
+        settle(300);
+        QVERIFY(page->controlsVisible());
+        settle(300);
         QCOMPARE(page->controlsVisible(), !playing);
         // A tap hides visible controls at once and shows hidden ones.
         page->_toggleControls();
