@@ -1,7 +1,8 @@
 // Player figures, run by hand under an X server with OpenGL (Xvfb + Mesa will do):
 //   build/default/bench/qorvex_bench_player CLIP [CYCLES]
-// 1. openMedia of the player page to its first drawn frame, against a bare libmpv client with the same
-//    options drawing through the render API into an offscreen framebuffer, alternated in one run;
+// 1. the player page's start (player, video output, openMedia) to its first drawn frame, against a bare
+//    libmpv client with the same options making its core and render context and drawing into an offscreen
+//    framebuffer, alternated in one run;
 // 2. CYCLES (200) open/close cycles of the page (headless players) with the process's memory, threads
 //    and file descriptors before and after.
 #include "platform/ConsoleLog.h"
@@ -67,7 +68,7 @@ double pageFirstFrameMs(const QString &address)
     window.show();
     waitUntil([&] { return window.isExposed(); }, 5000);
     QElapsedTimer clock;
-    clock.start();
+    clock.start(); // the push starts the page: player, video output, openMedia
     nav.push(page, {Transition::None});
     video->setOutput(page->videoController());
     const bool drawn = waitUntil([&] { return video->framesDrawn() > 0; }, 15000);
@@ -90,6 +91,9 @@ double bareFirstFrameMs(const QString &address)
     gl.create();
     gl.makeCurrent(&surface);
     QOpenGLFramebufferObject fbo(960, 540);
+    // From nothing, as the page: the core and its render context are made inside the timed span.
+    QElapsedTimer clock;
+    clock.start();
     MpvHandle core = createMpvHandle(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")});
     MpvLibrary &mpv = MpvLibrary::api();
     mpv_opengl_init_params init{[](void *, const char *name) -> void * {
@@ -103,8 +107,6 @@ double bareFirstFrameMs(const QString &address)
     mpv.render_context_create(&ctx, core.get(), params);
     bareUpdate = false;
     mpv.render_context_set_update_callback(ctx, [](void *) { bareUpdate = true; }, nullptr);
-    QElapsedTimer clock;
-    clock.start();
     const QByteArray file = address.toUtf8();
     const char *cmd[] = {"loadfile", file.constData(), nullptr};
     mpv.command_async(core.get(), 0, cmd);
