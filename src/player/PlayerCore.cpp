@@ -305,12 +305,14 @@ void PlayerCore::onLogMessage(const mpv_event &event)
         return;
     const QString text = QString::fromUtf8(msg->text).trimmed();
     const QByteArray module(msg->prefix ? msg->prefix : "");
-    playerLogLine(QStringLiteral("libmpv [%1] %2: %3").arg(QString::fromLatin1(module), QString::fromLatin1(msg->level), text));
-    if (std::strcmp(msg->level ? msg->level : "", mpvname::kLevelError) != 0)
-        return;
     static const QList<QByteArray> modules{"file", "stream", "cplayer", "vd", "ad"};
-    if (modules.contains(module) || (module == "ffmpeg" && text.startsWith(QLatin1String("tcp:"))))
+    const bool isError = std::strcmp(msg->level ? msg->level : "", mpvname::kLevelError) == 0;
+    if (isError && (modules.contains(module) || (module == "ffmpeg" && text.startsWith(QLatin1String("tcp:"))))) {
+        // The error stream's listeners write these lines themselves.
         Q_EMIT errorReported(text);
+        return;
+    }
+    playerLogLine(QStringLiteral("libmpv [%1] %2: %3").arg(QString::fromLatin1(module), QString::fromLatin1(msg->level), text));
 }
 
 void PlayerCore::onPropertyChange(const mpv_event &event)

@@ -155,12 +155,13 @@ private Q_SLOTS:
     {
         PlayerCore core(headless());
         core.setPaused(true);
-        const OpenOutcome ok = awaitOpen(core.open(media.url(QStringLiteral("/media/clip.ts")).toString()));
+        const OpenOutcome ok = awaitOpen(core.open(media.url(QStringLiteral("/media/two-audio.mkv")).toString()));
         QVERIFY2(ok.loaded(), qPrintable(ok.error));
         QSignalSpy positions(&core, &PlaybackEngine::positionChanged);
         core.seek(1234);
         // The seek bar hears of the new position (the last report carries it).
-        QVERIFY(waitFor([&] { return !positions.isEmpty() && qAbs(positions.last().at(0).toLongLong() - 1234) <= 40; }, 8000));
+        const bool reached = waitFor([&] { return !positions.isEmpty() && qAbs(positions.last().at(0).toLongLong() - 1234) <= 40; }, 8000);
+        QVERIFY2(reached, qPrintable(QStringLiteral("position %1, %2 reports").arg(core.positionMs()).arg(positions.size())));
         QSignalSpy volumes(&core, &PlaybackEngine::volumeChanged);
         core.setVolume(35);
         QVERIFY(waitFor([&] { return !volumes.isEmpty(); }));
