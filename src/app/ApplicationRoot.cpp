@@ -6,6 +6,7 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "platform/Scaling.h"
+#include "player/MpvVideoItem.h"
 #include "ui/DemoBadgeGeometry.h"
 
 #include <QQmlApplicationEngine>
@@ -33,6 +34,7 @@ void ApplicationRoot::registerQmlTypes(NavigationService *nav, Scaling *scaling,
 {
     Localization::registerQml();
     DemoBadgeGeometry::registerQml();
+    registerPlayerQmlTypes();
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "Navigation", nav);
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "Scaling", scaling);
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "HostWindow", host);
