@@ -8,6 +8,8 @@
 #include "platform/Scaling.h"
 #include "ui/DemoBadgeGeometry.h"
 
+#include "platform/ImageCache.h"
+
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -48,6 +50,8 @@ bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
     Localization::instance()->setLanguage(language);
     registerQmlTypes(nav, scale, host);
     qmlEngine = std::make_unique<QQmlApplicationEngine>();
+    static ImageNetworkFactory pictures; // network pictures through the bounded disk cache
+    qmlEngine->setNetworkAccessManagerFactory(&pictures);
     qmlEngine->load(QUrl(QStringLiteral("qrc:/qorvex/app/Main.qml")));
     QQuickWindow *win = window();
     if (!win) {
