@@ -156,7 +156,7 @@ private Q_SLOTS:
         const AccountParts account{h.screen->profile().serverUrl, h.screen->profile().username,
                                    h.screen->profile().password, h.screen->profile().profileId, false};
         QVERIFY(!Preferences::instance().contains(recently_watched::channelsKey(account)));
-        QCOMPARE(h.nav.topOverlay()->property("itemName").toString(), QString()); // closed
+        QVERIFY(h.nav.topOverlay() == nullptr); // the prompt closed itself
     }
 
     void keysMoveThroughTheDemoCatalogue()
