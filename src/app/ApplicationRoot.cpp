@@ -9,6 +9,8 @@
 #include "player/MpvVideoItem.h"
 #include "ui/DemoBadgeGeometry.h"
 
+#include "platform/ImageCache.h"
+
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -50,6 +52,8 @@ bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
     Localization::instance()->setLanguage(language);
     registerQmlTypes(nav, scale, host);
     qmlEngine = std::make_unique<QQmlApplicationEngine>();
+    static ImageNetworkFactory pictures; // network pictures through the bounded disk cache
+    qmlEngine->setNetworkAccessManagerFactory(&pictures);
     qmlEngine->load(QUrl(QStringLiteral("qrc:/qorvex/app/Main.qml")));
     QQuickWindow *win = window();
     if (!win) {
