@@ -109,12 +109,16 @@ private Q_SLOTS:
         for (const QPoint p : {QPoint(5, 5), QPoint(shot.width() / 2, shot.height() / 2),
                                QPoint(shot.width() - 5, shot.height() - 5)})
             QCOMPARE(shot.pixelColor(p).name(), QStringLiteral("#0f1e2e"));
-        // The window's back key at the root asks the application to close.
-        QSignalSpy exit(root.navigation(), &NavigationService::exitRequested);
+        // The window's back key at the root asks whether to leave the application.
         root.navigation()->push(new PlaceholderPage(QStringLiteral("Home")));
         QTest::qWait(400);
         QTest::keyClick(w, Qt::Key_Escape);
-        QCOMPARE(exit.size(), 1);
+        auto *question = qobject_cast<ConfirmDialog *>(root.navigation()->topOverlay());
+        QVERIFY(question);
+        QCOMPARE(question->title(), QStringLiteral("Exit app?"));
+        question->close(false);
+        QCOMPARE(root.navigation()->overlayCount(), 0);
+        QCOMPARE(root.navigation()->depth(), 1);
     }
 };
 
