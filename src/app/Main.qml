@@ -10,6 +10,8 @@ ApplicationWindow {
     height: 720
     visible: true
     color: Theme.background
+    // The theme family for the controls too (plain texts take it from the application font).
+    font.family: Theme.fontFamily
     LayoutMirroring.enabled: L10n.rtl; LayoutMirroring.childrenInherit: true
 
     onWidthChanged: Scaling.setWindowSize(width, height)
