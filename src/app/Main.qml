@@ -60,9 +60,13 @@ ApplicationWindow {
         const page = stack.currentItem
         if (!page)
             return
-        if (overlays.showing)
+        if (overlays.showing) {
             page.focus = true
-        else if (!contains(page, window.activeFocusItem))
+            return
+        }
+        // The page's own focused item (a field that asked for the focus as the view was made) keeps it.
+        stack.forceActiveFocus()
+        if (!contains(page, window.activeFocusItem))
             page.forceActiveFocus()
     }
 

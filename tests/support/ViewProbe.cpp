@@ -92,6 +92,11 @@ bool RootWindow::start()
         problem = QStringLiteral("the root window was not exposed");
         return false;
     }
+    w->requestActivate();
+    if (!QTest::qWaitForWindowActive(w)) {
+        problem = QStringLiteral("the root window did not become active");
+        return false;
+    }
     if (w->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
         problem = QStringLiteral("the scene graph does not use OpenGL");
         return false;

@@ -48,8 +48,8 @@ public:
     RootWindow(const RootWindow &) = delete;
     RootWindow &operator=(const RootWindow &) = delete;
 
-    // Loads the root window and waits until it is exposed; false (with error()) when it cannot be made
-    // or does not render with OpenGL.
+    // Loads the root window and waits until it is exposed and active (it has the keyboard); false (with
+    // error()) when it cannot be made or does not render with OpenGL.
     bool start();
     QString error() const { return problem; }
 

@@ -91,8 +91,6 @@ private Q_SLOTS:
         harness = std::make_unique<RootWindow>();
         QVERIFY2(harness->start(), qPrintable(harness->error()));
         QVERIFY(harness->resize(QSize(1280, 720)));
-        window()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window()));
     }
 
     void cleanupTestCase()
