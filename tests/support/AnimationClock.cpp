@@ -51,9 +51,16 @@ void AnimationClock::tick()
 
 void AnimationClock::settle(int count)
 {
-    QCoreApplication::processEvents();
+    // An animation may only start a turn or two of the event loop after the view that holds it was made:
+    // with none running, a short while passes before the clock counts as settled.
+    QElapsedTimer idle;
+    idle.start();
     const quint64 until = ticks + quint64(qMax(1, count));
-    QTest::qWaitFor([&] { return !isRunning() || ticks >= until; }, 5000);
+    QTest::qWaitFor([&] {
+        if (isRunning())
+            idle.restart();
+        return ticks >= until || idle.elapsed() >= 100;
+    }, 5000);
     QCoreApplication::processEvents();
 }
 

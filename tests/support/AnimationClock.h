@@ -25,7 +25,7 @@ public:
     void setInstant(bool on) { instantMode = on; }
     bool instant() const { return instantMode; }
 
-    // Waits until the clock has ticked `ticks` times, or returns at once when no animation runs. With the
+    // Waits until the clock has ticked `ticks` times, or until no animation has run for 100 ms. With the
     // clock instant, every animation started before the call has ended when it returns.
     void settle(int ticks = 3);
 
