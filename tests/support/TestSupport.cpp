@@ -81,6 +81,19 @@ QString corpusPath(const QString &relative)
     return root + QLatin1Char('/') + relative;
 }
 
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        return {};
+    return path;
+}
+
+QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    return writeFile(folder + QLatin1Char('/') + name, bytes);
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

@@ -42,6 +42,12 @@ private:
     bool hadPrevious = false;
 };
 
+// Writes bytes to the file at path, replacing it. Returns the path, or an empty text when the file could
+// not be written whole.
+QString writeFile(const QString &path, const QByteArray &bytes);
+// Writes bytes to the file `name` in folder, as above.
+QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes);
+
 // Files of the shared corpus of real playlists and panel answers (QORVEX_CORPUS_DIR).
 QString corpusPath(const QString &relative);
 QByteArray readFile(const QString &path);
