@@ -2,6 +2,8 @@
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "screens/plans/UpgradeScreen.h"
+#include "screens/profiles/Profiles.h"
+#include "services/ProfileStore.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 
@@ -167,6 +169,35 @@ private Q_SLOTS:
         auto *below = qobject_cast<KeyProbePage *>(nav()->currentPage());
         QTest::keyClick(window(), Qt::Key_Left);
         QCOMPARE(below->keys, QList<int>{Qt::Key_Left});
+    }
+
+    // A profiles screen over another page: after its delete question is answered, Escape goes back.
+    void escapeGoesBackAfterTheDeleteQuestion_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("cancel") << "cancelButton";
+        QTest::newRow("confirm") << "confirmButton";
+    }
+
+    void escapeGoesBackAfterTheDeleteQuestion()
+    {
+        QFETCH(QString, answer);
+        ProfileStore store;
+        store.saveProfileLocally("Family", "http://127.0.0.1:1/list.m3u", "", "", "m3u_a", "m3u_without_credentials");
+        QVERIFY(harness->show(new KeyProbePage(QStringLiteral("Below"))));
+        auto *profiles = new Profiles;
+        QVERIFY(harness->push(profiles));
+        profiles->_showDeleteConfirmation(1);
+        harness->settle();
+        QQuickItem *button = overlayItem(answer);
+        QVERIFY(button);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(button));
+        QTRY_COMPARE(nav()->overlayCount(), 0);
+        harness->settle();
+        QCOMPARE(nav()->currentPage(), profiles);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_COMPARE(nav()->depth(), 1);
+        QCOMPARE(nav()->currentPage()->pageKind(), QStringLiteral("Below"));
     }
 
     // A snackbar over a dialog: Escape closes the snackbar first, then the dialog, then the page.
