@@ -24,7 +24,6 @@ ApplicationRoot::ApplicationRoot(QObject *parent)
     , scale(new Scaling(this))
     , host(&HostWindow::shared())
 {
-    connect(nav, &NavigationService::exitRequested, host, &HostWindow::quit);
 }
 
 ApplicationRoot::~ApplicationRoot()

@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace qorvex;
+using qorvex::test::writeFile;
 
 namespace {
 
@@ -45,15 +46,6 @@ QStringList describe(const QList<M3UChannel> &channels)
     for (const M3UChannel &c : channels)
         out.append(describe(c));
     return out;
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
 }
 
 // Repeatable numbers below a bound, for generated inputs.
@@ -508,7 +500,7 @@ private Q_SLOTS:
         QFETCH(QString, expectedLine);
         QTemporaryDir dir;
         if (!name.isEmpty())
-            writeFile(dir, name, bytes);
+            writeFile(dir.path(), name, bytes);
         const QString path = pathInFolder == QLatin1String("<empty>") ? QString() : dir.filePath(pathInFolder);
         test::LogCapture log;
         QVERIFY(M3UParser::parseFile(path).isEmpty());
@@ -527,7 +519,7 @@ private Q_SLOTS:
     void parseFileAsyncRunsOffTheCallingThread()
     {
         QTemporaryDir dir;
-        const QString path = writeFile(dir, QStringLiteral("p.m3u"), "#EXTM3U\n#EXTINF:-1 group-title=\"G\",A\nhttp://s/1\n");
+        const QString path = writeFile(dir.path(), QStringLiteral("p.m3u"), "#EXTM3U\n#EXTINF:-1 group-title=\"G\",A\nhttp://s/1\n");
         QFuture<QList<M3UChannel>> future = M3UParser::parseFileAsync(path);
         future.waitForFinished();
         QCOMPARE(describe(future.result()), QStringList{row("A", "http://s/1", kNoLogo, "G")});

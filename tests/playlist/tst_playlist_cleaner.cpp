@@ -12,6 +12,7 @@
 #include <QtTest>
 
 using namespace qorvex;
+using qorvex::test::writeFile;
 
 namespace {
 
@@ -29,14 +30,6 @@ QByteArray cleanBytes(QByteArray input, qsizetype chunk = 1 << 20, bool *ok = nu
     if (ok)
         *ok = done;
     return output;
-}
-
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
 }
 
 } // namespace

@@ -361,6 +361,21 @@ private Q_SLOTS:
             QCOMPARE(nav.overlayCount(), 0);
             QCOMPARE(nav.currentPage(), screen);
         }
+        // Its button closes the dialog itself: a snackbar showing at the same time stays, and a second
+        // click while the dialog fades out leaves the page.
+        screen->_contactSupport();
+        nav.showSnackbar(SnackbarRequest::error(QStringLiteral("Error"), QStringLiteral("m")));
+        auto *dialog = qobject_cast<ContactSupportDialog *>(nav.topOverlay());
+        QVERIFY(dialog);
+        dialog->goBack();
+        QCOMPARE(nav.overlayCount(), 0);
+        QVERIFY(nav.snackbars()->showing());
+        dialog->goBack();
+        QCOMPARE(nav.currentPage(), screen);
+        QVERIFY(nav.snackbars()->showing());
+
+        screen->goBack(); // the page's own back button: the shared back action closes the snackbar first
+        QCOMPARE(nav.currentPage(), screen);
         screen->goBack();
         QCOMPARE(nav.currentPage()->pageKind(), QStringLiteral("SettingsPage"));
         qunsetenv("QORVEX_SUPPORT_NUMBER");

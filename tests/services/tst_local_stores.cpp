@@ -17,16 +17,6 @@ using namespace qorvex::test;
 
 namespace {
 
-QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir + QLatin1Char('/') + name;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write fixture");
-    f.write(bytes);
-    return path;
-}
-
 QJsonObject json(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();

@@ -131,6 +131,19 @@ QStringList corpusFiles(const QString &folder, const QStringList &nameFilters)
     return byRelative.values();
 }
 
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        return {};
+    return path;
+}
+
+QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    return writeFile(folder + QLatin1Char('/') + name, bytes);
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

@@ -42,6 +42,13 @@ private:
     bool hadPrevious = false;
 };
 
+// Writes bytes to the file at path, replacing it. Returns the path, or an empty text when the file could
+// not be written whole.
+QString writeFile(const QString &path, const QByteArray &bytes);
+// Writes bytes to the file `name` in folder, as above.
+QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes);
+
+
 // Files of the corpus of real playlists and panel answers, named by their path inside the corpus. They are
 // looked for first in the project's own copies (tests/fixtures/corpus below QORVEX_SOURCE_DIR: the files whose
 // licence allows copying), then in the shared corpus beside the checkout (QORVEX_CORPUS_DIR).
