@@ -1,6 +1,6 @@
 #include "services/VersionChecker.h"
 
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HostWindow.h"
 #include "platform/HttpClient.h"

@@ -1,6 +1,6 @@
 #include "screens/profiles/ProfileOpening.h"
 
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "l10n/AppLocalizations.h"
 #include "models/ProfileRecord.h"
 #include "platform/ConsoleLog.h"
