@@ -1,6 +1,6 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
-#include "playlist/DownloadPlaylistPage.h"
+#include "screens/download/DownloadPlaylistPage.h"
 #include "playlist/PlaylistDownloadWorker.h"
 #include "support/FixtureServer.h"
 #include "support/TestSupport.h"

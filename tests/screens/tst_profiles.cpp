@@ -3,7 +3,7 @@
 #include "platform/DataProtection.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
-#include "playlist/DownloadPlaylistPage.h"
+#include "screens/download/DownloadPlaylistPage.h"
 #include "screens/profiles/LocalPlaylistController.h"
 #include "screens/profiles/LocalPlaylistPage.h"
 #include "screens/profiles/M3UController.h"

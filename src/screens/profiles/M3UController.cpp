@@ -6,7 +6,7 @@
 #include "platform/ConsoleLog.h"
 #include "platform/NavigationService.h"
 #include "platform/Page.h"
-#include "playlist/DownloadPlaylistPage.h"
+#include "screens/download/DownloadPlaylistPage.h"
 #include "screens/profiles/KeyLookup.h"
 #include "screens/profiles/ProfileDialogs.h"
 #include "screens/profiles/ProfileOpening.h"

@@ -7,7 +7,7 @@
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
-#include "playlist/DownloadPlaylistPage.h"
+#include "screens/download/DownloadPlaylistPage.h"
 #include "screens/home/HomePage.h"
 #include "screens/profiles/KeyLookup.h"
 #include "screens/profiles/ProfileDialogs.h"
