@@ -476,8 +476,13 @@ QCoro::Task<QList<MatchItem>> ApiService::getMatches()
         if (!list.isArray())
             throw ServiceError(QStringLiteral("Invalid matches payload"));
         for (const QJsonValue &item : list.toArray()) {
-            if (item.isObject())
-                matches.append(MatchItem::fromJson(item.toObject()));
+            if (!item.isObject())
+                continue;
+            QString fault;
+            std::optional<MatchItem> match = MatchItem::fromJson(item.toObject(), &fault);
+            if (!match)
+                throw ServiceError(fault);
+            matches.append(std::move(*match));
         }
     } catch (const ServiceError &e) {
         logLine(QStringLiteral("❌ getMatches error: ") + e.message());
