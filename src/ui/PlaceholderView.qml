@@ -1,5 +1,5 @@
 import QtQuick
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The view of a page that only names itself and the arguments it received.
 Rectangle {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The home hub: background glows, the header (brand, clock, settings and avatar buttons), the notice
 // banner and the tile area. Every decision (figures, which tiles, layout thresholds) comes from the page.

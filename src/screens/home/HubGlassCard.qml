@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // One tile of the hub: a glass card with the accent bar, the icon ring, the title and the count chip,
 // and an accent underline below it. It takes keyboard focus but has no key handler: only a click opens.

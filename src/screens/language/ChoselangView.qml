@@ -1,7 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The language page: two soft blurred discs, the brand logo, the title and one tile per language.
 // Sizes come from the page (LanguagePageLayout); a click hands the tile's record to the page.

@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import "qrc:/qorvex/screens/home"
+import qorvex.screens.home
 
 // One match card: status chip and tournament, the two team columns around the centre box (time, score,
 // subtitle), and the channel. It does nothing when clicked.

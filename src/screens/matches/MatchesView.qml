@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
-import "qrc:/qorvex/screens/home"
+import qorvex.ui
+import qorvex.screens.home
 
 // Today's matches: header, summary card and the match cards. Fixed English texts; outside texts shown
 // as plain text; logos only from the http/https addresses the page hands over.

@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import "qrc:/qorvex/screens/home"
+import qorvex.screens.home
 
 // A team: its logo in a rounded square (a football icon when there is no address or it cannot be
 // loaded) and its name on at most two lines. The home side aligns to the start edge, the away side to the end.

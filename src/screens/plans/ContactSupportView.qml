@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
-import "qrc:/qorvex/screens/home"
+import qorvex.ui
+import qorvex.screens.home
 
 // The contact dialog of the plans page: over a black veil at 80 %, the support number as selectable text.
 Item {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The local playlist file page: a name field, a file field that opens the system's file dialog
 // (m3u, m3u8, txt) and hands the choice to the controller, and the save button.

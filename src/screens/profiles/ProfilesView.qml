@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The profiles screen: the brand logo, the title and one row of round tiles (add, demo, stored
 // profiles). All decisions are the page's; the view lays out, animates and forwards clicks.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,8 @@ struct XtreamControllerSettings
 class XtreamController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by its page")
     Q_PROPERTY(bool rememberMe READ rememberMe NOTIFY rememberMeChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY textsChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY textsChanged)

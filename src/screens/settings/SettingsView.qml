@@ -1,8 +1,8 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
-import "qrc:/qorvex/screens/home"
+import qorvex.ui
+import qorvex.screens.home
 
 // The settings page: a header with the back button and the title, and the grid of ten tiles. The grid's
 // shape, the entries and what a tap does come from the page.

@@ -36,6 +36,8 @@ struct SplashLayout
 class SplashScreen : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
 
 public:
     // store: the preferences to read (the process-wide store when null).

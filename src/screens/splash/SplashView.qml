@@ -1,7 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The splash screen: two faint background circles, a pulsing blue glow, the brand logo growing in with
 // an elastic scale and three bouncing dots. Sizes come from the page (SplashLayout).

@@ -2,6 +2,7 @@
 
 #include "platform/Page.h"
 
+
 namespace qorvex {
 
 class NavigationService;
@@ -12,6 +13,8 @@ struct VersionVerdict;
 class VersionStatusPage : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QString statusIcon READ statusIcon CONSTANT)
     Q_PROPERTY(QString statusTitle READ statusTitle CONSTANT)
     Q_PROPERTY(QString statusMessage READ statusMessage CONSTANT)
