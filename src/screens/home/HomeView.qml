@@ -9,8 +9,8 @@ import qorvex.ui
 Item {
     id: root
     objectName: "homeView"
-    property var page
-    readonly property var lay: page ? page.layout : null
+    required property HomePage page
+    readonly property HomeLayout lay: page.layout
     readonly property real sh: lay ? lay.sh : 1
     readonly property real sv: lay ? lay.sv : 1
     function w(n) { return n * sh }
@@ -28,7 +28,7 @@ Item {
     NumberAnimation on entrance {
         objectName: "entranceAnimation"
         from: 0; to: 1
-        duration: page ? page.entranceMs : 800
+        duration: page.entranceMs
         running: true
     }
 
@@ -148,7 +148,7 @@ Item {
             objectName: "banner"
             anchors.top: header.bottom
             width: parent.width
-            visible: page && page.bannerVisible
+            visible: page.bannerVisible
             height: visible ? root.h(56) : 0
             radius: root.h(14)
             color: "#E6E53935"
@@ -167,7 +167,7 @@ Item {
                 Text {
                     width: parent.width - root.h(28) - parent.spacing
                     anchors.verticalCenter: parent.verticalCenter
-                    text: page ? page.bannerMessage : ""
+                    text: page.bannerMessage
                     textFormat: Text.PlainText
                     color: "white"
                     font.bold: true
@@ -203,7 +203,7 @@ Item {
                 // While the figures load: the progress indicator alone (in a box of 55 % of the area's
                 // height when the area scrolls).
                 Item {
-                    visible: page && page.countsLoading
+                    visible: page.countsLoading
                     width: flick.width
                     height: lay && lay.scrollTiles ? flick.height * 0.55 : flick.height
                     BusyIndicator {
@@ -217,9 +217,9 @@ Item {
                 Item {
                     id: tiles
                     objectName: "tiles"
-                    visible: page && !page.countsLoading
+                    visible: !page.countsLoading
                     width: flick.width
-                    readonly property var model: page && !page.countsLoading ? page.tiles : []
+                    readonly property var model: !page.countsLoading ? page.tiles : []
                     readonly property bool oneRow: lay ? lay.tilesInOneRow : true
                     readonly property real tw: lay ? lay.tileWidth : 380
                     readonly property real th: lay ? lay.tileHeight : 500
@@ -270,7 +270,7 @@ Item {
             spacing: root.w(8)
             Text {
                 id: timeLabel
-                text: page ? page.timeText : ""
+                text: page.timeText
                 textFormat: Text.PlainText
                 color: "white"
                 font.family: Theme.fontFamily
@@ -279,7 +279,7 @@ Item {
             }
             Text {
                 anchors.baseline: timeLabel.baseline
-                text: page ? page.dateText : ""
+                text: page.dateText
                 textFormat: Text.PlainText
                 color: "#B3FFFFFF"
                 font.family: Theme.fontFamily
@@ -317,7 +317,7 @@ Item {
                 id: avatarImage
                 anchors.fill: parent
                 anchors.margins: 2
-                source: page ? page.avatarImage : ""
+                source: page.avatarImage
                 fillMode: Image.PreserveAspectCrop
                 visible: false
             }

@@ -1,13 +1,14 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import qorvex.ui
+import Qorvex 1.0
 
 // One tile of the hub: a glass card with the accent bar, the icon ring, the title and the count chip,
 // and an accent underline below it. It takes keyboard focus but has no key handler: only a click opens.
 FocusScope {
     id: tileRoot
     property var tile
-    property var page
+    required property HomePage page
     property real entrance: 1
     property real cardWidth: 380
     property real cardHeight: 500
@@ -23,7 +24,7 @@ FocusScope {
     // The tile's own flags.
     property bool hoveredOrFocused: false
     property bool pressed: false
-    readonly property bool highlighted: hoveredOrFocused || pressed || (page && page.focusedIndex === tileIndex)
+    readonly property bool highlighted: hoveredOrFocused || pressed || page.focusedIndex === tileIndex
 
     width: cardWidth
     height: cardHeight + h(22)

@@ -10,7 +10,7 @@ import qorvex.screens.home
 Item {
     id: root
     objectName: "matchesView"
-    property var page
+    required property MatchesPage page
     function w(n) { return n * Scaling.sh }
     function h(n) { return n * Scaling.sv }
     function r(n) { return n * Scaling.sr }
@@ -150,7 +150,7 @@ Item {
                             anchors.centerIn: parent
                             Text {
                                 objectName: "liveCountText"
-                                text: (page ? page.liveCount : 0) + " LIVE"
+                                text: page.liveCount + " LIVE"
                                 textFormat: Text.PlainText
                                 color: "white"
                                 font.pixelSize: root.f(16)
@@ -158,7 +158,7 @@ Item {
                             }
                             Text {
                                 objectName: "upcomingCountText"
-                                text: String(page ? page.upcomingCount : 0)
+                                text: String(page.upcomingCount)
                                 textFormat: Text.PlainText
                                 color: "#B3FFFFFF"
                                 font.pixelSize: root.f(12)
@@ -177,7 +177,7 @@ Item {
         anchors.topMargin: root.h(16)
         anchors.bottom: parent.bottom
         width: parent.width
-        readonly property string state: page ? page.bodyState : "loading"
+        readonly property string state: page.bodyState
 
         BusyIndicator {
             anchors.centerIn: parent
@@ -208,7 +208,7 @@ Item {
             bottomMargin: root.h(24)
             spacing: root.h(12)
             clip: true
-            model: visible && page ? page.cards : []
+            model: visible ? page.cards : []
             delegate: MatchTile {
                 required property var modelData
                 width: list.width

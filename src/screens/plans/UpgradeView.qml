@@ -8,7 +8,7 @@ import qorvex.screens.home
 Item {
     id: root
     objectName: "upgradeView"
-    property var page
+    required property UpgradeScreen page
     function w(n) { return n * Scaling.sh }
     function h(n) { return n * Scaling.sv }
     function r(n) { return n * Scaling.sr }
@@ -49,14 +49,14 @@ Item {
         Grid {
             id: cards
             objectName: "planCards"
-            readonly property bool inRow: page ? page.plansInRow : true
+            readonly property bool inRow: page.plansInRow
             columns: inRow ? 3 : 1
             spacing: inRow ? root.w(40) : root.h(30)
             anchors.horizontalCenter: parent.horizontalCenter
             y: Math.max(root.h(80), (scroller.height - height) / 2)
 
             Repeater {
-                model: page ? page.plans : []
+                model: page.plans
                 delegate: PlanCard {
                     required property var modelData
                     plan: modelData

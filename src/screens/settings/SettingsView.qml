@@ -9,7 +9,7 @@ import qorvex.screens.home
 Item {
     id: root
     objectName: "settingsView"
-    property var page
+    required property SettingsPage page
     function w(n) { return n * Scaling.sh }
     function h(n) { return n * Scaling.sv }
     function r(n) { return n * Scaling.sr }
@@ -20,7 +20,7 @@ Item {
 
     // Entrance, 0 -> 1 over 1200 ms, once.
     property real entrance: 0
-    NumberAnimation on entrance { from: 0; to: 1; duration: page ? page.entranceMs : 1200; running: true }
+    NumberAnimation on entrance { from: 0; to: 1; duration: page.entranceMs; running: true }
 
     Item {
         id: background
@@ -83,7 +83,7 @@ Item {
         Text {
             objectName: "settingsTitle"
             anchors.verticalCenter: parent.verticalCenter
-            text: page ? page.title : "Settings"
+            text: page.title
             textFormat: Text.PlainText
             color: "white"
             font.family: Theme.fontFamily
@@ -111,26 +111,26 @@ Item {
         onWidthChanged: if (page) page.setGridWidth(width)
         Component.onCompleted: if (page) page.setGridWidth(width)
 
-        readonly property int columns: page ? page.columns : 4
+        readonly property int columns: page.columns
         readonly property real gapH: root.w(24)
         readonly property real gapV: root.h(24)
         readonly property real tileW: (width - (columns - 1) * gapH) / columns
-        readonly property real tileH: tileW / (page ? page.aspectRatio : 1.5)
+        readonly property real tileH: tileW / page.aspectRatio
 
         Item {
             id: cells
             width: grid.width
-            height: page ? Math.ceil(page.menuItems.length / grid.columns) * (grid.tileH + grid.gapV) : 0
+            height: Math.ceil(page.menuItems.length / grid.columns) * (grid.tileH + grid.gapV)
 
             Repeater {
-                model: page ? page.menuItems : []
+                model: page.menuItems
                 delegate: Item {
                     id: cell
                     required property var modelData
                     required property int index
                     objectName: "settingsTile" + index
                     readonly property bool locked: modelData.locked
-                    readonly property bool hovered: page && page.hoveredIndex === index
+                    readonly property bool hovered: page.hoveredIndex === index
                     readonly property real startX: (index % grid.columns) * (grid.tileW + grid.gapH)
                     x: L10n.rtl ? grid.width - startX - grid.tileW : startX
                     y: Math.floor(index / grid.columns) * (grid.tileH + grid.gapV)

@@ -7,8 +7,8 @@ import qorvex.ui
 // an elastic scale and three bouncing dots. Sizes come from the page (SplashLayout).
 Rectangle {
     id: root
-    property var page
-    readonly property var m: page ? page.layoutFor(Scaling.windowWidth, Scaling.windowHeight) : ({})
+    required property SplashScreen page
+    readonly property var m: page.layoutFor(Scaling.windowWidth, Scaling.windowHeight)
 
     // Entrance (2 s, once): the logo's scale and opacity, the dots' opacity.
     property real logoScale: 0

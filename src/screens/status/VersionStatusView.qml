@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Qorvex 1.0
 
 // The update / system notice page. Fixed logical sizes (no design scaling).
 Item {
     id: root
-    property var page
+    required property VersionStatusPage page
 
     Rectangle {
         anchors.fill: parent
@@ -46,7 +47,7 @@ Item {
                     color: "#1A2B6CFF"
                     Text {
                         anchors.centerIn: parent
-                        text: page ? page.statusIcon : ""
+                        text: page.statusIcon
                         font.pixelSize: 38
                         color: "#6FA0FF"
                     }
@@ -54,7 +55,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: page ? page.statusTitle : ""
+                    text: page.statusTitle
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 24
@@ -64,7 +65,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: page ? page.statusMessage : ""
+                    text: page.statusMessage
                     textFormat: Text.PlainText
                     color: "#C8D0DC"
                     font.pixelSize: 16
@@ -78,7 +79,7 @@ Item {
                     onClicked: page.onAction()
                     background: Rectangle { radius: 12; color: action.down ? "#1F55D6" : "#2B6CFF" }
                     contentItem: Text {
-                        text: (page ? page.actionLabel : "") + "  →"
+                        text: page.actionLabel + "  →"
                         textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 16
