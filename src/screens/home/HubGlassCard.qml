@@ -12,10 +12,6 @@ FocusScope {
     property real entrance: 1
     property real cardWidth: 380
     property real cardHeight: 500
-    property real sh: 1
-    property real sv: 1
-    function w(n) { return n * sh }
-    function h(n) { return n * sv }
 
     readonly property int tileIndex: tile ? tile.index : -1
     readonly property color accent: tile ? tile.accent : "white"
@@ -27,7 +23,7 @@ FocusScope {
     readonly property bool highlighted: hoveredOrFocused || pressed || page.focusedIndex === tileIndex
 
     width: cardWidth
-    height: cardHeight + h(22)
+    height: cardHeight + tileRoot.page.layout.h(22)
     activeFocusOnTab: true
 
     onActiveFocusChanged: {
@@ -65,7 +61,7 @@ FocusScope {
         // Shadow, accent-tinted while highlighted.
         RectangularGlow {
             anchors.fill: card
-            glowRadius: tileRoot.w(26)
+            glowRadius: tileRoot.page.layout.w(26)
             spread: 0.1
             cornerRadius: card.radius + glowRadius
             color: tileRoot.highlighted ? Qt.rgba(tileRoot.accent.r, tileRoot.accent.g, tileRoot.accent.b, 0.35) : "#55000000"
@@ -75,7 +71,7 @@ FocusScope {
         Rectangle {
             id: card
             anchors.fill: parent
-            radius: tileRoot.w(30)
+            radius: tileRoot.page.layout.w(30)
             clip: true
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "#B3172538" }
@@ -103,10 +99,10 @@ FocusScope {
                 id: bar
                 objectName: "frequencyBar"
                 anchors.top: parent.top
-                anchors.topMargin: tileRoot.h(26)
+                anchors.topMargin: tileRoot.page.layout.h(26)
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: parent.width - 2 * tileRoot.w(30)
-                height: Math.max(2, tileRoot.h(3))
+                width: parent.width - 2 * tileRoot.page.layout.w(30)
+                height: Math.max(2, tileRoot.page.layout.h(3))
                 clip: true
                 LinearGradient {
                     anchors.fill: parent
@@ -135,19 +131,19 @@ FocusScope {
 
             Column {
                 anchors.centerIn: parent
-                anchors.verticalCenterOffset: tileRoot.h(10)
-                width: parent.width - 2 * tileRoot.w(24)
-                spacing: tileRoot.h(26)
+                anchors.verticalCenterOffset: tileRoot.page.layout.h(10)
+                width: parent.width - 2 * tileRoot.page.layout.w(24)
+                spacing: tileRoot.page.layout.h(26)
 
                 // Icon ring.
                 Item {
                     width: parent.width
-                    height: tileRoot.w(96)
+                    height: tileRoot.page.layout.w(96)
                     Rectangle {
                         id: ring
                         objectName: "iconRing"
                         anchors.centerIn: parent
-                        width: tileRoot.highlighted ? tileRoot.w(96) : tileRoot.w(88)
+                        width: tileRoot.highlighted ? tileRoot.page.layout.w(96) : tileRoot.page.layout.w(88)
                         height: width
                         radius: width / 2
                         Behavior on width { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
@@ -210,7 +206,7 @@ FocusScope {
                     color: "white"
                     font.family: "Sora"
                     font.bold: true
-                    font.pixelSize: Math.max(12, tileRoot.w(34))
+                    font.pixelSize: Math.max(12, tileRoot.page.layout.w(34))
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -223,8 +219,8 @@ FocusScope {
                         id: chip
                         objectName: "countChip"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        height: Math.max(22, tileRoot.h(46))
-                        width: chipRow.width + 2 * tileRoot.w(22)
+                        height: Math.max(22, tileRoot.page.layout.h(46))
+                        width: chipRow.width + 2 * tileRoot.page.layout.w(22)
                         radius: height / 2
                         color: "#660A111C"
                         border.width: 1
@@ -232,12 +228,12 @@ FocusScope {
                         Row {
                             id: chipRow
                             anchors.centerIn: parent
-                            spacing: tileRoot.w(8)
+                            spacing: tileRoot.page.layout.w(8)
                             Rectangle {
                                 objectName: "liveDot"
                                 visible: tileRoot.tile ? tileRoot.tile.live : false
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: Math.max(6, tileRoot.w(10)); height: width; radius: width / 2
+                                width: Math.max(6, tileRoot.page.layout.w(10)); height: width; radius: width / 2
                                 color: tileRoot.accent
                                 opacity: 0.4 + 0.6 * tileRoot.pulse
                                 layer.enabled: visible
@@ -251,7 +247,7 @@ FocusScope {
                                 color: "white"
                                 font.family: "JetBrains Mono"
                                 font.weight: Font.DemiBold
-                                font.pixelSize: Math.max(11, tileRoot.w(24))
+                                font.pixelSize: Math.max(11, tileRoot.page.layout.w(24))
                                 font.letterSpacing: 1
                             }
                         }
@@ -283,9 +279,9 @@ FocusScope {
     Rectangle {
         objectName: "underline"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: tileRoot.cardHeight + tileRoot.h(12)
-        width: tileRoot.w(44)
-        height: Math.max(2, tileRoot.h(4))
+        y: tileRoot.cardHeight + tileRoot.page.layout.h(12)
+        width: tileRoot.page.layout.w(44)
+        height: Math.max(2, tileRoot.page.layout.h(4))
         radius: height / 2
         color: tileRoot.accent
         opacity: tileRoot.highlighted ? 1 : 0
