@@ -39,7 +39,7 @@ Item {
         gradient: Gradient {
             GradientStop { position: 0.0; color: "#1E88E5" }
             GradientStop { position: 0.5; color: "#800F4473" }
-            GradientStop { position: 1.0; color: "#00000000" }
+            GradientStop { position: 1.0; color: Theme.clear }
         }
     }
     RadialGradient {
@@ -49,9 +49,9 @@ Item {
         width: root.width * 0.8; height: root.height * 1.1
         opacity: 0.15
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#8E24AA" }
+            GradientStop { position: 0.0; color: Theme.purple }
             GradientStop { position: 0.5; color: "#80471255" }
-            GradientStop { position: 1.0; color: "#00000000" }
+            GradientStop { position: 1.0; color: Theme.clear }
         }
     }
 
@@ -97,7 +97,7 @@ Item {
                     Text {
                         text: "PLAYER"
                         textFormat: Text.PlainText
-                        color: "#99FFFFFF"
+                        color: Theme.white60
                         font.family: Theme.fontFamily
                         font.weight: Font.Light
                         font.pixelSize: Math.max(9, root.lay.w(18))
@@ -149,7 +149,7 @@ Item {
             radius: root.lay.h(14)
             color: "#E6E53935"
             layer.enabled: visible
-            layer.effect: DropShadow { radius: 12; samples: 25; verticalOffset: 3; color: "#66000000" }
+            layer.effect: DropShadow { radius: 12; samples: 25; verticalOffset: 3; color: Theme.black40 }
             Row {
                 anchors.fill: parent
                 anchors.leftMargin: root.lay.w(20)
@@ -275,7 +275,7 @@ Item {
                 anchors.baseline: timeLabel.baseline
                 text: page.dateText
                 textFormat: Text.PlainText
-                color: "#B3FFFFFF"
+                color: Theme.white70
                 font.family: Theme.fontFamily
                 font.pixelSize: Math.max(9, root.lay.w(18))
             }
@@ -286,8 +286,8 @@ Item {
         Rectangle {
             objectName: "settingsButton"
             width: Math.max(28, root.lay.w(64)); height: width; radius: width / 2
-            color: settingsMouse.containsMouse ? "#33FFFFFF" : "#1AFFFFFF"
-            border.color: "#33FFFFFF"
+            color: settingsMouse.containsMouse ? Theme.white20 : Theme.white10
+            border.color: Theme.white20
             border.width: 1
             HubIcon { anchors.centerIn: parent; name: "settings"; size: parent.width * 0.5 }
             MouseArea {
@@ -304,8 +304,8 @@ Item {
         Rectangle {
             objectName: "avatarButton"
             width: Math.max(28, root.lay.w(64)); height: width; radius: width / 2
-            color: "#1AFFFFFF"
-            border.color: avatarMouse.containsMouse ? "#80FFFFFF" : "#33FFFFFF"
+            color: Theme.white10
+            border.color: avatarMouse.containsMouse ? "#80FFFFFF" : Theme.white20
             border.width: 1
             Image {
                 id: avatarImage

@@ -110,9 +110,9 @@ FocusScope {
                     end: Qt.point(width, 0)
                     opacity: tileRoot.highlighted ? 1.0 : 0.6
                     gradient: Gradient {
-                        GradientStop { position: 0.0; color: "#14FFFFFF" }
+                        GradientStop { position: 0.0; color: Theme.white8 }
                         GradientStop { position: 0.5; color: tileRoot.accent }
-                        GradientStop { position: 1.0; color: "#14FFFFFF" }
+                        GradientStop { position: 1.0; color: Theme.white8 }
                     }
                 }
                 LinearGradient {
@@ -123,7 +123,7 @@ FocusScope {
                     end: Qt.point(width, 0)
                     gradient: Gradient {
                         GradientStop { position: 0.0; color: "#00FFFFFF" }
-                        GradientStop { position: 0.5; color: "#B3FFFFFF" }
+                        GradientStop { position: 0.5; color: Theme.white70 }
                         GradientStop { position: 1.0; color: "#00FFFFFF" }
                     }
                 }
@@ -149,7 +149,7 @@ FocusScope {
                         Behavior on width { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
                         color: Qt.rgba(tileRoot.accent.r, tileRoot.accent.g, tileRoot.accent.b, tileRoot.highlighted ? 0.22 : 0.10)
                         border.width: 2
-                        border.color: tileRoot.highlighted ? tileRoot.accent : "#26FFFFFF"
+                        border.color: tileRoot.highlighted ? tileRoot.accent : Theme.white15
                         layer.enabled: tileRoot.highlighted
                         layer.effect: Glow { radius: 14; samples: 29; spread: 0.2; color: tileRoot.accent }
 
@@ -224,7 +224,7 @@ FocusScope {
                         radius: height / 2
                         color: "#660A111C"
                         border.width: 1
-                        border.color: "#26FFFFFF"
+                        border.color: Theme.white15
                         Row {
                             id: chipRow
                             anchors.centerIn: parent

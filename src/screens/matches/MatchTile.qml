@@ -2,6 +2,7 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import qorvex.screens.home
 import Qorvex 1.0
+import qorvex.ui
 
 // One match card: status chip and tournament, the two team columns around the centre box (time, score,
 // subtitle), and the channel. It does nothing when clicked.
@@ -24,7 +25,7 @@ Item {
         anchors.fill: parent
         radius: Scaling.r(24)
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#1AFFFFFF" }
+            GradientStop { position: 0.0; color: Theme.white10 }
             GradientStop { position: 1.0; color: "#08FFFFFF" }
         }
         border.width: 1
@@ -46,7 +47,7 @@ Item {
                 width: chipText.text === "" ? Scaling.r(20) : chipText.implicitWidth + Scaling.r(16)
                 height: Math.max(chipText.implicitHeight, Scaling.legibleFont(11)) + Scaling.r(6)
                 radius: height / 2
-                color: tile.card && tile.card.isLive ? "#EB3D4D" : "#14FFFFFF"
+                color: tile.card && tile.card.isLive ? "#EB3D4D" : Theme.white8
                 Text {
                     id: chipText
                     anchors.centerIn: parent
@@ -63,7 +64,7 @@ Item {
                 width: parent.width - chip.width - parent.spacing
                 text: tile.card ? tile.card.tournament : ""
                 textFormat: Text.PlainText
-                color: "#B3FFFFFF"
+                color: Theme.white70
                 font.pixelSize: Scaling.legibleFont(12)
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -102,7 +103,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         text: tile.card ? tile.card.matchTime : ""
                         textFormat: Text.PlainText
-                        color: "#99FFFFFF"
+                        color: Theme.white60
                         font.pixelSize: Scaling.legibleFont(12)
                         font.weight: Font.DemiBold
                     }
@@ -123,7 +124,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         text: tile.card ? tile.card.subtitle : ""
                         textFormat: Text.PlainText
-                        color: "#99FFFFFF"
+                        color: Theme.white60
                         font.pixelSize: Scaling.legibleFont(11)
                     }
                 }
@@ -146,7 +147,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: tile.card ? tile.card.channel : ""
             textFormat: Text.PlainText
-            color: "#B3FFFFFF"
+            color: Theme.white70
             font.pixelSize: Scaling.legibleFont(13)
             font.bold: true
             elide: Text.ElideRight

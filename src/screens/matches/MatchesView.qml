@@ -36,7 +36,7 @@ Item {
                 x: Scaling.w(20)
                 y: Scaling.h(16)
                 width: Math.max(36, Scaling.r(46)); height: width; radius: width / 2
-                color: "#14FFFFFF"
+                color: Theme.white8
                 HubIcon { anchors.centerIn: parent; name: "arrow_back"; size: parent.width * 0.5 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.goBack() }
             }
@@ -55,7 +55,7 @@ Item {
                 Text {
                     text: "Live football moments"
                     textFormat: Text.PlainText
-                    color: "#B3FFFFFF"
+                    color: Theme.white70
                     font.pixelSize: Scaling.legibleFont(13)
                 }
             }
@@ -113,7 +113,7 @@ Item {
                                     font.letterSpacing: 1.2
                                 }
                             }
-                            HubIcon { name: "football"; size: Scaling.legibleFont(18); color: "#B3FFFFFF"; anchors.verticalCenter: parent.verticalCenter }
+                            HubIcon { name: "football"; size: Scaling.legibleFont(18); color: Theme.white70; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Text {
                             text: "Today's Matches"
@@ -126,7 +126,7 @@ Item {
                             width: parent.width
                             text: "Stay on top of every live kick-off and game in one elegant view."
                             textFormat: Text.PlainText
-                            color: "#B3FFFFFF"
+                            color: Theme.white70
                             font.pixelSize: Scaling.legibleFont(13)
                             lineHeight: 1.4
                             wrapMode: Text.Wrap
@@ -156,7 +156,7 @@ Item {
                                 objectName: "upcomingCountText"
                                 text: String(page.upcomingCount)
                                 textFormat: Text.PlainText
-                                color: "#B3FFFFFF"
+                                color: Theme.white70
                                 font.pixelSize: Scaling.legibleFont(12)
                             }
                         }
@@ -190,7 +190,7 @@ Item {
             wrapMode: Text.Wrap
             text: body.state === "error" ? page.errorText : "No matches available right now."
             textFormat: Text.PlainText
-            color: "#B3FFFFFF"
+            color: Theme.white70
             font.pixelSize: Scaling.legibleFont(15)
         }
         ListView {

@@ -2,6 +2,7 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import qorvex.screens.home
 import Qorvex 1.0
+import qorvex.ui
 
 // A team: its logo in a rounded square (a football icon when there is no address or it cannot be
 // loaded) and its name on at most two lines. The home side aligns to the start edge, the away side to the end.
@@ -22,7 +23,7 @@ Item {
             width: Scaling.r(48)
             height: Scaling.r(48)
             radius: Scaling.r(16)
-            color: "#14FFFFFF"
+            color: Theme.white8
             Image {
                 id: picture
                 anchors.fill: parent

@@ -55,9 +55,9 @@ Item {
         id: frame
         anchors.fill: parent
         radius: 20
-        color: "#0DFFFFFF"
+        color: Theme.white5
         border.width: card.popular ? 2 : 1
-        border.color: card.popular ? card.accent : "#1AFFFFFF"
+        border.color: card.popular ? card.accent : Theme.white10
     }
 
     Column {
@@ -111,12 +111,12 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: card.plan ? card.plan.price : ""
             textFormat: Text.PlainText
-            color: "#B3FFFFFF"
+            color: Theme.white70
             font.pixelSize: Scaling.legibleFont(22)
             font.weight: Font.Medium
         }
         Item { width: 1; height: Scaling.h(20) }
-        Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
+        Rectangle { width: parent.width; height: 1; color: Theme.white10 }
         Item { width: 1; height: Scaling.h(20) }
         Repeater {
             model: card.plan ? card.plan.features : []
@@ -133,7 +133,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData
                         textFormat: Text.PlainText
-                        color: "#B3FFFFFF"
+                        color: Theme.white70
                         font.pixelSize: Scaling.legibleFont(16)
                     }
                 }

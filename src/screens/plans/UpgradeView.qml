@@ -30,7 +30,7 @@ Item {
         width: Scaling.w(1000); height: width
         gradient: Gradient {
             GradientStop { position: 0.0; color: "#30FFC107" }
-            GradientStop { position: 0.5; color: "#00000000" }
+            GradientStop { position: 0.5; color: Theme.clear }
         }
     }
 

@@ -38,7 +38,7 @@ Item {
             width: Scaling.w(900); height: width
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "#402196F3" }
-                GradientStop { position: 0.5; color: "#00000000" }
+                GradientStop { position: 0.5; color: Theme.clear }
             }
         }
         RadialGradient {
@@ -48,7 +48,7 @@ Item {
             width: Scaling.w(900); height: width
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "#409C27B0" }
-                GradientStop { position: 0.5; color: "#00000000" }
+                GradientStop { position: 0.5; color: Theme.clear }
             }
         }
     }
@@ -66,8 +66,8 @@ Item {
             objectName: "backButton"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(32, Scaling.r(28) + 2 * Scaling.r(14)); height: width; radius: width / 2
-            color: "#1AFFFFFF"
-            border.color: "#33FFFFFF"
+            color: Theme.white10
+            border.color: Theme.white20
             border.width: 1
             HubIcon { anchors.centerIn: parent; name: L10n.rtl ? "arrow_forward" : "arrow_back"; size: Math.max(18, Scaling.r(28)) }
             MouseArea {
@@ -87,7 +87,7 @@ Item {
             font.weight: Font.Light
             font.letterSpacing: 2
             style: Text.Raised
-            styleColor: "#66000000"
+            styleColor: Theme.black40
         }
     }
 
@@ -164,9 +164,9 @@ Item {
                             id: glass
                             anchors.fill: parent
                             radius: Scaling.r(20)
-                            color: cell.hovered ? "#26FFFFFF" : "#0DFFFFFF"
+                            color: cell.hovered ? Theme.white15 : Theme.white5
                             border.width: cell.hovered ? 2 : 1
-                            border.color: cell.hovered ? "#99FFFFFF" : "#1AFFFFFF"
+                            border.color: cell.hovered ? Theme.white60 : Theme.white10
                             Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
                             Behavior on border.color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
                             clip: true
@@ -192,7 +192,7 @@ Item {
                                             id: badge
                                             anchors.horizontalCenter: parent.horizontalCenter
                                             width: Math.max(30, Scaling.r(50) + 2 * Scaling.r(18)); height: width; radius: width / 2
-                                            color: "#1AFFFFFF"
+                                            color: Theme.white10
                                             layer.enabled: true
                                             layer.effect: Glow {
                                                 radius: 20; samples: 41; spread: 0.25
@@ -235,10 +235,10 @@ Item {
                             rotation: -0.2 * 180 / Math.PI
                             radius: 10
                             color: "#E6FF5252"
-                            border.color: "#CCFFFFFF"
+                            border.color: Theme.white80
                             border.width: 2
                             layer.enabled: true
-                            layer.effect: DropShadow { radius: 6; samples: 13; verticalOffset: 4; color: "#66000000" }
+                            layer.effect: DropShadow { radius: 6; samples: 13; verticalOffset: 4; color: Theme.black40 }
                             Text {
                                 id: soonText
                                 anchors.centerIn: parent
