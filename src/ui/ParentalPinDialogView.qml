@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Qorvex 1.0
 
 // The parental PIN prompt: a red lock and the title, the sentence, the item's name in quotes, a field of
-// four obscured characters, Cancel and Confirm. Enter confirms, Escape cancels.
-Item {
+// four obscured characters, Cancel and Confirm. Enter confirms, Escape cancels. A focus scope, so the
+// field holds the keyboard while the prompt shows.
+FocusScope {
     id: root
     objectName: "parentalPinDialog"
     property var overlay
