@@ -18,6 +18,7 @@ GridView {
     boundsBehavior: Flickable.StopAtBounds
     footer: Item { width: 1; height: Scaling.h(50) }
     keyNavigationEnabled: false
+    topMargin: Scaling.h(12) // room for the focused card's scale
     currentIndex: -1
 
     // Brings the selected row into view, from the row's real extent, eased over 300 ms.

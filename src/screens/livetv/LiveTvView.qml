@@ -6,8 +6,9 @@ import qorvex.ui
 
 // The live TV browser: the category panel, the header with the search field and the person button, and
 // the channel grid or the search view. Every decision is the page's; this view lays out its state,
-// follows its focus pane and forwards keys, pointer moves and clicks.
-Item {
+// follows its focus pane and forwards keys, pointer moves and clicks. A focus scope: the pane the page
+// names holds the keyboard inside it.
+FocusScope {
     id: root
     objectName: "liveTvView"
     required property LiveTvScreen page
@@ -98,6 +99,7 @@ Item {
         ListView {
             id: categoryList
             objectName: "categoryList"
+            focus: true
             anchors { left: parent.left; right: parent.right; top: panelHeader.bottom; bottom: parent.bottom
                       topMargin: Scaling.h(20); leftMargin: Scaling.w(12); rightMargin: Scaling.w(12) }
             clip: true
