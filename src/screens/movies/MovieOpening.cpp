@@ -113,13 +113,13 @@ QCoro::Task<QJsonObject> fetch(OpenedProfile profile, QString filmId, QJsonObjec
         if (reply.ok())
             co_return reply.object;
         if (reply.outcome == XtreamReply::Outcome::BadStatus)
-            logLine(QStringLiteral("Failed to load movie info: ") + QString::number(reply.status));
+            logLine(lcCatalogue(), QStringLiteral("Failed to load movie info: ") + QString::number(reply.status));
         else
-            logLine(QStringLiteral("Error fetching movie info: ") + reply.error);
+            logLine(lcCatalogue(), QStringLiteral("Error fetching movie info: ") + reply.error);
     } catch (const ServiceError &e) {
-        logLine(QStringLiteral("Error fetching movie info: ") + e.message());
+        logLine(lcCatalogue(), QStringLiteral("Error fetching movie info: ") + e.message());
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error fetching movie info: ") + QString::fromUtf8(e.what()));
+        logLine(lcCatalogue(), QStringLiteral("Error fetching movie info: ") + QString::fromUtf8(e.what()));
     }
     co_return fallback(entry);
 }

@@ -208,7 +208,7 @@ QJsonArray MovieCatalogue::_loadSavedMovieCategoriesOrder() const
         }
         return list;
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error loading saved movie categories order: ") + errorText(e));
+        logLine(lcCatalogue(), QStringLiteral("Error loading saved movie categories order: ") + errorText(e));
         return {};
     }
 }
@@ -226,7 +226,7 @@ QSet<QString> MovieCatalogue::_loadHiddenMovieCategories() const
         }
         return QSet<QString>(list->cbegin(), list->cend());
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error loading hidden movie categories: ") + errorText(e));
+        logLine(lcCatalogue(), QStringLiteral("Error loading hidden movie categories: ") + errorText(e));
         return {};
     }
 }
@@ -259,13 +259,13 @@ QCoro::Task<std::shared_ptr<const M3UChannelGroups>> MovieCatalogue::_parseAndGr
         co_return std::make_shared<const M3UChannelGroups>();
     switch (parsed->outcome) {
     case PlaylistParse::Outcome::Missing:
-        logLine(QStringLiteral("M3U file does not exist: ") + parsed->path);
+        logLine(lcCatalogue(), QStringLiteral("M3U file does not exist: ") + parsed->path);
         break;
     case PlaylistParse::Outcome::NoHeader:
-        logLine(QStringLiteral("Invalid M3U file format"));
+        logLine(lcCatalogue(), QStringLiteral("Invalid M3U file format"));
         break;
     case PlaylistParse::Outcome::Failed:
-        logLine(QStringLiteral("Error parsing M3U movies file: ") + parsed->error);
+        logLine(lcCatalogue(), QStringLiteral("Error parsing M3U movies file: ") + parsed->error);
         break;
     case PlaylistParse::Outcome::Ok:
         break;
@@ -292,7 +292,7 @@ QCoro::Task<CategoryRecords> MovieCatalogue::_fetchM3UMovieCategories()
                                       std::nullopt});
         co_return out;
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error fetching M3U movie categories: ") + errorText(e));
+        logLine(lcCatalogue(), QStringLiteral("Error fetching M3U movie categories: ") + errorText(e));
         co_return CategoryRecords();
     }
 }
@@ -319,7 +319,7 @@ QCoro::Task<CategoryRecords> MovieCatalogue::_fetchMovieCategories()
             auto listing = source(OpenedProfile::Kind::Gateway).categories(CatalogueKind::Movie);
             categories = co_await std::move(listing);
         } catch (const std::exception &e) {
-            logLine(QStringLiteral("Error fetching categories from Firestore: ") + errorText(e));
+            logLine(lcCatalogue(), QStringLiteral("Error fetching categories from Firestore: ") + errorText(e));
             co_return CategoryRecords();
         }
         if (!self)
@@ -395,7 +395,7 @@ QCoro::Task<StreamRecords> MovieCatalogue::_fetchM3UMoviesByCategory(QString gro
             out.append(_m3uChannelToMovieMap(e));
         co_return out;
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error fetching M3U movies by category: ") + errorText(e));
+        logLine(lcCatalogue(), QStringLiteral("Error fetching M3U movies by category: ") + errorText(e));
         co_return StreamRecords();
     }
 }
@@ -426,7 +426,7 @@ QCoro::Task<StreamRecords> MovieCatalogue::_fetchMoviesByCategory(QString catego
             for (const StreamRecord &row : rows)
                 movies.append(gatewayMovie(row.toJson(), categoryId));
         } catch (const std::exception &e) {
-            logLine(QStringLiteral("Error fetching movies from Firestore: ") + errorText(e));
+            logLine(lcCatalogue(), QStringLiteral("Error fetching movies from Firestore: ") + errorText(e));
         }
         if (self && !_moviesCache.contains(categoryId))
             _moviesCache.insert(categoryId, movies);
@@ -475,7 +475,7 @@ QCoro::Task<void> MovieCatalogue::_loadMoviesForCategory(QString categoryId)
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        logLine(QStringLiteral("Error loading movies for category: ") + errorText(e));
+        logLine(lcCatalogue(), QStringLiteral("Error loading movies for category: ") + errorText(e));
         if (load != m_movieLoad)
             co_return;
         setMovies(StreamRecords());
@@ -503,7 +503,7 @@ QCoro::Task<void> MovieCatalogue::_loadInitialData()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        logLine(QStringLiteral("Error loading initial data: ") + errorText(e));
+        logLine(lcCatalogue(), QStringLiteral("Error loading initial data: ") + errorText(e));
     }
 }
 
@@ -576,7 +576,7 @@ QCoro::Task<StreamRecords> MovieCatalogue::_searchMovies(QString text)
         }
         }
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Search error: ") + errorText(e));
+        logLine(lcCatalogue(), QStringLiteral("Search error: ") + errorText(e));
     }
     co_return results;
 }
