@@ -5,6 +5,7 @@
 #include "screens/livetv/BrowserKeys.h"
 #include "services/SideLoaders.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QPointer>
 #include <QSet>
@@ -27,6 +28,8 @@ class StreamRecord;
 class LiveTvScreen : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QObject *categoriesModel READ categoriesModel CONSTANT)
     Q_PROPERTY(QObject *channelsModel READ channelsModel CONSTANT)
     Q_PROPERTY(QObject *searchModel READ searchModel CONSTANT)
