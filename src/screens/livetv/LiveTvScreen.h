@@ -62,6 +62,7 @@ public:
     explicit LiveTvScreen(OpenedProfile profile, QObject *parent = nullptr);
     ~LiveTvScreen() override;
 
+    QString pageKind() const override { return QStringLiteral("LiveTvScreen"); }
     QUrl viewSource() const override;
     // The window's back action closes this page through the navigation service and is refused, so the
     // window does not close a second page.
