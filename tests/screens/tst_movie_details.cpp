@@ -1,6 +1,6 @@
 #include "platform/Preferences.h"
 #include "screens/movies/MovieDetails.h"
-#include "services/AccountSuffix.h"
+#include "models/AccountSuffix.h"
 #include "services/RecentlyWatched.h"
 #include "support/TestSupport.h"
 
