@@ -100,6 +100,37 @@ RecentlyWatchedRecord RecentlyWatchedRecord::channel(const QVariantMap &channel,
     return record;
 }
 
+RecentlyWatchedRecord RecentlyWatchedRecord::movie(const QJsonObject &movieData, const std::optional<QString> &streamId,
+                                                   const QString &videoUrl, const AccountParts &account,
+                                                   const QDateTime &now)
+{
+    const QJsonValue infoValue = movieData.value(QLatin1StringView("info"));
+    const QJsonObject info = infoValue.isObject() ? infoValue.toObject() : QJsonObject();
+    const auto first = [](std::initializer_list<QJsonValue> values, const QString &fallback) {
+        for (const QJsonValue &v : values) {
+            if (!v.isUndefined() && !v.isNull())
+                return jsonValueText(v);
+        }
+        return fallback;
+    };
+    RecentlyWatchedRecord record;
+    OrderedJsonObject &o = record.object;
+    o.insert(QStringLiteral("name"), first({info.value(QLatin1StringView("name")), movieData.value(QLatin1StringView("name"))},
+                                           QStringLiteral("Untitled Movie")));
+    o.insert(QStringLiteral("stream_icon"), first({info.value(QLatin1StringView("movie_image")), info.value(QLatin1StringView("cover_big")),
+                                                   movieData.value(QLatin1StringView("stream_icon"))},
+                                                  QString()));
+    o.insert(QStringLiteral("stream_id"), streamId ? *streamId : first({movieData.value(QLatin1StringView("stream_id"))}, QString()));
+    o.insert(QStringLiteral("stream_url"), storedAddress(videoUrl));
+    o.insert(QStringLiteral("container_extension"),
+             first({movieData.value(QLatin1StringView("container_extension"))}, QStringLiteral("mp4")));
+    o.insert(QStringLiteral("watched_at"), watchedAt(now));
+    o.insert(QStringLiteral("server_key"), cleanedAccountSuffix(account));
+    o.insert(QStringLiteral("user_id"), QStringLiteral("local_user"));
+    o.insert(QStringLiteral("movie_info"), info);
+    return record;
+}
+
 QString RecentlyWatchedRecord::name() const { return object.value(QStringLiteral("name")).toString(); }
 QString RecentlyWatchedRecord::streamId() const { return object.value(QStringLiteral("stream_id")).toString(); }
 QString RecentlyWatchedRecord::streamUrl() const { return object.value(QStringLiteral("stream_url")).toString(); }
@@ -158,6 +189,24 @@ void updateRecentlyWatchedChannels(Preferences &store, const QVariantMap &channe
         logLine(lcStorage(), QStringLiteral("Channel saved successfully: ") + name);
     else
         logLine(lcStorage(), QStringLiteral("Error updating recently watched channels: ") + error);
+}
+
+QString moviesKey(const AccountParts &account)
+{
+    return QStringLiteral("recently_watched_movies_") + cleanedAccountSuffix(account);
+}
+
+void saveRecentlyWatchedMovie(Preferences &store, const RecentlyWatchedRecord &record, const AccountParts &account)
+{
+    const QJsonValue id = record.json().value(QStringLiteral("stream_id"));
+    const QJsonValue url = record.json().value(QStringLiteral("stream_url"));
+    const QJsonValue name = record.json().value(QStringLiteral("name"));
+    const QString failure = storeFirst(store, moviesKey(account), record, [&](const QJsonObject &stored) {
+        return stored.value(QLatin1StringView("stream_id")) == id
+            || (stored.value(QLatin1StringView("stream_url")) == url && stored.value(QLatin1StringView("name")) == name);
+    });
+    if (!failure.isEmpty())
+        logLine(lcStorage(), QStringLiteral("Error saving recently watched movie: ") + failure);
 }
 
 } // namespace recently_watched

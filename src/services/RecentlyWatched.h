@@ -25,6 +25,12 @@ public:
     static RecentlyWatchedRecord channel(const QVariantMap &channel, const AccountParts &account,
                                          const std::optional<QString> &playedAddress, const QDateTime &now);
 
+    // A film as its details page holds it: movieData is the page's details map (its `info` read as an
+    // empty map when it is not one), streamId the page's film id when it was given, videoUrl the address
+    // the page plays (stored masked).
+    static RecentlyWatchedRecord movie(const QJsonObject &movieData, const std::optional<QString> &streamId,
+                                       const QString &videoUrl, const AccountParts &account, const QDateTime &now);
+
     const OrderedJsonObject &json() const { return object; }
     QString name() const;
     QString streamId() const;
@@ -59,6 +65,13 @@ QString channelsKey(const AccountParts &account);
 void updateRecentlyWatchedChannels(Preferences &store, const QVariantMap &channel, const AccountParts &account,
                                    const std::optional<QString> &playedAddress,
                                    const QDateTime &now = QDateTime::currentDateTime());
+
+// The film list of an account: "recently_watched_movies_" + the cleaned account suffix. A stored entry
+// with the same `stream_id`, or with the same `stream_url` and `name`, gives way (values compared as
+// stored). A failure writes "Error saving recently watched movie: " and the reason; never fails towards
+// the caller.
+QString moviesKey(const AccountParts &account);
+void saveRecentlyWatchedMovie(Preferences &store, const RecentlyWatchedRecord &record, const AccountParts &account);
 
 } // namespace recently_watched
 

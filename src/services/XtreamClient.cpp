@@ -358,8 +358,13 @@ QString XtreamClient::multiViewStreamUrl(const XtreamAccount &account, const QSt
 
 QString XtreamClient::movieExtension(const QJsonObject &film)
 {
-    return recordText(film, {QLatin1StringView("container_extension"), QLatin1StringView("stream_extension")},
-                      QStringLiteral("mkv"));
+    // A null or blank extension is no extension: it falls to the next key (".../123.null" plays nothing).
+    for (const QLatin1StringView key : {QLatin1StringView("container_extension"), QLatin1StringView("stream_extension")}) {
+        const QString text = recordValueText(film.value(key));
+        if (!text.trimmed().isEmpty())
+            return text;
+    }
+    return QStringLiteral("mkv");
 }
 
 QString XtreamClient::episodeId(const QJsonObject &episode)

@@ -119,7 +119,7 @@ public:
     // trimmed values, "/series/", the episode id and extension; nothing unless the account values are
     // non-blank and the episode has an id.
     static std::optional<QString> episodeStreamUrl(const XtreamAccount &account, const QJsonObject &episode);
-    // `container_extension`, else `stream_extension`, else "mkv".
+    // `container_extension`, else `stream_extension`, else "mkv"; a null or blank value counts as none.
     static QString movieExtension(const QJsonObject &film);
     // `id`, else `stream_id`; empty when neither.
     static QString episodeId(const QJsonObject &episode);

@@ -390,6 +390,8 @@ private Q_SLOTS:
         QTest::newRow("film container") << "movie" << " http://p.example " << " u " << " pw " << QByteArray(R"({"stream_id":55,"container_extension":"mp4","stream_extension":"avi"})") << "http://p.example/movie/u/pw/55.mp4";
         QTest::newRow("film stream extension") << "movie" << "http://p.example" << "u" << "pw" << QByteArray(R"({"stream_id":"56","stream_extension":"avi"})") << "http://p.example/movie/u/pw/56.avi";
         QTest::newRow("film no extension") << "movie" << "http://p.example" << "u" << "pw" << QByteArray(R"({"stream_id":57})") << "http://p.example/movie/u/pw/57.mkv";
+        QTest::newRow("film null extension") << "movie" << "http://p.example" << "u" << "pw" << QByteArray(R"({"stream_id":58,"container_extension":null,"stream_extension":"ts"})") << "http://p.example/movie/u/pw/58.ts";
+        QTest::newRow("film blank extensions") << "movie" << "http://p.example" << "u" << "pw" << QByteArray(R"({"stream_id":59,"container_extension":" ","stream_extension":""})") << "http://p.example/movie/u/pw/59.mkv";
         QTest::newRow("film blank password") << "movie" << "http://p.example" << "u" << "  " << QByteArray(R"({"stream_id":57})") << "";
         QTest::newRow("film blank server") << "movie" << "" << "u" << "pw" << QByteArray(R"({"stream_id":57})") << "";
         QTest::newRow("episode") << "episode" << "http://p.example" << "u" << "pw" << QByteArray(R"({"id":"9001","container_extension":" mkv "})") << "http://p.example/series/u/pw/9001.mkv";

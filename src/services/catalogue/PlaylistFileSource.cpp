@@ -124,6 +124,51 @@ QCoro::Task<std::shared_ptr<const PlaylistParse>> PlaylistFileSource::parse()
     co_return result;
 }
 
+bool PlaylistFileSource::nameOrGroupContains(const M3UChannel &entry, std::span<const QStringView> words)
+{
+    const QString name = entry.nameView().toString().toLower();
+    const QString group = entry.groupView().toString().toLower();
+    for (const QStringView word : words) {
+        if (name.contains(word) || group.contains(word))
+            return true;
+    }
+    return false;
+}
+
+bool PlaylistFileSource::isMovieChannel(const M3UChannel &entry)
+{
+    static const QStringView words[] = {
+        u"movie",     u"فيلم",      u"أفلام",      u"cinema",      u"film",     u"movies",  u"hollywood", u"bollywood",
+        u"action",    u"comedy",    u"drama",      u"thriller",    u"horror",   u"romance", u"sci-fi",    u"adventure",
+        u"animation", u"documentary", u"family",   u"fantasy",     u"mystery",  u"war",     u"western",   u"crime",
+        u"biography", u"history",   u"music",      u"sport",       u"news",
+    };
+    return nameOrGroupContains(entry, words);
+}
+
+std::shared_ptr<const M3UChannelGroups> PlaylistFileSource::groupMovies(const std::shared_ptr<const PlaylistParse> &parse)
+{
+    QList<M3UChannel> films;
+    for (const M3UChannel &e : parse->entries) {
+        if (isMovieChannel(e))
+            films.append(e);
+    }
+    return std::make_shared<const M3UChannelGroups>(films);
+}
+
+QCoro::Task<std::shared_ptr<const M3UChannelGroups>> PlaylistFileSource::movieGroups()
+{
+    if (!running)
+        running = QtConcurrent::run(&PlaylistFileSource::parseNow, path);
+    if (!grouping) {
+        const QFuture<std::shared_ptr<const PlaylistParse>> parsed = *running;
+        grouping = QtConcurrent::run([parsed]() { return groupMovies(parsed.result()); });
+    }
+    const QFuture<std::shared_ptr<const M3UChannelGroups>> future = *grouping;
+    const std::shared_ptr<const M3UChannelGroups> result = co_await future;
+    co_return result;
+}
+
 QCoro::Task<CategoryRecords> PlaylistFileSource::categories(CatalogueKind kind)
 {
     if (kind != CatalogueKind::Live)

@@ -2,7 +2,11 @@
 
 #include "services/catalogue/CatalogueSource.h"
 
+#include "playlist/M3UChannelGroups.h"
+
 #include <QFuture>
+
+#include <span>
 
 namespace qorvex {
 
@@ -40,6 +44,17 @@ public:
     // The computation itself, on the calling thread.
     static std::shared_ptr<const PlaylistParse> parseNow(const QString &path);
 
+    // The films of the one parse (the entries isMovieChannel accepts, in file order), grouped by group
+    // title in order of first appearance; sorted out once per source, off the calling thread.
+    QCoro::Task<std::shared_ptr<const M3UChannelGroups>> movieGroups();
+    static std::shared_ptr<const M3UChannelGroups> groupMovies(const std::shared_ptr<const PlaylistParse> &parse);
+
+    // True when the lower-cased name, or else the lower-cased group title, holds one of the (lower-case)
+    // words, tried in their order: a plain substring test.
+    static bool nameOrGroupContains(const M3UChannel &entry, std::span<const QStringView> words);
+    // A film: the name or group holds "movie", "فيلم", "أفلام", "cinema", "film", ... "sport", "news".
+    static bool isMovieChannel(const M3UChannel &entry);
+
     // An address holding ".ts", ".m3u8", "rtmp://" or "udp://" (any case) is live; else a name or group
     // holding a film or series word ("movie", "film", "série", "episode", "season", "فيلم", "مسلسل",
     // "حلقة", "موسم") is not; else it is live.
@@ -50,6 +65,7 @@ public:
 private:
     QString path;
     std::optional<QFuture<std::shared_ptr<const PlaylistParse>>> running;
+    std::optional<QFuture<std::shared_ptr<const M3UChannelGroups>>> grouping;
 };
 
 } // namespace qorvex
