@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Page.h"
+#include "screens/multiscreen/ChannelSelectorDialog.h"
 #include "screens/multiscreen/MultiViewRules.h"
 #include "screens/multiscreen/StreamPlayerSlot.h"
 
@@ -10,8 +11,6 @@
 #include <QPointer>
 
 namespace qorvex {
-
-class ChannelSelectorDialog;
 
 // The players of the filled slots, one row per player in the order they were made; a row goes when its
 // player's slot is emptied or given another channel, so the view makes one video item per player and
