@@ -496,6 +496,7 @@ bool settledLoading(const ChannelSelectorDialog &d)
 
 void TestMultiView::selectorDemoProfile()
 {
+    server.clearRequests();
     multiview::MultiViewProfile demo;
     demo.isDemo = true;
     demo.profileId = QStringLiteral("demo_profile");
@@ -610,10 +611,11 @@ void TestMultiView::selectorGateway()
     QCOMPARE(ApiService::username(), Opt(QStringLiteral("gu")));
     bool sawCategory = false;
     for (const FixtureRequest &req : server.requests()) {
-        const QUrlQuery body(QString::fromUtf8(req.body));
-        if (body.queryItemValue(QStringLiteral("action")) == QLatin1String("get_streams"))
-            sawCategory = body.queryItemValue(QStringLiteral("category_id")) == QLatin1String("g1")
-                          && body.queryItemValue(QStringLiteral("stream_type")) == QLatin1String("live");
+        const QJsonObject body = QJsonDocument::fromJson(req.body).object();
+        if (body.value("action").toString() == QLatin1String("get_streams"))
+            sawCategory = body.value("category_id").toString() == QLatin1String("g1")
+                          && body.value("stream_type").toString() == QLatin1String("live")
+                          && body.value("username").toString() == QLatin1String("gu");
     }
     QVERIFY(sawCategory);
 }
