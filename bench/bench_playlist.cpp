@@ -4,6 +4,10 @@
 //                                                          without either, on generated playlists of
 //                                                          200,000 and 1,000,000 entries in a temporary folder
 //   qorvex_bench_playlist generate ENTRIES PATH            only writes a generated playlist
+//   qorvex_bench_playlist parse-once PATH [THREADS [CHUNK_BYTES]]
+//                                                          one parseFile of PATH in this fresh process:
+//                                                          prints its time, MB/s and peak memory
+//                                                          (bench/parse-fresh.sh runs it five times)
 //
 // Bytes per second are playlist bytes (the file's size); items per second are playlist entries.
 //
@@ -14,9 +18,11 @@
 #include "PlaylistGenerator.h"
 
 #include "platform/ConsoleLog.h"
+#include "playlist/M3UChunkedReader.h"
 #include "playlist/M3UParser.h"
 #include "playlist/PlaylistCleaner.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -24,6 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -47,6 +54,15 @@ double peakRssMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+double currentRssMiB()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
 qint64 countEntries(const QString &path)
@@ -159,9 +175,63 @@ void registerAll(const Playlist &p)
 
 } // namespace
 
+// One parse, timed, in a process that has parsed nothing before (what opening a profile costs).
+int parseOnce(const QString &path, int threads, qint64 chunkBytes)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        std::fprintf(stderr, "no playlist at %s\n", qPrintable(path));
+        return 2;
+    }
+    const double rssBefore = currentRssMiB();
+    rusage usageBefore{};
+    getrusage(RUSAGE_SELF, &usageBefore);
+    QElapsedTimer timer;
+    timer.start();
+    QList<M3UChannel> list;
+    if (threads > 0 || chunkBytes > 0) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+            return 2;
+        }
+        playlist::FileByteSource source(file.handle());
+        playlist::ChunkedReadOptions options;
+        options.threads = threads;
+        if (chunkBytes > 0)
+            options.chunkBytes = chunkBytes;
+        list = playlist::parseChunked(source, file.size(), options);
+    } else {
+        list = M3UParser::parseFile(path);
+    }
+    const qint64 ns = timer.nsecsElapsed();
+    benchmark::DoNotOptimize(list.data());
+    const double peak = peakRssMiB();
+    rusage usageAfter{};
+    getrusage(RUSAGE_SELF, &usageAfter);
+    const double fileMiB = double(info.size()) / (1024.0 * 1024.0);
+    const double ms = double(ns) / 1e6;
+    std::printf("parse-once %s: %lld records, %.1f ms, %.0f MB/s (%.0f MiB/s), peak RSS %.1f MiB = %.2fx the file "
+                "(%.1f MiB), %.1f MiB before the parse, %ld page faults\n",
+                qPrintable(info.fileName()), (long long)list.size(), ms, double(info.size()) / 1e6 / (ms / 1e3),
+                fileMiB / (ms / 1e3), peak, peak / fileMiB, fileMiB, rssBefore,
+                long(usageAfter.ru_minflt + usageAfter.ru_majflt - usageBefore.ru_minflt - usageBefore.ru_majflt));
+    std::fflush(stdout);
+    std::_Exit(list.isEmpty() ? 1 : 0);  // the records are not freed: the time of interest is over
+}
+
 int main(int argc, char **argv)
 {
     ConsoleLog::setEchoToStderr(true);
+
+    if (argc >= 2 && std::strcmp(argv[1], "parse-once") == 0) {
+        if (argc < 3 || argc > 5) {
+            std::fprintf(stderr, "usage: %s parse-once PATH [THREADS [CHUNK_BYTES]]\n", argv[0]);
+            return 2;
+        }
+        return parseOnce(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 0,
+                         argc > 4 ? std::atoll(argv[4]) : 0);
+    }
 
     if (argc >= 2 && std::strcmp(argv[1], "generate") == 0) {
         if (argc != 4) {

@@ -1,9 +1,12 @@
-// Fuzzes the M3U parser: the file reader (UTF-8 bytes in chunks) and parseContent (UTF-16) must never
-// crash, must agree with each other, and must agree with the literal whole-text model of the rules.
+// Fuzzes the M3U parser: the streaming reader (UTF-8 bytes in chunks), the chunked reader of files
+// (chunks parsed on several threads) and parseContent (UTF-16) must never crash, must agree with each
+// other, and must agree with the literal whole-text model of the rules.
 //
-// Input: the first byte picks the chunk size of the file reader, the rest is the playlist.
+// Input: the first byte picks the chunk size of the readers (and the chunked reader's threads), the
+// rest is the playlist.
 
 #include "platform/ConsoleLog.h"
+#include "playlist/M3UChunkedReader.h"
 #include "playlist/M3UParser.h"
 
 #include "PlaylistReference.h"
@@ -107,6 +110,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         deviceOk = false;
         deviceError = e.message();
     }
+
+    // The chunked reader, on the same chunk size, one to three threads.
+    playlist::MemoryByteSource source(bytes.constData(), bytes.size());
+    QList<M3UChannel> fromChunks;
+    bool chunksOk = true;
+    QString chunksError;
+    try {
+        fromChunks = playlist::parseChunked(source, bytes.size(), {chunk, 1 + data[0] / 97});
+    } catch (const M3UParseError &e) {
+        chunksOk = false;
+        chunksError = e.message();
+    }
+    check(chunksOk == deviceOk, "chunked and streaming readers disagree on validity");
+    check(chunksError == deviceError, "chunked and streaming readers give different errors");
+    check(sameChannels(fromChunks, fromDevice), "chunked and streaming readers disagree");
 
     QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = strict.decode(bytes);

@@ -50,6 +50,11 @@ QString AppSettings::weatherKey()
     return setting("QORVEX_WEATHER_KEY", QORVEX_DEFAULT_WEATHER_KEY);
 }
 
+QString AppSettings::weatherServiceUrl()
+{
+    return setting("QORVEX_WEATHER_URL", QORVEX_DEFAULT_WEATHER_URL);
+}
+
 QString AppSettings::supportNumber()
 {
     return setting("QORVEX_SUPPORT_NUMBER", QORVEX_DEFAULT_SUPPORT_NUMBER);

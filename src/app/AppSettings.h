@@ -15,6 +15,7 @@ public:
     static QString keyAccessPassword();  // QORVEX_KEY_ACCESS_PASSWORD
     static QString defaultParentalPin(); // QORVEX_DEFAULT_PARENTAL_PIN
     static QString weatherKey();         // QORVEX_WEATHER_KEY
+    static QString weatherServiceUrl();  // QORVEX_WEATHER_URL: the current-weather service address
     static QString supportNumber();      // QORVEX_SUPPORT_NUMBER
     static QString versionText();        // e.g. 1.0.0+1
 

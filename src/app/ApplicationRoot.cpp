@@ -6,7 +6,10 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "platform/Scaling.h"
+#include "player/MpvVideoItem.h"
 #include "ui/DemoBadgeGeometry.h"
+
+#include "platform/ImageCache.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -21,7 +24,6 @@ ApplicationRoot::ApplicationRoot(QObject *parent)
     , scale(new Scaling(this))
     , host(&HostWindow::shared())
 {
-    connect(nav, &NavigationService::exitRequested, host, &HostWindow::quit);
 }
 
 ApplicationRoot::~ApplicationRoot()
@@ -33,6 +35,7 @@ void ApplicationRoot::registerQmlTypes(NavigationService *nav, Scaling *scaling,
 {
     Localization::registerQml();
     DemoBadgeGeometry::registerQml();
+    registerPlayerQmlTypes();
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "Navigation", nav);
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "Scaling", scaling);
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "HostWindow", host);
@@ -48,6 +51,8 @@ bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
     Localization::instance()->setLanguage(language);
     registerQmlTypes(nav, scale, host);
     qmlEngine = std::make_unique<QQmlApplicationEngine>();
+    static ImageNetworkFactory pictures; // network pictures through the bounded disk cache
+    qmlEngine->setNetworkAccessManagerFactory(&pictures);
     qmlEngine->load(QUrl(QStringLiteral("qrc:/qorvex/app/Main.qml")));
     QQuickWindow *win = window();
     if (!win) {

@@ -10,6 +10,8 @@ ApplicationWindow {
     height: 720
     visible: true
     color: Theme.background
+    // The theme family for the controls too (plain texts take it from the application font).
+    font.family: Theme.fontFamily
     LayoutMirroring.enabled: L10n.rtl; LayoutMirroring.childrenInherit: true
 
     onWidthChanged: Scaling.setWindowSize(width, height)
@@ -19,7 +21,9 @@ ApplicationWindow {
     // Duration of the page change under way; 0 means no transition.
     property int transitionMs: 300
 
-    Item {
+    // The pages' focus scope: the window's back action is handled here, below whatever item of the current
+    // page holds the focus.
+    FocusScope {
         id: pageLayer
         anchors.fill: parent
         focus: true
@@ -38,7 +42,32 @@ ApplicationWindow {
             popExit: FadeTransition { targetOpacity: 0; ms: window.transitionMs }
             replaceEnter: FadeTransition { targetOpacity: 1; ms: window.transitionMs }
             replaceExit: FadeTransition { targetOpacity: 0; ms: window.transitionMs }
+
+            onCurrentItemChanged: Qt.callLater(window.focusCurrentPage)
         }
+    }
+
+    function contains(ancestor, item) {
+        for (let i = item; i; i = i.parent) {
+            if (i === ancestor)
+                return true
+        }
+        return false
+    }
+    // A page that becomes current takes the keyboard focus (unless one of its own items already took it);
+    // while an overlay shows, the page only becomes the item the overlay hands the focus back to.
+    function focusCurrentPage() {
+        const page = stack.currentItem
+        if (!page)
+            return
+        if (overlays.showing) {
+            page.focus = true
+            return
+        }
+        // The page's own focused item (a field that asked for the focus as the view was made) keeps it.
+        stack.forceActiveFocus()
+        if (!contains(page, window.activeFocusItem))
+            page.forceActiveFocus()
     }
 
     function viewFor(page) {
@@ -69,8 +98,11 @@ ApplicationWindow {
     }
 
     OverlayLayer {
+        id: overlays
         anchors.fill: parent
         z: 10
+        // A closing overlay hands the focus back to the page (the current view keeps its focused item).
+        focusFallback: stack
     }
 
     SnackbarLayer {

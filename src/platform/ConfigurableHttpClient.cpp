@@ -181,6 +181,9 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_manager->get(networkRequest),
                                                                      [](QNetworkReply *r) { r->deleteLater(); });
     QNetworkReply *r = reply.get();
+    // The network thread holds at most this much unread body: a big body then arrives in pieces of
+    // about this size instead of piling up and being copied out in one long UI-thread read.
+    r->setReadBufferSize(1 << 20);
     QObject context; // every connection below ends with this frame
 
     // Ends the wait below: the reply finishing, or an abort (a reply that already reported an error

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QMessageAuthenticationCode>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -360,6 +361,13 @@ QCoro::Task<bool> DataProtection::initialize()
         state = State::Failed;
     Q_EMIT keyLoaded(ok);
     co_return ok;
+}
+
+QByteArray DataProtection::derivedKey(QByteArrayView label)
+{
+    if (!ensureKey())
+        return {};
+    return QMessageAuthenticationCode::hash(label.toByteArray(), key, QCryptographicHash::Sha256);
 }
 
 bool DataProtection::ensureKey()

@@ -123,6 +123,11 @@ public:
     QString protect(const QString &text);
     UnprotectResult unprotect(const QString &stored);
 
+    // A key for another purpose of this installation (a keyed digest, say): HMAC-SHA-256 of label under the
+    // data-protection key, so it is kept where that key is kept and never stored itself. Loads the key as
+    // protect() does; empty when no key could be had.
+    QByteArray derivedKey(QByteArrayView label);
+
     // True when stored carries a protection tag (whether or not it opens).
     static bool isTagged(const QString &stored);
 

@@ -10,7 +10,7 @@ namespace {
 
 // The file names the build writes (assets/demo-media/CMakeLists.txt makes them with ffmpeg).
 constexpr int kChannels = 3;
-constexpr int kFilms = 3;
+constexpr int kFilms = 5;
 constexpr int kEpisodes = 2;
 constexpr int kPosters = 4;
 constexpr int kLogos = 3;

@@ -18,6 +18,7 @@ class OneShotGate : public QObject
 public:
     explicit OneShotGate(QObject *parent = nullptr);
     void open();
+    bool isOpened() const { return isOpen; }
 Q_SIGNALS:
     void opened();
 

@@ -61,15 +61,31 @@ void freeLarge(void *data, size_t bytes)
 void adviseHugePages(void *data, size_t bytes)
 {
 #ifdef Q_OS_LINUX
+    // The advice holds for whole pages; a huge page is used where a whole aligned one lies inside.
+    constexpr uintptr_t kPage = 4096;
     const auto begin = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t first = (begin + kHugePage - 1) / kHugePage * kHugePage;
-    const uintptr_t last = (begin + bytes) / kHugePage * kHugePage;
-    if (last > first)
+    const uintptr_t first = begin / kPage * kPage;
+    const uintptr_t last = (begin + bytes + kPage - 1) / kPage * kPage;
+    if (bytes >= kHugePage && last > first)
         madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_HUGEPAGE);
 #else
     Q_UNUSED(data);
     Q_UNUSED(bytes);
 #endif
+}
+
+qsizetype hugePageCapacity(qsizetype count, size_t elementBytes, size_t headerBytes)
+{
+    // malloc's own header and rounding: a request of up to a whole number of pages less this much
+    // takes exactly that number of pages.
+    constexpr size_t kMallocOverhead = 3 * sizeof(size_t);
+    if (count <= 0 || elementBytes == 0)
+        return count;
+    const size_t needed = headerBytes + size_t(count) * elementBytes + kMallocOverhead;
+    if (needed < kHugePage)
+        return count;
+    const size_t whole = (needed + kHugePage - 1) / kHugePage * kHugePage;
+    return qMax(count, qsizetype((whole - kMallocOverhead - headerBytes) / elementBytes));
 }
 
 } // namespace qorvex

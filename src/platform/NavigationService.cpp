@@ -1,5 +1,7 @@
 #include "platform/NavigationService.h"
 
+#include "platform/ExitQuestion.h"
+
 #include <QCoroSignal>
 
 #include <QTimer>
@@ -132,8 +134,10 @@ void NavigationService::handleWindowBack()
         page->onBackRefused();
         return;
     }
-    if (!pop())
-        Q_EMIT exitRequested();
+    if (!pop()) {
+        auto asked = askToExitApp(this);
+        Q_UNUSED(asked);
+    }
 }
 
 void NavigationService::openOverlay(Overlay *overlay)
@@ -150,7 +154,11 @@ void NavigationService::closeOverlay(Overlay *overlay, const QVariant &result)
 {
     if (!overlay || overlay->isClosed())
         return;
-    overlays.removeAll(QPointer<Overlay>(overlay));
+    if (!overlays.removeAll(QPointer<Overlay>(overlay))) {
+        // Not shown here: it only completes.
+        overlay->markClosed(result);
+        return;
+    }
     Q_EMIT overlayClosed(overlay);
     Q_EMIT overlaysChanged();
     overlay->markClosed(result);

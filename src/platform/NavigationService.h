@@ -50,10 +50,12 @@ public:
     // dialog or page is closed, provided another page lies below it.
     Q_INVOKABLE void goBack();
     // The window's own back action (Escape, the system back key): as goBack, except that a page may
-    // refuse it (it is then asked through Page::onBackRefused) and that at the root it asks to exit.
+    // refuse it (it is then asked through Page::onBackRefused), that an overlay that is not dismissible
+    // stays, and that with nothing to go back to it asks "Exit app?" (askToExitApp).
     Q_INVOKABLE void handleWindowBack();
 
     void openOverlay(Overlay *overlay);
+    // Closes that overlay (and only it), once; the view is told through overlayClosed.
     void closeOverlay(Overlay *overlay, const QVariant &result = {});
     // Opens the overlay and completes with its result when it closes.
     QCoro::Task<QVariant> showOverlay(Overlay *overlay);
@@ -78,8 +80,6 @@ Q_SIGNALS:
     void overlayOpened(qorvex::Overlay *overlay);
     void overlayClosed(qorvex::Overlay *overlay);
     void overlaysChanged();
-    // The window's back action reached the root page: the application should close.
-    void exitRequested();
 
 private:
     struct Entry

@@ -23,12 +23,19 @@ void Overlay::close(const QVariant &result)
     markClosed(result);
 }
 
+void Overlay::dismiss()
+{
+    if (canDismiss)
+        close();
+}
+
 void Overlay::markClosed(const QVariant &result)
 {
     if (closed)
         return;
     closed = true;
     value = result;
+    Q_EMIT closedChanged();
     Q_EMIT finished(result);
 }
 

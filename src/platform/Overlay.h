@@ -7,13 +7,16 @@
 namespace qorvex {
 
 // A modal dialog or bottom sheet shown by the navigation service above the pages. Its QML view
-// (viewSource) receives it as its `overlay` property and closes it with close(result).
+// (viewSource) receives it as its `overlay` property and closes it with close(result). An overlay closes
+// by its own identity and only once: close() after the first one does nothing, whatever else is showing
+// (a snackbar, another overlay above it), and a closed overlay takes no input while its view fades out.
 class Overlay : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QUrl viewSource READ viewSource CONSTANT)
     Q_PROPERTY(bool dismissible READ dismissible CONSTANT)
     Q_PROPERTY(bool bottomSheet READ isBottomSheet CONSTANT)
+    Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
 
 public:
     enum class Kind { Dialog, BottomSheet };
@@ -26,11 +29,15 @@ public:
     bool isClosed() const { return closed; }
     QVariant result() const { return value; }
 
-    // Closes the overlay with a result (through the navigation service when it is shown).
+    // Closes this overlay with a result (through the navigation service when it is shown); only the
+    // first call counts.
     Q_INVOKABLE void close(const QVariant &result = {});
+    // A click beside it (on the backdrop): closes it without a result when it is dismissible.
+    Q_INVOKABLE void dismiss();
 
 Q_SIGNALS:
     void finished(const QVariant &result);
+    void closedChanged();
 
 private:
     friend class NavigationService;

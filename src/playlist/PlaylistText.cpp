@@ -145,11 +145,21 @@ QString Utf8LineReader::errorText() const
     case Error::None:
         return {};
     case Error::Read:
-        return QStringLiteral("read failed: ") + deviceError();
+        return readFailedText(deviceError());
     case Error::InvalidUtf8:
-        return QStringLiteral("invalid UTF-8 text at byte %1").arg(m_errorOffset);
+        return invalidUtf8Text(m_errorOffset);
     }
     return {};
+}
+
+QString Utf8LineReader::readFailedText(const QString &deviceError)
+{
+    return QStringLiteral("read failed: ") + deviceError;
+}
+
+QString Utf8LineReader::invalidUtf8Text(qint64 offset)
+{
+    return QStringLiteral("invalid UTF-8 text at byte %1").arg(offset);
 }
 
 } // namespace qorvex::playlist

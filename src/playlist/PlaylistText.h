@@ -266,6 +266,9 @@ public:
     QString deviceError() const;
     // The failure as a sentence, for a console line.
     QString errorText() const;
+    // The sentences of errorText() for each failure.
+    static QString readFailedText(const QString &deviceError);
+    static QString invalidUtf8Text(qint64 offset);
 
 private:
     // Reads more bytes behind the kept tail; false at the end of the stream or on a read error.

@@ -1,17 +1,16 @@
 #include "services/LocalDataService.h"
 
 #include "platform/ConsoleLog.h"
-#include "platform/HttpClient.h"
 #include "platform/Preferences.h"
 #include "playlist/PlaylistText.h"
 #include "services/ServiceError.h"
+#include "services/XtreamClient.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -156,40 +155,9 @@ QCoro::Task<XtreamQuickCounts> LocalDataService::getXtreamQuickCounts(QString se
                                                                        QString password,
                                                                        std::chrono::milliseconds timeout)
 {
-    struct Step
-    {
-        const char *action;
-        int factor;
-        const char *errorLine;
-    };
-    static const Step steps[] = {
-        {"get_live_categories", 30, "Error fetching live categories count: "},
-        {"get_vod_categories", 75, "Error fetching movies categories count: "},
-        {"get_series_categories", 30, "Error fetching series categories count: "},
-    };
-    int figures[3] = {0, 0, 0};
-    // User name and password are percent-encoded so that "&", "#" or "+" in them cannot change the query.
-    const QString prefix = serverUrl + QStringLiteral("/player_api.php?username=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(username)) + QStringLiteral("&password=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(password)) + QStringLiteral("&action=");
-    for (int i = 0; i < 3; ++i) {
-        const QUrl url(prefix + QString::fromLatin1(steps[i].action), QUrl::TolerantMode);
-        const HttpHeaders noHeaders;
-        const HttpResponse response = co_await HttpClient::shared().get(url, noHeaders, timeout);
-        if (!response.ok()) {
-            logLine(lcHome(), QString::fromLatin1(steps[i].errorLine) + response.error);
-            continue;
-        }
-        if (response.statusCode != 200)
-            continue;
-        const QJsonDocument doc = QJsonDocument::fromJson(response.text.toUtf8());
-        if (!doc.isArray()) {
-            logLine(lcHome(), QString::fromLatin1(steps[i].errorLine) + QStringLiteral("the answer is not a list"));
-            continue;
-        }
-        figures[i] = int(doc.array().size()) * steps[i].factor;
-    }
-    co_return XtreamQuickCounts{figures[0], figures[1], figures[2]};
+    auto counting = XtreamClient::categoryCounts(XtreamAccount{serverUrl, username, password}, timeout);
+    const XtreamCategoryCounts counts = co_await std::move(counting);
+    co_return XtreamQuickCounts{int(counts.live) * 30, int(counts.vod) * 75, int(counts.series) * 30};
 }
 
 QCoro::Task<M3UFigures> LocalDataService::countM3UFiguresInBackground(QString path)

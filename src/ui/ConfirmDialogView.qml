@@ -5,9 +5,9 @@ import "qrc:/qorvex/ui"
 // A question with two answers; closes the overlay with true for the confirming one.
 Item {
     id: root
+    objectName: "confirmDialogView"
     property var overlay
     focus: true
-    Keys.onEscapePressed: if (overlay) overlay.close(false)
 
     Rectangle {
         anchors.centerIn: parent
@@ -45,10 +45,12 @@ Item {
                 anchors.right: parent.right
                 spacing: 12
                 Button {
+                    objectName: "cancelButton"
                     text: overlay ? overlay.cancelText : ""
                     onClicked: overlay.close(false)
                 }
                 Button {
+                    objectName: "confirmButton"
                     text: overlay ? overlay.confirmText : ""
                     highlighted: true
                     onClicked: overlay.close(true)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 namespace qorvex {
 
@@ -53,6 +54,11 @@ QStringList loadBundledFonts()
 
     substituteWhenMissing(fonts::kThemeFamily, fonts::kThemeStandIn);
     substituteWhenMissing(fonts::kEmojiFamily, fonts::kEmojiStandIn);
+    // The theme family is the application's font: every text that names no family of its own (dialogs,
+    // snackbars, status pages) takes it, not the system's default.
+    QFont appFont = QGuiApplication::font();
+    appFont.setFamily(fonts::kThemeFamily);
+    QGuiApplication::setFont(appFont);
     return registered;
 }
 

@@ -17,7 +17,8 @@ inline const QString kMono = QStringLiteral("JetBrains Mono");
 
 // Registers the fonts bundled under :/qorvex/assets/fonts with QFontDatabase and makes "Vozorova"
 // resolve to the bundled Arabic+Latin family and "Segoe UI Emoji" to Noto Color Emoji wherever those
-// families are not installed. Needs the application object; call it once before the first view is
+// families are not installed, and makes "Vozorova" the application's default font. Needs the
+// application object; call it once before the first view is
 // loaded (later calls do nothing). Returns the families registered; a font file that cannot be loaded
 // gives a console line and is skipped.
 QStringList loadBundledFonts();

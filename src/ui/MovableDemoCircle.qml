@@ -3,16 +3,15 @@ import Qorvex 1.0
 
 // The translucent red "DEMO" disc that drifts between (top 100, right 50) and (top 300, right 150) design
 // units of its parent, 3 s each way. Lay it as the last child of a layout that stacks its children; it
-// places itself from the parent's top and right edges and takes no input.
+// places itself from the parent's top and right edges, by x and y so that it keeps to the right edge in
+// a mirrored (Arabic) layout too, and takes no input.
 Item {
     id: root
 
     enabled: false
     z: 1000
-    anchors.top: parent ? parent.top : undefined
-    anchors.right: parent ? parent.right : undefined
-    anchors.topMargin: geometry.topMargin
-    anchors.rightMargin: geometry.rightMargin
+    x: (parent ? parent.width : 0) - geometry.rightMargin - width
+    y: geometry.topMargin
     width: geometry.diameter
     height: geometry.diameter
 

@@ -2,35 +2,69 @@ import QtQuick
 import Qorvex 1.0
 
 // Dialogs and bottom sheets of the navigation service: modal over a dimmed backdrop, 300 ms fade in,
-// a click on the backdrop closes a dismissible one.
+// a click on the backdrop closes a dismissible one. An overlay takes the keyboard focus while it shows;
+// when it closes, the focus goes back to the item that held it before it opened (or to focusFallback,
+// the page layer, when that item is gone), and during its fade out it takes no input.
 Item {
     id: layer
+    objectName: "overlayLayer"
     property var hosts: ({})
+    // An overlay is open (it holds the keyboard focus).
+    readonly property bool showing: Navigation.overlayCount > 0
+    // Where the focus goes when the item that held it before an overlay opened is gone or hidden.
+    property Item focusFallback
+
+    function restoreFocus(host) {
+        const previous = host.previousFocus
+        if (previous && previous.visible && previous.enabled && previous.Window.window === layer.Window.window)
+            previous.forceActiveFocus()
+        else if (layer.focusFallback)
+            layer.focusFallback.forceActiveFocus()
+    }
 
     Component {
         id: hostComponent
-        Item {
+        FocusScope {
             id: host
+            objectName: "overlayHost"
             property var overlay
             property string source
+            property Item previousFocus
+            readonly property bool closing: !overlay || overlay.closed
             anchors.fill: parent
             opacity: 0
             Component.onCompleted: opacity = 1
             Behavior on opacity { NumberAnimation { duration: 300 } }
+
+            // The window's back action (a showing snackbar first, then the top overlay if dismissible).
+            Keys.onEscapePressed: (event) => { Navigation.handleWindowBack(); event.accepted = true }
+            Keys.onBackPressed: (event) => { Navigation.handleWindowBack(); event.accepted = true }
 
             Rectangle {
                 anchors.fill: parent
                 color: "#99000000"
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: if (host.overlay && host.overlay.dismissible) host.overlay.close(undefined)
+                    onClicked: if (host.overlay) host.overlay.dismiss()
                 }
             }
             Loader {
                 id: content
                 anchors.fill: parent
                 focus: true
+                enabled: !host.closing
                 Component.onCompleted: setSource(host.source, { overlay: host.overlay })
+            }
+            // While it fades out, clicks and wheel turns stop here: they neither reach the closed view
+            // nor the page beneath it.
+            MouseArea {
+                objectName: "closingShield"
+                anchors.fill: parent
+                z: 1
+                visible: host.closing
+                acceptedButtons: Qt.AllButtons
+                hoverEnabled: true
+                onWheel: (wheel) => { wheel.accepted = true }
             }
         }
     }
@@ -38,7 +72,8 @@ Item {
     Connections {
         target: Navigation
         function onOverlayOpened(overlay) {
-            const h = hostComponent.createObject(layer, { overlay: overlay, source: overlay.viewSource })
+            const h = hostComponent.createObject(layer, { overlay: overlay, source: overlay.viewSource,
+                                                          previousFocus: layer.Window.activeFocusItem })
             const map = layer.hosts
             map[overlay] = h
             layer.hosts = map
@@ -50,6 +85,11 @@ Item {
             delete map[overlay]
             layer.hosts = map
             if (h) {
+                // Only the overlay that holds the focus hands it back (a lower one closing under another
+                // leaves the focus where it is).
+                const focused = layer.Window.activeFocusItem
+                if (h.activeFocus || !focused)
+                    layer.restoreFocus(h)
                 h.opacity = 0
                 h.destroy(300)
             }

@@ -8,6 +8,7 @@ Item {
 
     Rectangle {
         id: bar
+        objectName: "snackbar"
         visible: layer.queue.showing
         width: Math.min(layer.width - 32, 720)
         anchors.horizontalCenter: parent.horizontalCenter

@@ -1,5 +1,6 @@
 #include "app/ApplicationRoot.h"
 #include "platform/NavigationService.h"
+#include "support/AnimationClock.h"
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
@@ -94,6 +95,9 @@ private Q_SLOTS:
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         test::TempDataDir data;
+        // Page transitions end at once.
+        test::AnimationClock &clock = test::AnimationClock::instance();
+        clock.setInstant(true);
         ApplicationRoot root;
         QVERIFY(root.start());
         QQuickWindow *w = root.window();
@@ -103,18 +107,22 @@ private Q_SLOTS:
         w->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(w->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
-        QTest::qWait(200);
+        clock.settle();
         const QImage shot = w->grabWindow();
         QVERIFY(!shot.isNull());
         for (const QPoint p : {QPoint(5, 5), QPoint(shot.width() / 2, shot.height() / 2),
                                QPoint(shot.width() - 5, shot.height() - 5)})
             QCOMPARE(shot.pixelColor(p).name(), QStringLiteral("#0f1e2e"));
-        // The window's back key at the root asks the application to close.
-        QSignalSpy exit(root.navigation(), &NavigationService::exitRequested);
+        // The window's back key at the root asks whether to leave the application.
         root.navigation()->push(new PlaceholderPage(QStringLiteral("Home")));
-        QTest::qWait(400);
+        clock.settle();
         QTest::keyClick(w, Qt::Key_Escape);
-        QCOMPARE(exit.size(), 1);
+        auto *question = qobject_cast<ConfirmDialog *>(root.navigation()->topOverlay());
+        QVERIFY(question);
+        QCOMPARE(question->title(), QStringLiteral("Exit app?"));
+        question->close(false);
+        QCOMPARE(root.navigation()->overlayCount(), 0);
+        QCOMPARE(root.navigation()->depth(), 1);
     }
 };
 

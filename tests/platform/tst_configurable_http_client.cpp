@@ -1,5 +1,6 @@
 #include "platform/ConfigurableHttpClient.h"
 #include "support/FixtureServer.h"
+#include "support/TestSupport.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -24,12 +25,6 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 QStringList filesIn(const QString &dir)
@@ -361,7 +356,7 @@ void TestConfigurableHttpClient::cancellationLeavesNoFile()
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("playlist.m3u.tmp"));
     const QString existing = dir.filePath(QStringLiteral("playlist.m3u"));
-    QVERIFY(writeFile(existing, "old"));
+    QVERIFY(!writeFile(existing, "old").isEmpty());
     const QString file = mode == DownloadMode::Atomic ? existing : target;
 
     ConfigurableHttpClient client;
@@ -405,7 +400,7 @@ void TestConfigurableHttpClient::unwritableTargetIsFileError()
     QFETCH(DownloadMode, mode);
 
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("plain")), "not a folder"));
+    QVERIFY(!writeFile(dir.filePath(QStringLiteral("plain")), "not a folder").isEmpty());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     ConfigurableHttpClient client;
 
@@ -421,7 +416,7 @@ void TestConfigurableHttpClient::downloadReplacesTargetOnlyWhenComplete()
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("playlist.m3u"));
-    QVERIFY(writeFile(target, "old"));
+    QVERIFY(!writeFile(target, "old").isEmpty());
     ConfigurableHttpClient client;
     QByteArrayList seenDuringDownload;
     HttpRequestOptions request;

@@ -1,3 +1,4 @@
+#include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 
 #include <QCoroTask>
@@ -177,14 +178,15 @@ private Q_SLOTS:
     void windowBackCanBeRefusedAndAtTheRootAsksToExit()
     {
         NavigationService nav;
-        QSignalSpy exit(&nav, &NavigationService::exitRequested);
+        int quits = 0;
+        HostWindow::setQuitHandler([&quits] { ++quits; });
         nav.push(new KindPage(QStringLiteral("Root")));
         auto *asking = new KindPage(QStringLiteral("Asking"), false);
         nav.push(asking);
         nav.handleWindowBack();
         QCOMPARE(nav.depth(), 2);
         QCOMPARE(asking->refusals, 1);
-        QCOMPARE(exit.size(), 0);
+        QCOMPARE(nav.overlayCount(), 0);
 
         // A dialog that is not dismissible stays; a dismissible one closes.
         auto *locked = new Overlay(QUrl(), Overlay::Kind::Dialog, false);
@@ -197,7 +199,126 @@ private Q_SLOTS:
 
         nav.clearAndPush(new KindPage(QStringLiteral("Root")));
         nav.handleWindowBack();
-        QCOMPARE(exit.size(), 1);
+        auto *question = qobject_cast<ConfirmDialog *>(nav.topOverlay());
+        QVERIFY(question);
+        QCOMPARE(question->title(), QStringLiteral("Exit app?"));
+        QCOMPARE(quits, 0);
+        HostWindow::setQuitHandler({});
+    }
+
+    // With nothing to go back to, the window's back action asks "Exit app?": "Yes" quits through the
+    // host's quit hook; "No", dismissing it or the back action again stays on the page.
+    void backAtTheRootAsksBeforeQuitting_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("quits");
+        QTest::newRow("Yes") << "yes" << 1;
+        QTest::newRow("No") << "no" << 0;
+        QTest::newRow("backdrop") << "dismiss" << 0;
+        QTest::newRow("back again") << "back" << 0;
+    }
+
+    void backAtTheRootAsksBeforeQuitting()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, quits);
+        int quitCalls = 0;
+        HostWindow::setQuitHandler([&quitCalls] { ++quitCalls; });
+        NavigationService nav;
+        nav.push(new KindPage(QStringLiteral("Root")));
+        nav.handleWindowBack();
+        QCOMPARE(nav.depth(), 1);
+        QCOMPARE(nav.overlayCount(), 1);
+        auto *question = qobject_cast<ConfirmDialog *>(nav.topOverlay());
+        QVERIFY(question);
+        QCOMPARE(question->title(), QStringLiteral("Exit app?"));
+        QCOMPARE(question->message(), QStringLiteral("Do you want to exit the application?"));
+        QCOMPARE(question->cancelText(), QStringLiteral("No"));
+        QCOMPARE(question->confirmText(), QStringLiteral("Yes"));
+        QCOMPARE(quitCalls, 0);
+
+        if (answer == QLatin1String("yes"))
+            question->close(true);
+        else if (answer == QLatin1String("no"))
+            question->close(false);
+        else if (answer == QLatin1String("dismiss"))
+            question->dismiss();
+        else
+            nav.handleWindowBack();
+        QCOMPARE(nav.overlayCount(), 0);
+        // The answer is taken up on the next turn of the event loop.
+        QTRY_COMPARE_WITH_TIMEOUT(quitCalls, quits, 1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(quitCalls, quits);
+        QCOMPARE(nav.depth(), 1);
+        HostWindow::setQuitHandler({});
+    }
+
+    // An overlay closes itself and nothing else, once: not a showing snackbar, not another overlay,
+    // not the page beneath when it is asked a second time.
+    void anOverlayClosesByItsOwnIdentity_data()
+    {
+        QTest::addColumn<bool>("snackbar");
+        QTest::addColumn<int>("overlays");
+        QTest::addColumn<int>("closer");
+        QTest::addColumn<int>("times");
+        QTest::newRow("alone") << false << 1 << 0 << 1;
+        QTest::newRow("while a snackbar shows") << true << 1 << 0 << 1;
+        QTest::newRow("asked twice") << false << 1 << 0 << 2;
+        QTest::newRow("asked twice while a snackbar shows") << true << 1 << 0 << 2;
+        QTest::newRow("the lower of two") << false << 2 << 0 << 1;
+        QTest::newRow("the upper of two, twice") << true << 2 << 1 << 2;
+    }
+
+    void anOverlayClosesByItsOwnIdentity()
+    {
+        QFETCH(bool, snackbar);
+        QFETCH(int, overlays);
+        QFETCH(int, closer);
+        QFETCH(int, times);
+        NavigationService nav;
+        nav.push(new KindPage(QStringLiteral("A")));
+        nav.push(new KindPage(QStringLiteral("B")));
+        QList<QPointer<Overlay>> opened;
+        for (int i = 0; i < overlays; ++i) {
+            opened.append(new Overlay(QUrl(), i % 2 ? Overlay::Kind::BottomSheet : Overlay::Kind::Dialog));
+            nav.openOverlay(opened.last());
+        }
+        if (snackbar)
+            nav.showSnackbar(SnackbarRequest::error(QStringLiteral("t"), QStringLiteral("m")));
+        Overlay *closing = opened.at(closer);
+        QSignalSpy finished(closing, &Overlay::finished);
+        QSignalSpy closedSignals(&nav, &NavigationService::overlayClosed);
+        for (int i = 0; i < times; ++i)
+            closing->close(QStringLiteral("answer %1").arg(i));
+
+        QVERIFY(closing->isClosed());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(closing->result(), QVariant(QStringLiteral("answer 0")));
+        QCOMPARE(closedSignals.size(), 1);
+        QCOMPARE(closedSignals.at(0).at(0).value<Overlay *>(), closing);
+        QCOMPARE(nav.snackbars()->showing(), snackbar);
+        QCOMPARE(nav.overlayCount(), overlays - 1);
+        for (int i = 0; i < overlays; ++i)
+            QCOMPARE(opened.at(i)->isClosed(), i == closer);
+        QCOMPARE(kinds(nav), (QStringList{"A", "B"}));
+    }
+
+    // A click on the backdrop closes a dismissible overlay without a result and leaves another one.
+    void dismissingFollowsTheOverlaysOwnRule()
+    {
+        NavigationService nav;
+        nav.push(new KindPage(QStringLiteral("A")));
+        auto *locked = new Overlay(QUrl(), Overlay::Kind::Dialog, false);
+        auto *open = new Overlay(QUrl(), Overlay::Kind::BottomSheet, true);
+        nav.openOverlay(locked);
+        nav.openOverlay(open);
+        locked->dismiss();
+        QVERIFY(!locked->isClosed());
+        open->dismiss();
+        QVERIFY(open->isClosed());
+        QVERIFY(!open->result().isValid());
+        QCOMPARE(nav.topOverlay(), locked);
     }
 
     void showOverlayCompletesWithTheResult()

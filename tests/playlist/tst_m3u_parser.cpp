@@ -1,3 +1,4 @@
+#include "playlist/M3UChunkedReader.h"
 #include "playlist/M3UParser.h"
 #include "playlist/PlaylistText.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace qorvex;
+using qorvex::test::writeFile;
 
 namespace {
 
@@ -46,15 +48,6 @@ QStringList describe(const QList<M3UChannel> &channels)
     return out;
 }
 
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
 // Repeatable numbers below a bound, for generated inputs.
 class SmallRandom
 {
@@ -73,15 +66,58 @@ private:
     quint32 m_seed;
 };
 
+// The records of a parse as rows, or its error as one line.
+template <typename Parse>
+QStringList outcomeOf(Parse &&parse)
+{
+    try {
+        return describe(parse());
+    } catch (const M3UParseError &e) {
+        return {QStringLiteral("error: ") + e.message()};
+    }
+}
+
+QStringList streamedOutcome(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        qFatal("cannot open a buffer");
+    return outcomeOf([&] { return M3UParser::parseDevice(buffer); });
+}
+
+QStringList chunkedOutcome(const QByteArray &bytes, qint64 chunkBytes, int threads)
+{
+    playlist::MemoryByteSource source(bytes.constData(), bytes.size());
+    return outcomeOf([&] { return playlist::parseChunked(source, bytes.size(), {chunkBytes, threads}); });
+}
+
+// Memory whose reads fail from one offset on.
+class FailingSource : public playlist::ByteSource
+{
+public:
+    FailingSource(const QByteArray &bytes, qint64 failFrom)
+        : m_bytes(bytes)
+        , m_failFrom(failFrom)
+    {
+    }
+    qint64 readAt(qint64 offset, char *out, qint64 n, QString *error) override
+    {
+        if (offset + n > m_failFrom) {
+            *error = QStringLiteral("device gone");
+            return -1;
+        }
+        playlist::MemoryByteSource inner(m_bytes.constData(), m_bytes.size());
+        return inner.readAt(offset, out, n, error);
+    }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_failFrom;
+};
+
 QStringList corpusPlaylists()
 {
-    QStringList files;
-    QDirIterator it(test::corpusPath(QStringLiteral("m3u")), {QStringLiteral("*.m3u"), QStringLiteral("*.m3u8")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    files.sort();
-    return files;
+    return test::corpusFiles(QStringLiteral("m3u"), {QStringLiteral("*.m3u"), QStringLiteral("*.m3u8")});
 }
 
 } // namespace
@@ -358,6 +394,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QString, first);
         QFETCH(QString, last);
+        QORVEX_REQUIRE_CORPUS(file);
         test::LogCapture log;
         const QList<M3UChannel> channels = M3UParser::parseFile(test::corpusPath(file));
         QCOMPARE(log.lines(), QStringList{});
@@ -373,6 +410,7 @@ private Q_SLOTS:
 
     void attributesAfterTheFirstComma()
     {
+        QORVEX_REQUIRE_CORPUS(QStringLiteral("m3u/odd/attributes-after-comma.m3u"));
         const QList<M3UChannel> channels = M3UParser::parseFile(test::corpusPath(QStringLiteral("m3u/odd/attributes-after-comma.m3u")));
         const QString withLogo = row(
             QStringLiteral(u"tvg-id=\"重温经典\" tvg-name=\"重温经典\" tvg-logo=\"https://11.112114.xyz/logo/重温经典.png\" group-title=\"其他\",重温经典"),
@@ -394,7 +432,8 @@ private Q_SLOTS:
     void corpusAgreesWithModel()
     {
         const QStringList files = corpusPlaylists();
-        QVERIFY(files.size() > 40);
+        // The shared corpus holds over 40 playlists; the project's own copies 19.
+        QVERIFY(files.size() > (test::hasSharedCorpus() ? 40 : 18));
         for (const QString &path : files) {
             const QByteArray bytes = test::readFile(path);
             QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -430,6 +469,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(int, offset);
+        QORVEX_REQUIRE_CORPUS(file);
         const QString path = test::corpusPath(file);
         test::LogCapture log;
         QVERIFY(M3UParser::parseFile(path).isEmpty());
@@ -460,7 +500,7 @@ private Q_SLOTS:
         QFETCH(QString, expectedLine);
         QTemporaryDir dir;
         if (!name.isEmpty())
-            writeFile(dir, name, bytes);
+            writeFile(dir.path(), name, bytes);
         const QString path = pathInFolder == QLatin1String("<empty>") ? QString() : dir.filePath(pathInFolder);
         test::LogCapture log;
         QVERIFY(M3UParser::parseFile(path).isEmpty());
@@ -479,7 +519,7 @@ private Q_SLOTS:
     void parseFileAsyncRunsOffTheCallingThread()
     {
         QTemporaryDir dir;
-        const QString path = writeFile(dir, QStringLiteral("p.m3u"), "#EXTM3U\n#EXTINF:-1 group-title=\"G\",A\nhttp://s/1\n");
+        const QString path = writeFile(dir.path(), QStringLiteral("p.m3u"), "#EXTM3U\n#EXTINF:-1 group-title=\"G\",A\nhttp://s/1\n");
         QFuture<QList<M3UChannel>> future = M3UParser::parseFileAsync(path);
         future.waitForFinished();
         QCOMPARE(describe(future.result()), QStringList{row("A", "http://s/1", kNoLogo, "G")});
@@ -529,6 +569,7 @@ private Q_SLOTS:
 
     void groupsOfARealExport()
     {
+        QORVEX_REQUIRE_CORPUS(QStringLiteral("m3u/xtream-shaped/real-m3u_plus-live-export.sanitised.m3u"));
         const QList<M3UChannel> channels =
             M3UParser::parseFile(test::corpusPath(QStringLiteral("m3u/xtream-shaped/real-m3u_plus-live-export.sanitised.m3u")));
         const M3UChannelGroups grouped = M3UParser::groupChannelsByCategory(channels);
@@ -627,6 +668,137 @@ private Q_SLOTS:
         QVERIFY(none.name().isEmpty() && none.url().isEmpty() && none.group().isEmpty() && !none.hasLogo());
     }
 
+    // Files are read in chunks on several threads; the lines of a chunk are those that start in it.
+    // Wherever the chunk boundaries fall, the records, their order and the errors are those of the
+    // streaming reader.
+    void chunkedReaderAgreesWithStreamingReader_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<int>>("chunkSizes");  // empty: every size from 1 to the text's size
+
+        const QByteArray longName(70000, 'N');
+        QTest::newRow("entry pending across several chunks")
+            << QByteArray("#EXTM3U\n#EXTINF:-1 tvg-logo=\"L\" group-title=\"G\",Name\n# a comment longer than a few chunks\n"
+                          "#EXTVLCOPT:x=y\n\nhttp://s/1\nhttp://s/2\n#EXTINF:-1 group=\"H\",Last")
+            << QList<int>{};
+        QTest::newRow("addresses without #EXTINF are numbered across chunks")
+            << QByteArray("#EXTM3U\nhttp://s/1\nhttp://s/2\n#EXTINF:-1,X\nhttp://s/3\nhttp://s/4\nhttp://s/5\nhttp://s/6\n"
+                          "http://s/7\nhttp://s/8\nhttp://s/9\nhttp://s/10\n#EXTINF:-1,Y\n#EXTINF:-1,Z\nhttp://s/11\nhttp://s/12\n")
+            << QList<int>{};
+        QTest::newRow("CRLF line ends")
+            << QByteArray("#EXTM3U\r\n#EXTINF:-1 tvg-logo=\"L\" group-title=\"G\",A\r\nhttp://s/1\r\n\r\n#EXTINF:-1,B\r\nhttp://s/2\r\n")
+            << QList<int>{};
+        QTest::newRow("byte order mark before the header")
+            << QByteArray("\xEF\xBB\xBF#EXTM3U\n#EXTINF:-1,A\nhttp://s/1\n") << QList<int>{};
+        QTest::newRow("Arabic and emoji texts")
+            << QStringLiteral(u"#EXTM3U\n#EXTINF:-1 tvg-logo=\"http://l/ع.png\" group-title=\"أفلام 🎬\",فيلم عربي\nhttp://s/ف\n").toUtf8()
+            << QList<int>{};
+        QTest::newRow("no header, #EXTINF only in a late line")
+            << QByteArray("http://s/1\nhttp://s/2\nhttp://s/3\n# see #EXTINF") << QList<int>{};
+        QTest::newRow("not a playlist") << QByteArray("http://s/1\nhttp://s/2\n\n") << QList<int>{};
+        QTest::newRow("line feeds only") << QByteArray("\n\n\n") << QList<int>{};
+        QTest::newRow("ill-formed UTF-8 in two places: the first counts")
+            << QByteArray("#EXTM3U\n#EXTINF:-1,A\nhttp://s/1\n#EXTINF:-1,\xC0\xAF\nhttp://s/2\n\xFF\n") << QList<int>{};
+        QTest::newRow("ill-formed UTF-8 cut by a line feed")
+            << QByteArray("#EXTM3U\nhttp://s/1\n\xE2\x80\nhttp://s/2\n") << QList<int>{};
+        QTest::newRow("a name of 70,000 characters")
+            << QByteArray("#EXTM3U\n#EXTINF:-1 group-title=\"G\",A\nhttp://s/1\n#EXTINF:-1 tvg-logo=\"L\"," + longName
+                          + "\r\nhttp://s/long\nhttp://s/3\n#EXTINF:-1,B\nhttp://s/4\n")
+            << QList<int>{7, 4093, 65536, 69999, 70000, 70001, 70030, 70050, 70075, 1 << 20};
+        // More records in a chunk than the room a thread sets aside for them.
+        QByteArray shortLines("#EXTM3U\n");
+        for (int i = 0; i < 120000; ++i)
+            shortLines += (i % 3 == 0 ? "#EXTINF:-1,n\n" : "") + QByteArray("a://") + QByteArray::number(i) + '\n';
+        QTest::newRow("many short entries") << shortLines << QList<int>{1 << 12, 1 << 16, 1 << 20, 1 << 22};
+    }
+
+    void chunkedReaderAgreesWithStreamingReader()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<int>, chunkSizes);
+        const QStringList expected = streamedOutcome(bytes);
+        QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = strict.decode(bytes);
+        if (!strict.hasError()) {
+            // The streaming reader is checked against the literal model too.
+            const reference::ParseOutcome model = reference::parse(bytes.startsWith("\xEF\xBB\xBF") ? QChar(0xFEFF) + text : text);
+            QCOMPARE(expected, model.valid ? describe(model.channels)
+                                           : QStringList{QStringLiteral("error: ") + M3UParser::invalidHeaderMessage()});
+        }
+        if (chunkSizes.isEmpty()) {
+            for (int size = 1; size <= bytes.size() + 1; ++size)
+                chunkSizes.append(size);
+        }
+        for (int threads : {1, 3}) {
+            for (int size : std::as_const(chunkSizes)) {
+                const QStringList got = chunkedOutcome(bytes, size, threads);
+                if (got != expected) {
+                    qWarning("chunks of %d bytes on %d threads", size, threads);
+                    QCOMPARE(got, expected);
+                }
+            }
+        }
+    }
+
+    // A read failure ends the parse with the device's words; of several failures the first in the
+    // text's order is the one reported.
+    void chunkedReaderReportsTheFirstFailure()
+    {
+        QByteArray bytes("#EXTM3U\n");
+        for (int i = 0; i < 400; ++i)
+            bytes += "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://s/" + QByteArray::number(i) + "\n";
+        QVERIFY(bytes.size() > 12000);
+        const QString readFailure = QStringLiteral("error: list.m3u: read failed: device gone");
+        struct Case
+        {
+            qint64 failFrom;   // reads that reach this offset fail
+            qint64 invalidAt;  // a byte that is not UTF-8
+            QString expected;
+        };
+        const Case cases[] = {
+            {8000, 1000, QStringLiteral("error: list.m3u: invalid UTF-8 text at byte 1000")},
+            {1000, 8000, readFailure},
+            {8000, -1, readFailure},
+        };
+        for (const Case &c : cases) {
+            QByteArray broken = bytes;
+            if (c.invalidAt >= 0)
+                broken[c.invalidAt] = '\xFF';
+            for (int threads : {1, 4}) {
+                FailingSource failing(broken, c.failFrom);
+                const QStringList got = outcomeOf(
+                    [&] { return playlist::parseChunked(failing, broken.size(), {512, threads}, QStringLiteral("list.m3u: ")); });
+                QCOMPARE(got, QStringList{c.expected});
+            }
+        }
+    }
+
+    // parseFile reads a file of several chunks at offsets; a failure names the file and the first
+    // offending byte.
+    void parseFileOfSeveralChunks()
+    {
+        QByteArray bytes("#EXTM3U\n");
+        for (int i = 0; bytes.size() < (3 << 20) + 1000; ++i) {
+            bytes += "#EXTINF:-1 tvg-logo=\"http://l/" + QByteArray::number(i % 97) + ".png\" group-title=\"G"
+                + QByteArray::number(i % 13) + "\",Channel " + QByteArray::number(i) + "\n";
+            if (i % 50 == 7)
+                bytes += "http://unannounced/" + QByteArray::number(i) + "\n";
+            bytes += "http://s/" + QByteArray::number(i) + ".ts\n";
+        }
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("big.m3u"), bytes);
+        QCOMPARE(describe(M3UParser::parseFile(path)), streamedOutcome(bytes));
+
+        bytes[(3 << 20) - 10] = '\x80';
+        bytes[(2 << 20) + 10] = '\x80';
+        const QString broken = writeFile(dir, QStringLiteral("broken.m3u"), bytes);
+        test::LogCapture log;
+        QVERIFY(M3UParser::parseFile(broken).isEmpty());
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("Error parsing M3U file: %1: invalid UTF-8 text at byte %2")
+                                              .arg(broken)
+                                              .arg((2 << 20) + 10)});
+    }
+
     // A large generated playlist that crosses every boundary of the record store (a name longer than
     // the first blocks, announced entries that never get an address, addresses without an
     // announcement, more distinct groups than are shared, characters of every UTF-8 length, CR LF
@@ -680,6 +852,13 @@ private Q_SLOTS:
             QCOMPARE(describe(M3UParser::parseDevice(buffer, chunk)), expected);
         }
         QCOMPARE(describe(M3UParser::parseContent(text)), expected);
+        // In chunks on several threads, from memory and from a file.
+        for (int threads : {2, 8}) {
+            for (qint64 chunk : {qint64(4093), qint64(65536)})
+                QCOMPARE(chunkedOutcome(bytes, chunk, threads), expected);
+        }
+        QTemporaryDir dir;
+        QCOMPARE(describe(M3UParser::parseFile(writeFile(dir, QStringLiteral("generated.m3u"), bytes))), expected);
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 using namespace qorvex;
+using qorvex::test::writeFile;
 
 namespace {
 
@@ -29,14 +30,6 @@ QByteArray cleanBytes(QByteArray input, qsizetype chunk = 1 << 20, bool *ok = nu
     if (ok)
         *ok = done;
     return output;
-}
-
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
 }
 
 } // namespace
@@ -121,11 +114,9 @@ private Q_SLOTS:
     // entry of every address and never writes an #EXTINF: entry twice for one address.
     void corpusAgreesWithModel()
     {
-        QDirIterator it(test::corpusPath(QStringLiteral("m3u")), {QStringLiteral("*.m3u"), QStringLiteral("*.m3u8")},
-                        QDir::Files, QDirIterator::Subdirectories);
         int files = 0;
-        while (it.hasNext()) {
-            const QString path = it.next();
+        for (const QString &path :
+             test::corpusFiles(QStringLiteral("m3u"), {QStringLiteral("*.m3u"), QStringLiteral("*.m3u8")})) {
             const QByteArray bytes = test::readFile(path);
             QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = strict.decode(bytes);
@@ -141,11 +132,13 @@ private Q_SLOTS:
             QVERIFY(!cleaned.contains('\r'));
             ++files;
         }
-        QVERIFY(files > 40);
+        // The shared corpus holds over 40 UTF-8 playlists; the project's own copies 19.
+        QVERIFY(files > (test::hasSharedCorpus() ? 40 : 18));
     }
 
     void duplicatesOfARealExport()
     {
+        QORVEX_REQUIRE_CORPUS(QStringLiteral("m3u/xtream-shaped/real-m3u_plus-live-export.sanitised.m3u"));
         // The export repeats some addresses; each one is left once after an #EXTINF: line.
         const QByteArray bytes =
             test::readFile(test::corpusPath(QStringLiteral("m3u/xtream-shaped/real-m3u_plus-live-export.sanitised.m3u")));
@@ -243,6 +236,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, corpusFile);
         QFETCH(QString, reason);
+        if (!corpusFile.isEmpty())
+            QORVEX_REQUIRE_CORPUS(corpusFile);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("playlist.m3u"));
         if (!corpusFile.isEmpty())

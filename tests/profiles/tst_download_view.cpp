@@ -1,20 +1,22 @@
+#include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "playlist/DownloadPlaylistPage.h"
 #include "playlist/PlaylistDownloadWorker.h"
 #include "support/FixtureServer.h"
 #include "support/TestSupport.h"
+#include "support/ViewProbe.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QtTest>
 
 #include <memory>
 
 using namespace qorvex;
+using namespace qorvex::test;
 
-// The view of the download page: black, the spinner while downloading, the failure text afterwards.
+// The view of the download page in the root window: black, the spinner while downloading, the failure
+// text afterwards.
 class TstDownloadView : public QObject
 {
     Q_OBJECT
@@ -22,36 +24,43 @@ class TstDownloadView : public QObject
 private Q_SLOTS:
     void showsSpinnerThenFailure()
     {
-        test::TempDataDir dataDir;
+        TempDataDir dataDir;
         Preferences prefs(dataDir.path() + QStringLiteral("/p.ini"));
-        test::FixtureServer server;
+        FixtureServer server;
         QVERIFY(server.start() != 0);
-        NavigationService nav;
-        nav.push(new PlaceholderPage(QStringLiteral("Below")));
+        HostWindow::setQuitHandler([] {});
+        RootWindow harness;
+        QVERIFY2(harness.start(), qPrintable(harness.error()));
+        QVERIFY(harness.resize(QSize(800, 600)));
+        QVERIFY(harness.show(new PlaceholderPage(QStringLiteral("Below"))));
 
         DownloadPlaylistSettings settings;
         settings.preferences = &prefs;
-        auto *page = new DownloadPlaylistPage(server.url(QStringLiteral("/status/404")).toString(),
+        // The playlist host refuses after a while, so the spinner is seen first.
+        FixtureResponse refused = FixtureResponse::text("no such list", "text/plain", 404);
+        refused.delayMs = 800;
+        server.route("GET", QStringLiteral("/list.m3u"), refused);
+        auto *page = new DownloadPlaylistPage(server.url(QStringLiteral("/list.m3u")).toString(),
                                               {QStringLiteral("Profile 1"), QString()}, {}, settings);
-
-        QQmlEngine engine;
-        QQmlComponent component(&engine, page->viewSource());
-        std::unique_ptr<QObject> view(
-            component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue<QObject *>(page)}}));
-        QVERIFY2(view, qPrintable(component.errorString()));
+        QPointer<DownloadPlaylistPage> guard(page);
+        QVERIFY(harness.push(page));
+        QQuickItem *view = harness.view();
+        QVERIFY(view);
         QCOMPARE(view->property("color").value<QColor>(), QColor(Qt::black));
-        auto *spinner = view->findChild<QQuickItem *>(QStringLiteral("spinner"));
-        auto *failure = view->findChild<QQuickItem *>(QStringLiteral("failureText"));
+        QQuickItem *spinner = harness.item(QStringLiteral("spinner"));
+        QQuickItem *failure = harness.item(QStringLiteral("failureText"));
         QVERIFY(spinner && failure);
+        QVERIFY(!page->failed());
         QVERIFY(spinner->isVisible());
         QVERIFY(!failure->isVisible());
 
-        nav.push(page);
-        QTRY_VERIFY_WITH_TIMEOUT(page->failed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(guard && guard->failed(), 10000);
         QVERIFY(!spinner->isVisible());
         QVERIFY(failure->isVisible());
         QCOMPARE(failure->property("text").toString(), page->failureText());
-        view.reset();
+        const QImage shot = harness.grab(QStringLiteral("download_failed"));
+        QCOMPARE(shot.pixelColor(3, 3), QColor(Qt::black));
+        HostWindow::setQuitHandler({});
     }
 };
 

@@ -110,15 +110,6 @@ QVariantMap settingsMap(const SettingsArguments &s)
     return map;
 }
 
-QString writePlaylist(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(text);
-    return path;
-}
-
 std::optional<QString> opt(const QString &text)
 {
     if (text == QLatin1String("<none>"))
@@ -205,13 +196,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("requests");
         QTest::addColumn<QString>("logLine");
 
-        const QString m3u = writePlaylist(files, QStringLiteral("mixed.m3u"),
+        const QString m3u = writeFile(files.path(), QStringLiteral("mixed.m3u"),
                                           "#EXTM3U\n"
                                           "#EXTINF:-1 group-title=\"News\",BBC News\nhttp://h/1.ts\n"
                                           "#EXTINF:-1 group-title=\"Movies\",Film A\nhttp://h/2.mp4\n"
                                           "#EXTINF:-1 group-title=\"Series\",Show S01 E01\nhttp://h/3.mp4\n"
                                           "#EXTINF:-1 group-title=\"Sports\",Sport 1\nhttp://h/4.ts\n");
-        const QString noSeries = writePlaylist(files, QStringLiteral("live.m3u"),
+        const QString noSeries = writeFile(files.path(), QStringLiteral("live.m3u"),
                                                "#EXTM3U\n#EXTINF:-1,One\nhttp://h/1.ts\n#EXTINF:-1,Two\nhttp://h/2.ts\n");
         const QStringList none;
         const QStringList gatewayCounts{QStringLiteral("count/live"), QStringLiteral("count/movie"),
@@ -552,7 +543,8 @@ private Q_SLOTS:
                 QVERIFY(info.value(QStringLiteral("episode_run_time")).toString().endsWith(QLatin1String(" min")));
                 QCOMPARE(info.value(QStringLiteral("releasedate")).toString().size(), 4);
                 QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d$")).match(info.value(QStringLiteral("rating")).toString()).hasMatch());
-                QVERIFY(m.value(QStringLiteral("stream_url")).toString().startsWith(QLatin1String("https://")));
+                const QUrl clip(m.value(QStringLiteral("stream_url")).toString());
+                QVERIFY2(clip.isLocalFile() && QFileInfo(clip.toLocalFile()).isFile(), qPrintable(clip.toString()));
             }
             QCOMPARE(ids, (QStringList{"demo_movie_1", "demo_movie_2", "demo_movie_3", "demo_movie_0", "demo_movie_00"}));
             QCOMPARE(kids.size(), 1);

@@ -1,3 +1,4 @@
+#include "app/AppSettings.h"
 #include "app/ApplicationRoot.h"
 #include "l10n/Localization.h"
 #include "platform/HostWindow.h"
@@ -29,22 +30,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Lets the frame settle, then grabs the window (kept when QORVEX_SCREENSHOT_DIR names a folder).
-QImage grabHub(QQuickWindow *window, const QString &name)
-{
-    QTest::qWait(50);
-    return keepScreenshot(window->grabWindow().convertToFormat(QImage::Format_RGB32), name);
-}
-
 // The hub's views keep hidden twins of some items; only visible ones count here.
 QQuickItem *findVisible(QQuickItem *item, const QString &name)
 {
     return findItem(item, name, true);
 }
 
-QRect sceneRect(QQuickItem *item)
+QRect pixelRect(QQuickItem *item)
 {
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+    return sceneRect(item).toAlignedRect();
 }
 
 // Pixels of the image inside rect that satisfy the test.
@@ -82,26 +76,16 @@ class TstHubViews : public QObject
     std::unique_ptr<TempDataDir> data;
     FixtureServer server;
     std::unique_ptr<MakerServer> maker;
-    std::unique_ptr<ApplicationRoot> root;
+    std::unique_ptr<RootWindow> harness;
     QQuickWindow *window = nullptr;
 
-    void showAt(QSize size)
-    {
-        window->resize(size);
-        QTRY_COMPARE(window->size(), size);
-        QTRY_COMPARE(root->scaling()->windowWidth(), qreal(size.width()));
-    }
+    void showAt(QSize size) { QVERIFY(harness->resize(size)); }
 
-    QQuickItem *viewItem(const QString &name) const
-    {
-        return findVisible(pageView(window->contentItem(), root->navigation()->currentPage()), name);
-    }
+    QQuickItem *viewItem(const QString &name) const { return harness->item(name, true); }
 
-    void open(Page *page)
-    {
-        root->navigation()->clearAndPush(page, {Transition::None});
-        QTRY_VERIFY(pageView(window->contentItem(), root->navigation()->currentPage()));
-    }
+    void open(Page *page) { QVERIFY(harness->show(page)); }
+
+    QImage grabHub(const QString &name) const { return harness->grab(name); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -117,17 +101,14 @@ private Q_SLOTS:
         ApiService::resetForTests();
         ApiService::setBaseUrl(maker->apiUrl());
         HostWindow::setQuitHandler([] {});
-        root = std::make_unique<ApplicationRoot>();
-        QVERIFY(root->start());
-        window = root->window();
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        harness = std::make_unique<RootWindow>();
+        QVERIFY2(harness->start(), qPrintable(harness->error()));
+        window = harness->window();
     }
 
     void cleanupTestCase()
     {
-        root.reset();
+        harness.reset();
         Localization::instance()->setLanguage(QStringLiteral("en"));
         Preferences::resetInstance();
     }
@@ -168,9 +149,9 @@ private Q_SLOTS:
         open(hub);
         QTRY_VERIFY_WITH_TIMEOUT(!hub->countsLoading(), 5000);
         QTRY_COMPARE(hub->matchesCount(), 3);
-        QTest::qWait(1000); // the entrance animation has ended
+        harness->settle(); // the entrance animation has ended
 
-        const QImage shot = grabHub(window, QStringLiteral("hub-%1-%2-%3x%4").arg(profile, language).arg(size.width()).arg(size.height()));
+        const QImage shot = grabHub(QStringLiteral("hub-%1-%2-%3x%4").arg(profile, language).arg(size.width()).arg(size.height()));
         QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), size);
 
@@ -182,7 +163,7 @@ private Q_SLOTS:
         QQuickItem *tile0 = viewItem(QStringLiteral("tile0"));
         QQuickItem *tile1 = viewItem(QStringLiteral("tile1"));
         QCOMPARE(tile0->width(), layout->tileWidth());
-        const QRect r0 = sceneRect(tile0), r1 = sceneRect(tile1);
+        const QRect r0 = pixelRect(tile0), r1 = pixelRect(tile1);
         if (layout->tilesInOneRow() || r0.width() * 4 < size.width())
             QCOMPARE(r0.top(), r1.top());
         // Arabic mirrors the row: the first tile stands to the right of the second.
@@ -194,7 +175,7 @@ private Q_SLOTS:
         // The fallback icon of the matches tile is drawn in white inside its ring.
         QQuickItem *ring = findVisible(tile0, QStringLiteral("iconRing"));
         QVERIFY(ring);
-        QVERIFY(countPixels(shot, sceneRect(ring), nearWhite) > 10);
+        QVERIFY(countPixels(shot, pixelRect(ring), nearWhite) > 10);
         // The figures as formatted.
         QQuickItem *count1 = findVisible(tile1, QStringLiteral("countText"));
         QCOMPARE(count1->property("text").toString(), profile == QLatin1String("demo") ? QStringLiteral("0") : QStringLiteral("1.2K"));
@@ -219,25 +200,24 @@ private Q_SLOTS:
         args.isDemo = true;
         auto *hub = new HomePage(args);
         open(hub);
-        QTest::qWait(1000);
         QQuickItem *tile2 = viewItem(QStringLiteral("tile2"));
         QVERIFY(tile2);
-        const QPoint centre = sceneRect(tile2).center();
+        const QPoint centre = pixelRect(tile2).center();
         QTest::mouseMove(window, centre);
         QTRY_COMPARE(hub->focusedIndex(), 2);
-        QTest::qWait(400);
-        const QImage shot = grabHub(window, QStringLiteral("hub-demo-en-1280x720-hover"));
+        harness->settle();
+        const QImage shot = grabHub(QStringLiteral("hub-demo-en-1280x720-hover"));
         // The highlighted tile's underline shows in its accent colour.
         QQuickItem *underline = findVisible(tile2, QStringLiteral("underline"));
         QVERIFY(underline);
-        QVERIFY(countPixels(shot, sceneRect(underline), [](QColor c) { return near(c, QColor(0x9B, 0x6B, 0xFF), 40); }) > 5);
+        QVERIFY(countPixels(shot, pixelRect(underline), [](QColor c) { return near(c, QColor(0x9B, 0x6B, 0xFF), 40); }) > 5);
         // Enter on a focused tile opens nothing; a click opens the Movies screen.
         tile2->forceActiveFocus();
         QTest::keyClick(window, Qt::Key_Return);
         QTest::keyClick(window, Qt::Key_Space);
-        QCOMPARE(root->navigation()->depth(), 1);
+        QCOMPARE(harness->navigation()->depth(), 1);
         QTest::mouseClick(window, Qt::LeftButton, {}, centre);
-        QTRY_COMPARE(root->navigation()->currentPage()->pageKind(), QStringLiteral("MoviesScreen"));
+        QTRY_COMPARE(harness->navigation()->currentPage()->pageKind(), QStringLiteral("MoviesScreen"));
     }
 
     void settings_data()
@@ -264,19 +244,18 @@ private Q_SLOTS:
         args.isDemo = true;
         auto *page = new SettingsPage(args);
         open(page);
-        QTest::qWait(1400);
         QCOMPARE(page->columns(), columns);
-        const QImage shot = grabHub(window, QStringLiteral("settings-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+        const QImage shot = grabHub(QStringLiteral("settings-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
         QQuickItem *locked = viewItem(QStringLiteral("settingsTile1"));
         QVERIFY(locked);
         QQuickItem *ribbon = findVisible(locked, QStringLiteral("soonRibbon"));
         QVERIFY(ribbon);
-        QVERIFY(countPixels(shot, sceneRect(ribbon), [](QColor c) { return c.red() > 200 && c.green() < 120 && c.blue() < 120; }) > 20);
+        QVERIFY(countPixels(shot, pixelRect(ribbon), [](QColor c) { return c.red() > 200 && c.green() < 120 && c.blue() < 120; }) > 20);
         QVERIFY(!findVisible(viewItem(QStringLiteral("settingsTile0")), QStringLiteral("soonRibbon")));
         QQuickItem *t0 = viewItem(QStringLiteral("settingsTile0"));
         QQuickItem *t1 = viewItem(QStringLiteral("settingsTile1"));
         if (columns > 1)
-            QCOMPARE(sceneRect(t0).top(), sceneRect(t1).top());
+            QCOMPARE(pixelRect(t0).top(), pixelRect(t1).top());
         QVERIFY(qAbs(t0->width() / t0->height() - page->aspectRatio()) < 0.01);
     }
 
@@ -287,19 +266,19 @@ private Q_SLOTS:
         auto *page = new MatchesPage();
         open(page);
         QTRY_COMPARE(page->bodyState(), QStringLiteral("list"));
-        QTest::qWait(300);
-        const QImage shot = grabHub(window, QStringLiteral("matches-en-1280x720"));
+        harness->settle();
+        const QImage shot = grabHub(QStringLiteral("matches-en-1280x720"));
         QQuickItem *summary = viewItem(QStringLiteral("summaryCard"));
         QVERIFY(summary);
-        QVERIFY(countPixels(shot, sceneRect(summary), [](QColor c) { return c.blue() > 200 && c.red() < 120; }) > 100);
+        QVERIFY(countPixels(shot, pixelRect(summary), [](QColor c) { return c.blue() > 200 && c.red() < 120; }) > 100);
         QCOMPARE(viewItem(QStringLiteral("liveCountText"))->property("text").toString(), QStringLiteral("1 LIVE"));
         QCOMPARE(viewItem(QStringLiteral("upcomingCountText"))->property("text").toString(), QStringLiteral("1"));
         QQuickItem *chip = viewItem(QStringLiteral("statusChip"));
         QVERIFY(chip);
-        QVERIFY(countPixels(shot, sceneRect(chip), [](QColor c) { return near(c, QColor(0xEB, 0x3D, 0x4D), 30); }) > 20);
+        QVERIFY(countPixels(shot, pixelRect(chip), [](QColor c) { return near(c, QColor(0xEB, 0x3D, 0x4D), 30); }) > 20);
         showAt(QSize(800, 600));
-        QTest::qWait(200);
-        grabHub(window, QStringLiteral("matches-en-800x600"));
+        harness->settle();
+        grabHub(QStringLiteral("matches-en-800x600"));
     }
 
     void plans_data()
@@ -316,9 +295,8 @@ private Q_SLOTS:
         showAt(size);
         auto *page = new UpgradeScreen();
         open(page);
-        QTest::qWait(300);
         QCOMPARE(page->plansInRow(), size.width() >= 900);
-        const QImage shot = grabHub(window, QStringLiteral("plans-%1x%2").arg(size.width()).arg(size.height()));
+        const QImage shot = grabHub(QStringLiteral("plans-%1x%2").arg(size.width()).arg(size.height()));
         QQuickItem *premium = viewItem(QStringLiteral("planCard_Premium"));
         QQuickItem *basic = viewItem(QStringLiteral("planCard_Basic"));
         QVERIFY(premium && basic);
@@ -326,17 +304,20 @@ private Q_SLOTS:
         QVERIFY(findVisible(premium, QStringLiteral("popularBadge")));
         QVERIFY(!findVisible(basic, QStringLiteral("popularBadge")));
         if (page->plansInRow()) {
-            QCOMPARE(sceneRect(basic).center().y(), sceneRect(premium).center().y());
+            QCOMPARE(pixelRect(basic).center().y(), pixelRect(premium).center().y());
             QQuickItem *button = findVisible(premium, QStringLiteral("choosePlanButton"));
-            QVERIFY(countPixels(shot, sceneRect(button), [](QColor c) { return near(c, QColor(0xFF, 0xC1, 0x07), 30); }) > 50);
-            QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(button).center());
-            QTRY_COMPARE(root->navigation()->overlayCount(), 1);
-            QTest::qWait(500);
-            grabHub(window, QStringLiteral("plans-contact-dialog-%1x%2").arg(size.width()).arg(size.height()));
-            root->navigation()->goBack();
-            QCOMPARE(root->navigation()->overlayCount(), 0);
+            QVERIFY(countPixels(shot, pixelRect(button), [](QColor c) { return near(c, QColor(0xFF, 0xC1, 0x07), 30); }) > 50);
+            QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(button).center());
+            QTRY_COMPARE(harness->navigation()->overlayCount(), 1);
+            harness->settle();
+            grabHub(QStringLiteral("plans-contact-dialog-%1x%2").arg(size.width()).arg(size.height()));
+            QQuickItem *number = harness->windowItem(QStringLiteral("supportNumber"), true);
+            QVERIFY(number);
+            QCOMPARE(number->property("text").toString(), AppSettings::supportNumber());
+            harness->navigation()->goBack();
+            QCOMPARE(harness->navigation()->overlayCount(), 0);
         } else {
-            QVERIFY(sceneRect(basic).center().y() < sceneRect(premium).center().y());
+            QVERIFY(pixelRect(basic).center().y() < pixelRect(premium).center().y());
         }
     }
 };

@@ -1,20 +1,20 @@
-#include "app/ApplicationRoot.h"
 #include "l10n/Localization.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
-#include "platform/Scaling.h"
 #include "player/ShortSoundPlayer.h"
+#include "screens/profiles/LocalPlaylistController.h"
 #include "screens/profiles/LocalPlaylistPage.h"
+#include "screens/profiles/M3UController.h"
 #include "screens/profiles/NewCheckM3UPage.h"
 #include "screens/profiles/Profiles.h"
+#include "screens/profiles/XtreamController.h"
 #include "screens/profiles/Xtreamcodes.h"
 #include "services/ProfileStore.h"
+#include "support/FixtureServer.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
-#include "ui/Fonts.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -26,48 +26,65 @@ using namespace qorvex::test;
 
 namespace {
 
+// The first visible item below root that shows this text.
+QQuickItem *findText(QQuickItem *root, const QString &text)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->property("text").toString() == text)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+// The first visible item below root of a class whose name holds the fragment.
+QQuickItem *findClass(QQuickItem *root, const char *fragment)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (QByteArray(root->metaObject()->className()).contains(fragment))
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findClass(child, fragment))
+            return found;
+    }
+    return nullptr;
+}
+
+QString text(const char *key)
+{
+    return Localization::instance()->text(QString::fromLatin1(key));
+}
+
 } // namespace
 
 // The profiles screen and the three source pages in the application's root window, at two sizes and in
-// English and Arabic; a few items and pixels are checked, and the images are kept when
+// English and Arabic: what each shows is checked on its items; the images are kept when
 // QORVEX_SCREENSHOT_DIR names a folder.
 class TstProfileViews : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<test::TempDataDir> data;
-    std::unique_ptr<ApplicationRoot> root;
-    QQuickWindow *window = nullptr;
+    std::unique_ptr<TempDataDir> data;
+    FixtureServer server;
+    std::unique_ptr<RootWindow> harness;
 
-    void showAt(QSize size)
-    {
-        window->resize(size);
-        QTRY_COMPARE(window->size(), size);
-        QTRY_COMPARE(root->scaling()->windowWidth(), qreal(size.width()));
-    }
-
-    QQuickItem *item(const QString &name) const { return findItem(window->contentItem(), name); }
-
-    void show(Page *page)
-    {
-        root->navigation()->clearAndPush(page, {Transition::None});
-        QTest::qWait(1500); // entrance animations
-    }
+    QQuickItem *item(const QString &name) const { return harness->item(name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        loadBundledFonts();
-        data = std::make_unique<test::TempDataDir>();
+        data = std::make_unique<TempDataDir>();
         Preferences::resetInstance();
-        qputenv("QORVEX_API_ENDPOINT", "http://127.0.0.1:1/qorvex/api.php");
+        QVERIFY(server.start());
+        qputenv("QORVEX_API_ENDPOINT", server.url(QStringLiteral("/qorvex/api.php")).toString().toUtf8());
         HostWindow::setQuitHandler([] {});
         ShortSoundPlayer::setAudioOutput(QStringLiteral("null"));
-        root = std::make_unique<ApplicationRoot>();
-        QVERIFY(root->start());
-        window = root->window();
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        harness = std::make_unique<RootWindow>();
+        QVERIFY2(harness->start(), qPrintable(harness->error()));
         ProfileStore store;
         store.saveProfileLocally("Family", "http://a/list.m3u", "", "", "m3u_a", "m3u_without_credentials");
         store.saveProfileLocally("Sports", "http://panel:8080", "user", "pw", "m3u_b", "xtream");
@@ -76,7 +93,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        root.reset();
+        harness.reset();
     }
 
     void pages_data()
@@ -94,52 +111,75 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QSize, size);
         const QString tag = QStringLiteral("%1_%2x%3").arg(language).arg(size.width()).arg(size.height());
-        Localization::instance()->setLanguage(language);
-        showAt(size);
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(size));
 
-        show(new Profiles());
+        QVERIFY(harness->show(new Profiles()));
         QVERIFY(item(QStringLiteral("tile_add_-1")));
         QVERIFY(item(QStringLiteral("tile_demo_0")));
         QQuickItem *third = item(QStringLiteral("tile_profile_3"));
         QVERIFY(third);
-        QTRY_VERIFY(third->opacity() > 0.99);
+        QTRY_COMPARE(third->opacity(), 1.0); // the rows are read, then the tiles come in
         QVERIFY(item(QStringLiteral("deleteBadge_1"))->isVisible());
         // The pointer of the virtual screen may rest over a tile: move it to a corner first.
-        QTest::mouseMove(window, QPoint(2, 2));
+        QTest::mouseMove(harness->window(), QPoint(2, 2));
         QTRY_COMPARE(item(QStringLiteral("editBadge_1"))->opacity(), 0.0);
         QVERIFY(!item(QStringLiteral("deleteBadge_0"))->isVisible());
-        grabAndKeep(window, QStringLiteral("profiles_") + tag);
+        harness->grab(QStringLiteral("profiles_") + tag);
 
+        // While the playlist address is checked (the fixture server answers after a while), the submit
+        // button shows a spinner in place of its label.
         auto *add = new NewCheckM3UPage();
-        show(add);
-        add->controller()->setM3uUrl(QStringLiteral("http://example.invalid/list.m3u"));
-        add->controller()->submit(); // keeps the busy state briefly; the error line below is set directly
-        QTest::qWait(100);
-        grabAndKeep(window, QStringLiteral("entry_add_busy_") + tag);
+        QVERIFY(harness->show(add));
+        QQuickItem *submit = item(QStringLiteral("submitButton"));
+        QVERIFY(submit);
+        QVERIFY(findText(submit, text("createProfile")));
+        QVERIFY(!findClass(submit, "BusyIndicator"));
+        add->controller()->setM3uUrl(server.url(QStringLiteral("/delay/4000")).toString());
+        add->controller()->submit();
+        QVERIFY(add->controller()->isLoading());
+        harness->settle();
+        QVERIFY(findClass(submit, "BusyIndicator"));
+        QVERIFY(!findText(submit, text("createProfile")));
+        harness->grab(QStringLiteral("entry_add_busy_") + tag);
 
         auto *edit = new NewCheckM3UPage({{QStringLiteral("url"), QStringLiteral("KEY-1")}}, true, 0);
-        show(edit);
+        QVERIFY(harness->show(edit));
         edit->controller()->setXtreamMode(true);
         edit->controller()->setServerUrl(QStringLiteral("http://panel.example:8080"));
         edit->controller()->submit(); // user name and password empty: the error line
-        QTest::qWait(300);
-        QVERIFY(item(QStringLiteral("errorLine"))->isVisible());
-        grabAndKeep(window, QStringLiteral("entry_edit_xtream_error_") + tag);
+        harness->settle();
+        QQuickItem *errorLine = item(QStringLiteral("errorLine"));
+        QVERIFY(errorLine && errorLine->isVisible());
+        QVERIFY(findText(errorLine, text("pleaseFillAllFields")));
+        harness->grab(QStringLiteral("entry_edit_xtream_error_") + tag);
 
+        // The account page shows the record it edits, the password hidden.
         auto *xtream = new Xtreamcodes({{QStringLiteral("name"), QStringLiteral("Sports")},
                                         {QStringLiteral("username"), QStringLiteral("user")},
                                         {QStringLiteral("password"), QStringLiteral("pw")},
                                         {QStringLiteral("serverUrl"), QStringLiteral("http://panel:8080")}},
                                        1);
-        show(xtream);
-        grabAndKeep(window, QStringLiteral("xtream_") + tag);
+        QVERIFY(harness->show(xtream));
+        QCOMPARE(item(QStringLiteral("usernameField"))->property("text").toString(), QStringLiteral("user"));
+        QCOMPARE(item(QStringLiteral("serverField"))->property("text").toString(), QStringLiteral("http://panel:8080"));
+        QQuickItem *password = item(QStringLiteral("passwordField"));
+        QCOMPARE(password->property("text").toString(), QStringLiteral("pw"));
+        QCOMPARE(password->property("displayText").toString(), QStringLiteral("••"));
+        QCOMPARE(item(QStringLiteral("saveButton"))->property("label").toString(),
+                 text(xtream->controller()->isEditMode() ? "updateProfile" : "createProfile"));
+        harness->grab(QStringLiteral("xtream_") + tag);
 
+        // The playlist-file page shows the record's name and the chosen file's name.
         auto *local = new LocalPlaylistPage({{QStringLiteral("name"), QStringLiteral("Local list")},
                                              {QStringLiteral("url"), QStringLiteral("/home/user/lists/my.list.m3u8")},
                                              {QStringLiteral("profileId"), QStringLiteral("local_1")}},
                                             0);
-        show(local);
-        grabAndKeep(window, QStringLiteral("local_") + tag);
+        QVERIFY(harness->show(local));
+        QCOMPARE(item(QStringLiteral("nameField"))->property("text").toString(), QStringLiteral("Local list"));
+        QVERIFY(findText(item(QStringLiteral("fileField")), QStringLiteral("my.list.m3u8")));
+        QCOMPARE(item(QStringLiteral("saveButton"))->property("label").toString(), text("updateProfile"));
+        harness->grab(QStringLiteral("local_") + tag);
     }
 };
 

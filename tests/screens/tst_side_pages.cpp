@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/Localization.h"
+#include "platform/DemoMedia.h"
 #include "platform/NavigationService.h"
 #include "screens/matches/MatchesPage.h"
 #include "screens/plans/UpgradeScreen.h"
@@ -96,14 +97,14 @@ private Q_SLOTS:
             << "list" << 0 << 4
             << QStringList{"||2 - 1|Matchday|||-", "||- -|Matchday|||-", "|| - |Matchday|||-",
                            "||1.5 - true|Matchday|||-"};
-        QTest::newRow("only http and https logos are loaded")
+        QTest::newRow("only http and https logos and our own pictures are loaded")
             << 200
             << reply("{\"home_logo\":\"file:///etc/passwd\",\"away_logo\":\"https://cdn.example/b.png\"},"
                      "{\"home_logo\":\"javascript:alert(1)\",\"away_logo\":\"\"},"
                      "{\"home_logo\":\"HTTP://img.example/c.png\",\"away_logo\":\"qrc:/qorvex/assets/icon/logo qorvex.png\"}")
             << "list" << 0 << 3
             << QStringList{"||- -|Matchday||https://cdn.example/b.png|-", "||- -|Matchday|||-",
-                           "||- -|Matchday|HTTP://img.example/c.png||-"};
+                           "||- -|Matchday|HTTP://img.example/c.png|qrc:/qorvex/assets/icon/logo qorvex.png|-"};
         QTest::newRow("a team name that is not text drops the whole list")
             << 200 << reply("{\"home_team\":\"A\",\"away_team\":\"B\"},{\"home_team\":7,\"away_team\":\"C\"}") << "empty"
             << 0 << 0 << QStringList{};
@@ -181,7 +182,15 @@ private Q_SLOTS:
         QTest::newRow("https") << "https://img.example/a.png" << true;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("file") << "file:///etc/passwd" << false;
-        QTest::newRow("qrc") << "qrc:/qorvex/assets/icon/logo qorvex.png" << false;
+        QTest::newRow("qrc") << "qrc:/qorvex/assets/icon/logo qorvex.png" << true;
+        QTest::newRow("demo logo") << DemoMedia::logo(0) << true;
+        QTest::newRow("demo poster") << DemoMedia::poster(3) << true;
+        QTest::newRow("out of the demo folder")
+            << QUrl::fromLocalFile(DemoMedia::folder() + QStringLiteral("/../../x.png")).toString() << false;
+        QTest::newRow("beside the demo folder")
+            << QUrl::fromLocalFile(DemoMedia::folder() + QStringLiteral("-other/logo1.png")).toString() << false;
+        QTest::newRow("file with host") << "file://host/share/a.png" << false;
+        QTest::newRow("http with a space") << "http://img.example/a b.png" << false;
         QTest::newRow("data") << "data:image/png;base64,AAAA" << false;
         QTest::newRow("relative") << "logos/a.png" << false;
         QTest::newRow("no host") << "http:///a.png" << false;
@@ -352,6 +361,21 @@ private Q_SLOTS:
             QCOMPARE(nav.overlayCount(), 0);
             QCOMPARE(nav.currentPage(), screen);
         }
+        // Its button closes the dialog itself: a snackbar showing at the same time stays, and a second
+        // click while the dialog fades out leaves the page.
+        screen->_contactSupport();
+        nav.showSnackbar(SnackbarRequest::error(QStringLiteral("Error"), QStringLiteral("m")));
+        auto *dialog = qobject_cast<ContactSupportDialog *>(nav.topOverlay());
+        QVERIFY(dialog);
+        dialog->goBack();
+        QCOMPARE(nav.overlayCount(), 0);
+        QVERIFY(nav.snackbars()->showing());
+        dialog->goBack();
+        QCOMPARE(nav.currentPage(), screen);
+        QVERIFY(nav.snackbars()->showing());
+
+        screen->goBack(); // the page's own back button: the shared back action closes the snackbar first
+        QCOMPARE(nav.currentPage(), screen);
         screen->goBack();
         QCOMPARE(nav.currentPage()->pageKind(), QStringLiteral("SettingsPage"));
         qunsetenv("QORVEX_SUPPORT_NUMBER");

@@ -207,12 +207,11 @@ private Q_SLOTS:
         QFETCH(int, expectedQuits);
         SplashScreen::setVersionCheckDelay(400ms);
         NavigationService nav;
-        QSignalSpy exit(&nav, &NavigationService::exitRequested);
         nav.push(new SplashScreen(prefs.get()), {Transition::None});
 
         nav.handleWindowBack();
         QCOMPARE(nav.depth(), 1);
-        QCOMPARE(exit.size(), 0);
+        QCOMPARE(quits, 0);
         QCOMPARE(nav.overlayCount(), 1);
         auto *dialog = qobject_cast<ConfirmDialog *>(nav.topOverlay());
         QVERIFY(dialog);

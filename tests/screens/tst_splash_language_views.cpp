@@ -49,26 +49,14 @@ class TstSplashLanguageViews : public QObject
     Q_OBJECT
 
     std::unique_ptr<test::TempDataDir> data;
-    std::unique_ptr<ApplicationRoot> root;
+    std::unique_ptr<RootWindow> harness;
     QQuickWindow *window = nullptr;
 
-    void showAt(QSize size)
-    {
-        window->resize(size);
-        QTRY_COMPARE(window->size(), size);
-        QTRY_COMPARE(root->scaling()->windowWidth(), qreal(size.width()));
-        QTRY_COMPARE(root->scaling()->windowHeight(), qreal(size.height()));
-    }
-
-    QQuickItem *viewItem(const QString &name) const
-    {
-        return findItem(pageView(window->contentItem(), root->navigation()->currentPage()), name);
-    }
+    QQuickItem *viewItem(const QString &name) const { return harness->item(name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        loadBundledFonts();
         data = std::make_unique<test::TempDataDir>();
         Preferences::resetInstance();
         qputenv("QORVEX_API_ENDPOINT", "http://127.0.0.1:1/qorvex/api.php");
@@ -76,17 +64,14 @@ private Q_SLOTS:
         ShortSoundPlayer::setAudioOutput(QStringLiteral("null"));
         // The splash stays on screen for the whole test.
         SplashScreen::setVersionCheckDelay(1h);
-        root = std::make_unique<ApplicationRoot>();
-        QVERIFY(root->start());
-        window = root->window();
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        harness = std::make_unique<RootWindow>();
+        QVERIFY2(harness->start(), qPrintable(harness->error()));
+        window = harness->window();
     }
 
     void cleanupTestCase()
     {
-        root.reset();
+        harness.reset();
         Preferences::resetInstance();
     }
 
@@ -101,9 +86,11 @@ private Q_SLOTS:
     void splash()
     {
         QFETCH(QSize, size);
-        Localization::instance()->setLanguage(QStringLiteral("en"));
-        showAt(size);
-        root->navigation()->clearAndPush(new SplashScreen, {Transition::None});
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(size));
+        // The entrance is checked half-way, at the pace of the clock.
+        harness->setInstantAnimations(false);
+        harness->navigation()->clearAndPush(new SplashScreen, {Transition::None});
         const SplashLayout layout = SplashLayout::forWindow(size.width(), size.height());
         const QString tag = QStringLiteral("splash_%1x%2").arg(size.width()).arg(size.height());
 
@@ -116,7 +103,8 @@ private Q_SLOTS:
         QVERIFY(!mid.isNull());
         QCOMPARE(colourText(mid.pixelColor(5, 5)), colourText(kBackground));
 
-        QTest::qWait(2000);
+        harness->setInstantAnimations(true);
+        harness->settle();
         const QImage settled = grabAndKeep(window, tag + QStringLiteral("_settled"));
         QCOMPARE(logo->opacity(), 1.0);
         QVERIFY2(qAbs(logo->scale() - 1.0) < 0.01, qPrintable(QString::number(logo->scale())));
@@ -162,11 +150,10 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         QFETCH(QString, language);
-        Localization::instance()->setLanguage(language);
-        showAt(size);
-        root->navigation()->clearAndPush(new Choselang, {Transition::None});
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(size));
+        QVERIFY(harness->show(new Choselang));
         const LanguagePageLayout layout = LanguagePageLayout::forWindow(size.width(), size.height());
-        QTest::qWait(1600);
         const QImage shot = grabAndKeep(window, QStringLiteral("language_%1x%2_%3").arg(size.width()).arg(size.height()).arg(language));
         QVERIFY(!shot.isNull());
 
@@ -208,10 +195,9 @@ private Q_SLOTS:
 
     void tileGrowsUnderTheMouseAndAClickChooses()
     {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
-        showAt(QSize(1920, 1080));
-        root->navigation()->clearAndPush(new Choselang, {Transition::None});
-        QTest::qWait(1300);
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1920, 1080)));
+        QVERIFY(harness->show(new Choselang));
         QQuickItem *tile = viewItem(QStringLiteral("languageTile_ar"));
         QVERIFY(tile);
         QQuickItem *content = findItem(tile, QStringLiteral("languageTileContent"));
@@ -224,8 +210,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(content->scale(), 1.0, 1000);
 
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-        QTRY_COMPARE(root->navigation()->currentPage()->pageKind(), QStringLiteral("Profiles"));
-        QCOMPARE(root->navigation()->depth(), 1);
+        QTRY_COMPARE(harness->navigation()->currentPage()->pageKind(), QStringLiteral("Profiles"));
+        QCOMPARE(harness->navigation()->depth(), 1);
         QCOMPARE(Preferences::instance().getString(QStringLiteral("selected_language")), std::optional<QString>(u"ar"_qs));
         QCOMPARE(Preferences::instance().getBool(QStringLiteral("has_seen_language_page")), std::optional<bool>(true));
         QCOMPARE(Localization::instance()->language(), QStringLiteral("ar"));
@@ -239,9 +225,8 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    // Without vsync (Xvfb) the threaded render loop runs animations at the pace of its frames; the
-    // basic loop follows the clock, so "700 ms into the entrance" means what it says.
-    qputenv("QSG_RENDER_LOOP", "basic");
+    // The harness's animation clock follows the wall clock (when not instant), so "half-way into the
+    // entrance" means what it says.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     TstSplashLanguageViews t;

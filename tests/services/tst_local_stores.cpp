@@ -17,16 +17,6 @@ using namespace qorvex::test;
 
 namespace {
 
-QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir + QLatin1Char('/') + name;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write fixture");
-    f.write(bytes);
-    return path;
-}
-
 QJsonObject json(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
@@ -217,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(log.contains(QStringLiteral("Error counting M3U series: ")), invalid);
     }
 
-    void m3uFiguresOfMissingFilesAndRealPlaylists()
+    void m3uFiguresOfMissingAndLargeFiles()
     {
         QCOMPARE(await(LocalDataService::getM3UChannelsCount(QString())), 0);
         QCOMPARE(await(LocalDataService::getM3UMoviesCount(data.path() + QStringLiteral("/gone.m3u"))), 0);
@@ -229,22 +219,40 @@ private Q_SLOTS:
         big.append("\x82\n#EXTINF:-1,Film\nhttp://x\n");
         const QString bigPath = writeFile(data.path(), QStringLiteral("big.m3u"), big);
         QCOMPARE(await(LocalDataService::getM3UMoviesCount(bigPath)), 1);
+    }
 
-        const QString path = test::corpusPath(QStringLiteral("m3u/xtream-shaped"));
-        const QStringList files = QDir(path).entryList({QStringLiteral("*.m3u*")}, QDir::Files);
-        QVERIFY2(!files.isEmpty(), qPrintable(path));
-        for (const QString &name : files) {
-            const QString file = path + QLatin1Char('/') + name;
-            const QByteArray bytes = test::readFile(file);
-            const int entries = int(bytes.count("#EXTINF:"));
-            const M3UFigures f = LocalDataService::countM3UFigures(file);
-            QVERIFY2(f.error.isEmpty(), qPrintable(name + f.error));
-            QVERIFY(f.channels + f.movies + f.series >= entries);
-        }
-        // A UTF-16 playlist is not UTF-8 text.
-        const M3UFigures utf16 = LocalDataService::countM3UFigures(test::corpusPath(QStringLiteral("m3u/odd")) + QLatin1Char('/')
-                                                                   + QDir(test::corpusPath(QStringLiteral("m3u/odd"))).entryList({QStringLiteral("*16*")}).value(0));
-        QVERIFY(!utf16.error.isEmpty());
+    // Figures of real playlists, counted apart from the code: every line that begins, after white space,
+    // with "#EXTINF:" is looked at for the words "movie", "film", "series", "episode" and "season" in any
+    // case (the count of each file below came from an awk script over the file).
+    void m3uFiguresOfRealPlaylists_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("movies");
+        QTest::addColumn<int>("series");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("iptv-org fr, four series channels") << "m3u/iptv-org/fr.m3u" << 193 << 0 << 4 << false;
+        QTest::newRow("iptv-org in, film channels") << "m3u/iptv-org/in.m3u" << 782 << 26 << 0 << false;
+        QTest::newRow("iptv-org br, one of each") << "m3u/iptv-org/br.m3u" << 246 << 1 << 1 << false;
+        QTest::newRow("xtream export") << "m3u/xtream-shaped/real-m3u_plus-live-export.sanitised.m3u" << 5384 << 193 << 28
+                                       << false;
+        QTest::newRow("xtream series lines") << "m3u/xtream-shaped/real-series-lines.sanitised.m3u" << 2 << 0 << 4 << false;
+        QTest::newRow("UTF-16 is not UTF-8 text") << "m3u/odd/utf16le-bom-crlf.m3u" << 0 << 0 << 0 << true;
+    }
+
+    void m3uFiguresOfRealPlaylists()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, channels);
+        QFETCH(int, movies);
+        QFETCH(int, series);
+        QFETCH(bool, fails);
+        QORVEX_REQUIRE_CORPUS(file);
+        const M3UFigures f = LocalDataService::countM3UFigures(test::corpusPath(file));
+        QCOMPARE(!f.error.isEmpty(), fails);
+        QCOMPARE(f.channels, channels);
+        QCOMPARE(f.movies, movies);
+        QCOMPARE(f.series, series);
     }
 };
 

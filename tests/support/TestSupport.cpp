@@ -2,7 +2,11 @@
 
 #include "platform/ConsoleLog.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QMutex>
 
 namespace qorvex::test {
@@ -73,12 +77,71 @@ TempDataDir::~TempDataDir()
         qunsetenv("QORVEX_DATA_DIR");
 }
 
-QString corpusPath(const QString &relative)
+namespace {
+
+QString corpusCopyRoot()
+{
+    QString source = qEnvironmentVariable("QORVEX_SOURCE_DIR");
+    if (source.isEmpty())
+        source = QStringLiteral(".");
+    return source + QStringLiteral("/tests/fixtures/corpus");
+}
+
+QString sharedCorpusRoot()
 {
     QString root = qEnvironmentVariable("QORVEX_CORPUS_DIR");
     if (root.isEmpty())
         root = QStringLiteral("../shared/corpus");
-    return root + QLatin1Char('/') + relative;
+    return root;
+}
+
+} // namespace
+
+QString corpusPath(const QString &relative)
+{
+    const QString copy = corpusCopyRoot() + QLatin1Char('/') + relative;
+    if (QFileInfo::exists(copy))
+        return copy;
+    return sharedCorpusRoot() + QLatin1Char('/') + relative;
+}
+
+bool hasCorpus(const QString &relative)
+{
+    return QFileInfo::exists(corpusPath(relative));
+}
+
+bool hasSharedCorpus()
+{
+    return QFileInfo::exists(sharedCorpusRoot() + QStringLiteral("/README.md"));
+}
+
+QStringList corpusFiles(const QString &folder, const QStringList &nameFilters)
+{
+    QMap<QString, QString> byRelative; // path inside the corpus -> path on disk
+    for (const QString &root : {corpusCopyRoot(), sharedCorpusRoot()}) {
+        const QDir base(root);
+        QDirIterator it(root + QLatin1Char('/') + folder, nameFilters, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = base.relativeFilePath(path);
+            if (!byRelative.contains(relative))
+                byRelative.insert(relative, path);
+        }
+    }
+    return byRelative.values();
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        return {};
+    return path;
+}
+
+QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    return writeFile(folder + QLatin1Char('/') + name, bytes);
 }
 
 QByteArray readFile(const QString &path)

@@ -1,8 +1,17 @@
 #include "support/ViewProbe.h"
 
+#include "app/ApplicationRoot.h"
+#include "l10n/Localization.h"
+#include "platform/NavigationService.h"
+#include "platform/Scaling.h"
+#include "support/AnimationClock.h"
+#include "ui/Fonts.h"
+
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
 
 namespace qorvex::test {
 
@@ -35,6 +44,11 @@ QQuickItem *pageView(QQuickItem *root, const QObject *page)
     return nullptr;
 }
 
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
 QImage keepScreenshot(const QImage &image, const QString &name)
 {
     const QString folder = qEnvironmentVariable("QORVEX_SCREENSHOT_DIR");
@@ -52,6 +66,128 @@ QImage keepScreenshot(const QImage &image, const QString &name)
 QImage grabAndKeep(QQuickWindow *window, const QString &name)
 {
     return keepScreenshot(window ? window->grabWindow() : QImage(), name);
+}
+
+RootWindow::RootWindow()
+    : clock(AnimationClock::instance())
+{
+    clock.setInstant(true);
+}
+
+RootWindow::~RootWindow()
+{
+    app.reset();
+}
+
+bool RootWindow::start()
+{
+    loadBundledFonts();
+    app = std::make_unique<ApplicationRoot>();
+    if (!app->start()) {
+        problem = QStringLiteral("the root window could not be made");
+        return false;
+    }
+    QQuickWindow *w = window();
+    if (!w || !QTest::qWaitForWindowExposed(w)) {
+        problem = QStringLiteral("the root window was not exposed");
+        return false;
+    }
+    w->requestActivate();
+    if (!QTest::qWaitForWindowActive(w)) {
+        problem = QStringLiteral("the root window did not become active");
+        return false;
+    }
+    if (w->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
+        problem = QStringLiteral("the scene graph does not use OpenGL");
+        return false;
+    }
+    return true;
+}
+
+NavigationService *RootWindow::navigation() const
+{
+    return app ? app->navigation() : nullptr;
+}
+
+Scaling *RootWindow::scaling() const
+{
+    return app ? app->scaling() : nullptr;
+}
+
+QQuickWindow *RootWindow::window() const
+{
+    return app ? app->window() : nullptr;
+}
+
+bool RootWindow::resize(QSize size)
+{
+    QQuickWindow *w = window();
+    if (!w)
+        return false;
+    w->resize(size);
+    return QTest::qWaitFor([&] {
+        return w->size() == size && scaling()->windowWidth() == size.width()
+            && scaling()->windowHeight() == size.height();
+    });
+}
+
+void RootWindow::setLanguage(const QString &code)
+{
+    Localization::instance()->setLanguage(code);
+}
+
+void RootWindow::setInstantAnimations(bool instant)
+{
+    clock.setInstant(instant);
+}
+
+bool RootWindow::waitForView(Page *page)
+{
+    const QPointer<Page> guard(page);
+    const bool shown = QTest::qWaitFor([&] { return guard && pageView(window()->contentItem(), guard); });
+    settle();
+    return shown;
+}
+
+bool RootWindow::show(Page *page)
+{
+    if (!navigation())
+        return false;
+    navigation()->clearAndPush(page, {Transition::None});
+    return waitForView(page);
+}
+
+bool RootWindow::push(Page *page)
+{
+    if (!navigation() || !navigation()->push(page, {Transition::None}))
+        return false;
+    return waitForView(page);
+}
+
+void RootWindow::settle() const
+{
+    clock.settle();
+}
+
+QQuickItem *RootWindow::view() const
+{
+    return window() ? pageView(window()->contentItem(), navigation()->currentPage()) : nullptr;
+}
+
+QQuickItem *RootWindow::item(const QString &objectName, bool visibleOnly) const
+{
+    return findItem(view(), objectName, visibleOnly);
+}
+
+QQuickItem *RootWindow::windowItem(const QString &objectName, bool visibleOnly) const
+{
+    return window() ? findItem(window()->contentItem(), objectName, visibleOnly) : nullptr;
+}
+
+QImage RootWindow::grab(const QString &name) const
+{
+    QQuickWindow *w = window();
+    return keepScreenshot(w ? w->grabWindow().convertToFormat(QImage::Format_RGB32) : QImage(), name);
 }
 
 } // namespace qorvex::test

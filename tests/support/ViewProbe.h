@@ -1,13 +1,25 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
+
+#include <memory>
 
 class QObject;
 class QQuickItem;
 class QQuickWindow;
 
+namespace qorvex {
+class ApplicationRoot;
+class NavigationService;
+class Page;
+class Scaling;
+} // namespace qorvex
+
 namespace qorvex::test {
+
+class AnimationClock;
 
 // The first item below root (root included) with that objectName; with visibleOnly, hidden ones are
 // passed over (their children too are still searched).
@@ -16,9 +28,65 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName, bool visibleOn
 // The view of a page: the item below root whose `page` property is that page.
 QQuickItem *pageView(QQuickItem *root, const QObject *page);
 
+// The item's rectangle in window coordinates.
+QRectF sceneRect(const QQuickItem *item);
+
 // Keeps an image as <QORVEX_SCREENSHOT_DIR>/<name>.png when that variable names a folder; returns the image.
 QImage keepScreenshot(const QImage &image, const QString &name);
 // Grabs the window and keeps the image as above.
 QImage grabAndKeep(QQuickWindow *window, const QString &name);
+
+// The window harness of the view tests: the application's own root window (Main.qml with its page stack,
+// overlay layer and snackbar layer, the bundled fonts, the Qorvex singletons), shown at a size and in a
+// language, with its animations driven by the test AnimationClock (instant unless a test asks for real
+// time). One per test program; make it after the application object.
+class RootWindow
+{
+public:
+    RootWindow();
+    ~RootWindow();
+    RootWindow(const RootWindow &) = delete;
+    RootWindow &operator=(const RootWindow &) = delete;
+
+    // Loads the root window and waits until it is exposed and active (it has the keyboard); false (with
+    // error()) when it cannot be made or does not render with OpenGL.
+    bool start();
+    QString error() const { return problem; }
+
+    ApplicationRoot *root() const { return app.get(); }
+    NavigationService *navigation() const;
+    Scaling *scaling() const;
+    QQuickWindow *window() const;
+
+    // Resizes the window and waits until the design scaling follows.
+    bool resize(QSize size);
+    // Switches the interface language (the root window mirrors itself for Arabic).
+    void setLanguage(const QString &code);
+    // Instant animations (the default) or animations at the pace of the wall clock.
+    void setInstantAnimations(bool instant);
+
+    // Makes the page the only one in the history, without a transition, and waits until its view is
+    // there and its entrance animations have ended (instantly, unless animations run in real time).
+    bool show(Page *page);
+    // Pushes the page over the current one (no transition) and waits as show() does.
+    bool push(Page *page);
+    // Lets running animations end (instant) or a few frames pass (real time).
+    void settle() const;
+
+    // The view of the current page, and the items in it or anywhere in the window by objectName.
+    QQuickItem *view() const;
+    QQuickItem *item(const QString &objectName, bool visibleOnly = false) const;
+    QQuickItem *windowItem(const QString &objectName, bool visibleOnly = false) const;
+
+    // The window as an RGB32 image, kept as <name>.png when QORVEX_SCREENSHOT_DIR names a folder.
+    QImage grab(const QString &name) const;
+
+private:
+    bool waitForView(Page *page);
+
+    std::unique_ptr<ApplicationRoot> app;
+    AnimationClock &clock;
+    QString problem;
+};
 
 } // namespace qorvex::test

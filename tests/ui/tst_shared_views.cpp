@@ -147,18 +147,25 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("v");
         QTest::addColumn<qreal>("top");
         QTest::addColumn<qreal>("right");
-        QTest::newRow("start") << 0.0 << 100.0 << 50.0;
-        QTest::newRow("middle") << 0.5 << 200.0 << 100.0;
-        QTest::newRow("end") << 1.0 << 300.0 << 150.0;
+        QTest::addColumn<bool>("mirrored");
+        for (const bool mirrored : {false, true}) {
+            const char *layout = mirrored ? "mirrored" : "left to right";
+            QTest::addRow("start, %s", layout) << 0.0 << 100.0 << 50.0 << mirrored;
+            QTest::addRow("middle, %s", layout) << 0.5 << 200.0 << 100.0 << mirrored;
+            QTest::addRow("end, %s", layout) << 1.0 << 300.0 << 150.0 << mirrored;
+        }
     }
 
-    // At 1920 x 1080 the badge is a 100 px circle placed from the layout's top and right edges.
+    // At 1920 x 1080 the badge is a 100 px circle placed from the layout's top and right edges, in a
+    // mirrored (Arabic) layout as well.
     void badgePlacement()
     {
         QFETCH(qreal, v);
         QFETCH(qreal, top);
         QFETCH(qreal, right);
-        Scene scene("Item { MovableDemoCircle { objectName: \"badge\" } }", QSize(1920, 1080), Qt::black);
+        QFETCH(bool, mirrored);
+        const QByteArray mirroring = mirrored ? "LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true\n" : "";
+        Scene scene("Item { " + mirroring + "MovableDemoCircle { objectName: \"badge\" } }", QSize(1920, 1080), Qt::black);
         QVERIFY2(scene.root, qPrintable(scene.error));
         auto *badge = scene.find<QQuickItem>("badge");
         auto *geometry = scene.find<DemoBadgeGeometry>("badgeGeometry");

@@ -1,18 +1,17 @@
 #include "screens/home/DemoCatalogue.h"
 
+#include "platform/DemoMedia.h"
+
 #include <QVariantMap>
 
 namespace qorvex::demo {
 
 namespace {
 
-const QString kSamples = QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/");
-
 struct Film
 {
     const char *id;
     const char *name;
-    const char *file; // base name of the clip and of its poster
     const char *description;
     const char *cast;
     const char *director;
@@ -22,23 +21,18 @@ struct Film
     const char *minutes;
 };
 
+// The clips are test pictures with a tone, made by the build (assets/demo-media); film n plays clip n.
 const Film kFilms[] = {
-    {"demo_movie_1", "Big Buck Bunny", "BigBuckBunny",
-     "A giant rabbit with a big heart takes a comic revenge on three bullying rodents of the forest.",
-     "Big Buck Bunny, Frank, Rinky, Gimera", "Sacha Goedegebure", "Animation, Comedy", "8.0", "2008", "10"},
-    {"demo_movie_2", "Elephants Dream", "ElephantsDream",
-     "Two men explore a vast, strange machine whose rooms shift and change around them.",
-     "Tygo Gernandt, Cas Jansen", "Bassam Kurdali", "Animation, Science Fiction", "7.1", "2006", "11"},
-    {"demo_movie_3", "Sintel", "Sintel",
-     "A lonely young woman searches the wild lands for the baby dragon she once rescued.",
-     "Halina Reijn, Thom Hoffman", "Colin Levy", "Animation, Fantasy", "7.6", "2010", "15"},
-    {"demo_movie_0", "Tears of Steel", "TearsOfSteel",
-     "In a future Amsterdam, a group of scientists tries to save the world from destructive robots.",
-     "Derek de Lint, Sergio Hasselbaink, Rogier Schippers", "Ian Hubert", "Science Fiction, Action", "6.5", "2012",
-     "12"},
-    {"demo_movie_00", "We Are Going On Bullrun", "WeAreGoingOnBullrun",
-     "A road rally across the country, from the start line to the last stage.", "Bullrun drivers", "Bullrun",
-     "Documentary, Motorsport", "6.0", "2012", "1"},
+    {"demo_movie_1", "Demo Film 1", "A moving test pattern with a clock and a steady tone: the first film of the demo.",
+     "Qorvex Player", "Qorvex Player", "Demo, Test Pattern", "8.0", "2026", "1"},
+    {"demo_movie_2", "Demo Film 2", "Colour bars in the broadcast tradition, for checking the picture and the sound.",
+     "Qorvex Player", "Qorvex Player", "Demo, Colour Bars", "7.5", "2026", "1"},
+    {"demo_movie_3", "Demo Film 3", "A journey along the edge of the Mandelbrot set.", "Qorvex Player", "Qorvex Player",
+     "Demo, Fractal", "7.0", "2026", "1"},
+    {"demo_movie_0", "Demo Film 4", "The test pattern again, with a higher tone.", "Qorvex Player", "Qorvex Player",
+     "Demo, Test Pattern", "6.5", "2026", "1"},
+    {"demo_movie_00", "Demo Film 5", "The colour bars again, with a higher tone.", "Qorvex Player", "Qorvex Player",
+     "Demo, Colour Bars", "6.0", "2026", "1"},
 };
 
 } // namespace
@@ -46,8 +40,9 @@ const Film kFilms[] = {
 QVariantList movies()
 {
     QVariantList out;
+    int n = 0;
     for (const Film &f : kFilms) {
-        const QString poster = kSamples + QStringLiteral("images/") + QLatin1String(f.file) + QStringLiteral(".jpg");
+        const QString poster = DemoMedia::poster(n);
         const QVariantMap info{
             {QStringLiteral("description"), QString::fromUtf8(f.description)},
             {QStringLiteral("cast"), QString::fromUtf8(f.cast)},
@@ -61,10 +56,11 @@ QVariantList movies()
         out.append(QVariantMap{
             {QStringLiteral("name"), QString::fromUtf8(f.name)},
             {QStringLiteral("stream_icon"), poster},
-            {QStringLiteral("stream_url"), kSamples + QLatin1String(f.file) + QStringLiteral(".mp4")},
+            {QStringLiteral("stream_url"), DemoMedia::filmClip(n)},
             {QStringLiteral("stream_id"), QString::fromLatin1(f.id)},
             {QStringLiteral("info"), info},
         });
+        ++n;
     }
     return out;
 }
@@ -72,42 +68,39 @@ QVariantList movies()
 QVariantList kidsMovies()
 {
     return {QVariantMap{
-        {QStringLiteral("name"), QStringLiteral("Kids Cartoons")},
-        {QStringLiteral("stream_icon"), kSamples + QStringLiteral("images/BigBuckBunny.jpg")},
-        {QStringLiteral("stream_url"), QStringLiteral("https://test-streams.mux.dev/x36xhzz/x36xhzz.m3u8")},
+        {QStringLiteral("name"), QStringLiteral("Kids Fractal Ride")},
+        {QStringLiteral("stream_icon"), DemoMedia::poster(2)},
+        {QStringLiteral("stream_url"), DemoMedia::channelStream(2)},
         {QStringLiteral("stream_id"), QStringLiteral("demo_kids_movie_1")},
     }};
 }
 
 QVariantList series()
 {
-    const QString cover = kSamples + QStringLiteral("images/ForBiggerBlazes.jpg");
-    auto episode = [](int number, const QString &title, const QString &file, const QString &plot) {
+    const QString cover = DemoMedia::poster(3);
+    auto episode = [](int number, const QString &title, const QString &plot) {
         return QVariantMap{
             {QStringLiteral("episode_num"), number},
             {QStringLiteral("title"), title},
             {QStringLiteral("info"),
-             QVariantMap{{QStringLiteral("movie_image"), kSamples + QStringLiteral("images/") + file + QStringLiteral(".jpg")},
-                         {QStringLiteral("plot"), plot}}},
-            {QStringLiteral("stream_url"), kSamples + file + QStringLiteral(".mp4")},
+             QVariantMap{{QStringLiteral("movie_image"), DemoMedia::poster(number - 1)}, {QStringLiteral("plot"), plot}}},
+            {QStringLiteral("stream_url"), DemoMedia::episodeClip(number - 1)},
         };
     };
     const QVariantList seasonOne{
-        episode(1, QStringLiteral("For Bigger Blazes"), QStringLiteral("ForBiggerBlazes"),
-                QStringLiteral("A living room turns into a stage for the big screen.")),
-        episode(2, QStringLiteral("For Bigger Escapes"), QStringLiteral("ForBiggerEscapes"),
-                QStringLiteral("An escape from the everyday, one short clip at a time.")),
+        episode(1, QStringLiteral("Demo Episode 1"), QStringLiteral("Colour bars and a tone: the series begins.")),
+        episode(2, QStringLiteral("Demo Episode 2"), QStringLiteral("Into the fractal: the series ends.")),
     };
     return {QVariantMap{
-        {QStringLiteral("name"), QStringLiteral("Bigger Screen Stories")},
+        {QStringLiteral("name"), QStringLiteral("Demo Series")},
         {QStringLiteral("series_id"), QStringLiteral("1")},
         {QStringLiteral("cover"), cover},
         {QStringLiteral("info"),
-         QVariantMap{{QStringLiteral("plot"), QStringLiteral("Short sample stories made for the big screen.")},
-                     {QStringLiteral("cast"), QStringLiteral("Sample cast")},
-                     {QStringLiteral("director"), QStringLiteral("Sample director")},
-                     {QStringLiteral("genre"), QStringLiteral("Short, Drama")},
-                     {QStringLiteral("releaseDate"), QStringLiteral("2013")},
+         QVariantMap{{QStringLiteral("plot"), QStringLiteral("Two short episodes of test pictures, made for the demo.")},
+                     {QStringLiteral("cast"), QStringLiteral("Qorvex Player")},
+                     {QStringLiteral("director"), QStringLiteral("Qorvex Player")},
+                     {QStringLiteral("genre"), QStringLiteral("Demo")},
+                     {QStringLiteral("releaseDate"), QStringLiteral("2026")},
                      {QStringLiteral("rating"), QStringLiteral("7.0")},
                      {QStringLiteral("cover"), cover}}},
         {QStringLiteral("seasons"), QVariantMap{{QStringLiteral("1"), seasonOne}}},

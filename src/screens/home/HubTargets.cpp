@@ -1,14 +1,43 @@
 #include "screens/home/HubTargets.h"
 
+#include "models/OpenedProfile.h"
 #include "platform/Page.h"
 #include "screens/ScreenFactory.h"
+#include "screens/livetv/LiveTvScreen.h"
 #include "screens/multiscreen/ScreenSelectionPage.h"
 
 namespace qorvex {
 
+namespace {
+
+std::optional<QString> given(const QVariantMap &arguments, const char *key)
+{
+    const auto it = arguments.constFind(QLatin1String(key));
+    if (it == arguments.constEnd() || it->isNull())
+        return std::nullopt;
+    return it->toString();
+}
+
+// The opened profile as an argument map of the hub carries it (a text that was not given is not a key).
+OpenedProfile openedProfile(const QVariantMap &arguments)
+{
+    OpenedProfile p;
+    p.username = given(arguments, "username");
+    p.password = given(arguments, "password");
+    p.serverUrl = given(arguments, "serverUrl");
+    p.profileId = given(arguments, "profileId");
+    p.m3uFilePath = given(arguments, "m3uFilePath");
+    p.isM3U = arguments.value(QStringLiteral("isM3U")).toBool();
+    p.isDemo = arguments.value(QStringLiteral("isDemo")).toBool();
+    p.isGateway = arguments.value(QStringLiteral("isGateway")).toBool();
+    return p;
+}
+
+} // namespace
+
 Page *makeLiveTvScreen(const QVariantMap &arguments)
 {
-    return new PlaceholderPage(QStringLiteral("LiveTvScreen"), arguments);
+    return new LiveTvScreen(openedProfile(arguments));
 }
 
 Page *makeMoviesScreen(const QVariantMap &arguments)

@@ -7,8 +7,8 @@ namespace qorvex {
 class Page;
 
 // The pages that the home hub and the settings page open, made from the argument maps those pages
-// build. Until the content screens exist, each is a stand-in page of the screen's kind that keeps the
-// arguments it was given (a text that was not given is not a key of the map).
+// build (a text that was not given is not a key of the map). A screen that is not there yet is a
+// stand-in page of the screen's kind that keeps the arguments it was given.
 Page *makeLiveTvScreen(const QVariantMap &arguments);
 Page *makeMoviesScreen(const QVariantMap &arguments);
 Page *makeSeriesScreen(const QVariantMap &arguments);

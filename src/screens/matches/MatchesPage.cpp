@@ -1,6 +1,7 @@
 #include "screens/matches/MatchesPage.h"
 
 #include "platform/NavigationService.h"
+#include "platform/PictureAddress.h"
 #include "services/ApiService.h"
 
 #include <QPointer>
@@ -76,13 +77,7 @@ QString MatchesPage::scoreText(const MatchItem &match)
 
 QString MatchesPage::safeImageUrl(const QString &address)
 {
-    if (address.isEmpty())
-        return {};
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return {};
-    return address;
+    return isLoadablePicture(address) ? address : QString();
 }
 
 QVariantMap MatchesPage::cardFor(const MatchItem &m)

@@ -41,7 +41,8 @@ public:
     static QVariantMap cardFor(const MatchItem &match);
     // "2 - 1" when both scores are present, "- -" otherwise.
     static QString scoreText(const MatchItem &match);
-    // The address when it is an http or https address, else the empty text (nothing is loaded).
+    // The address when a view may load it (isLoadablePicture: http/https, or the application's own
+    // pictures), else the empty text (nothing is loaded).
     Q_INVOKABLE static QString safeImageUrl(const QString &address);
 
     Q_INVOKABLE void goBack();

@@ -72,11 +72,9 @@ ContactSupportDialog::ContactSupportDialog(QObject *parent)
 
 void ContactSupportDialog::goBack()
 {
-    // The shared back action: it closes a showing snackbar first, otherwise this dialog.
-    if (auto *nav = qobject_cast<NavigationService *>(parent()))
-        nav->goBack();
-    else
-        close();
+    // The dialog's own button closes this dialog, and only it: a snackbar showing at the same time stays,
+    // and a second click while the dialog fades out changes nothing.
+    close();
 }
 
 } // namespace qorvex

@@ -53,7 +53,7 @@ public:
     explicit ContactSupportDialog(QObject *parent = nullptr);
     QString supportNumber() const { return number; }
 
-    // The "Close" button: the shared back action.
+    // The "Close" button: closes this dialog.
     Q_INVOKABLE void goBack();
 
 private:

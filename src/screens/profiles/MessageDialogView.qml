@@ -7,7 +7,6 @@ Item {
     id: root
     property var overlay
     focus: true
-    Keys.onEscapePressed: if (overlay) overlay.close(undefined)
 
     Rectangle {
         anchors.centerIn: parent

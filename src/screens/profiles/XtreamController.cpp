@@ -2,7 +2,6 @@
 
 #include "l10n/AppLocalizations.h"
 #include "models/ProfileRecord.h"
-#include "platform/ConfigurableHttpClient.h"
 #include "platform/ConsoleLog.h"
 #include "platform/DataProtection.h"
 #include "platform/NavigationService.h"
@@ -12,34 +11,15 @@
 #include "screens/profiles/ProfileDialogs.h"
 #include "screens/profiles/ProfileOpening.h"
 #include "services/ProfileStore.h"
+#include "services/XtreamClient.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace qorvex {
 
 namespace {
-
-bool isJsonType(const QByteArray &contentType)
-{
-    const QByteArray type = contentType.split(';').value(0).trimmed().toLower();
-    return type == "application/json" || type == "text/json" || type.endsWith("+json");
-}
-
-// A user_info whose auth is 0 (number or text) is a refused login.
-bool refusesLogin(const QJsonValue &userInfo)
-{
-    if (!userInfo.isObject())
-        return false;
-    const QJsonValue auth = userInfo.toObject().value(QStringLiteral("auth"));
-    if (auth.isDouble())
-        return auth.toDouble() == 0;
-    if (auth.isString())
-        return auth.toString().trimmed() == QLatin1String("0");
-    return false;
-}
 
 SnackbarRequest atBottom(SnackbarRequest request)
 {
@@ -140,37 +120,7 @@ QString XtreamController::_generateUniqueProfileId()
 std::optional<QUrl> XtreamController::probeAddress(const QString &serverUrl, const QString &username,
                                                    const QString &password)
 {
-    QString rest = serverUrl.trimmed();
-    QString scheme = QStringLiteral("http");
-    static const QRegularExpression schemePattern(QStringLiteral("^(https?)://"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = schemePattern.match(rest);
-    if (m.hasMatch()) {
-        scheme = m.captured(1).toLower();
-        rest = rest.mid(m.capturedLength());
-    }
-    const QString hostAndPort = rest.split(QLatin1Char('/')).value(0);
-    QString host = hostAndPort;
-    int port = scheme == QLatin1String("https") ? 443 : 80;
-    if (hostAndPort.contains(QLatin1Char(':'))) {
-        const QStringList parts = hostAndPort.split(QLatin1Char(':'));
-        host = parts.value(0);
-        bool ok = false;
-        const int typed = parts.value(1).toInt(&ok);
-        if (ok && typed > 0 && typed < 65536)
-            port = typed;
-    }
-    if (host.isEmpty())
-        return std::nullopt;
-    const QString address = scheme + QStringLiteral("://") + host + QLatin1Char(':') + QString::number(port)
-                            + QStringLiteral("/player_api.php?username=")
-                            + QString::fromLatin1(QUrl::toPercentEncoding(username.trimmed()))
-                            + QStringLiteral("&password=")
-                            + QString::fromLatin1(QUrl::toPercentEncoding(password.trimmed()));
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return std::nullopt;
-    return url;
+    return XtreamClient::accountCheckUrl(serverUrl, username, password);
 }
 
 void XtreamController::_showServerErrorDialog()
@@ -195,33 +145,20 @@ QCoro::Task<bool> XtreamController::verifyXtreamConnection()
         co_return false;
     }
     SecretMasker::addSecret(pass);
-    QString shown = address->toString(QUrl::FullyEncoded);
-    const int at = shown.indexOf(QStringLiteral("&password="));
-    if (at >= 0)
-        shown = shown.left(at) + QStringLiteral("&password=") + QString::fromLatin1(kSecretMask);
-    logLine(lcProfiles(), QStringLiteral("Attempting to connect to: ") + shown);
+    logLine(lcProfiles(), QStringLiteral("Attempting to connect to: ") + XtreamClient::shownAccountCheckUrl(*address));
 
-    HttpClientOptions options;
-    options.receiveTimeout = settings.probeTimeout;
-    options.acceptStatus = [](int status) { return status < 500; };
-    options.maxRedirects = 5;
-    auto client = std::make_shared<ConfigurableHttpClient>(options);
-    auto request = client->get(*address);
-    const HttpResult result = co_await std::move(request);
+    auto checking = XtreamClient::checkAccount(*address, settings.probeTimeout);
+    const XtreamClient::AccountCheck check = co_await std::move(checking);
     if (!self)
         co_return false;
 
-    bool confirmed = false;
-    if (!result.ok()) {
-        logLine(lcProfiles(), result.errorText.isEmpty() ? QStringLiteral("The request failed") : result.errorText);
+    if (!check.failure.isEmpty()) {
+        logLine(lcProfiles(), check.failure);
         logLine(lcProfiles(), QStringLiteral("Error details: ")
-                + (result.statusCode > 0 ? QString::number(result.statusCode) : QStringLiteral("null")));
+                + (check.status > 0 ? QString::number(check.status) : QStringLiteral("null")));
         logLine(lcProfiles(), QStringLiteral("Stack trace: (not available)"));
-    } else if (result.statusCode == 200 && isJsonType(headerValue(result.headers, "content-type"))) {
-        const QJsonDocument doc = QJsonDocument::fromJson(result.body);
-        if (doc.isObject() && doc.object().contains(QStringLiteral("user_info")))
-            confirmed = !refusesLogin(doc.object().value(QStringLiteral("user_info")));
     }
+    const bool confirmed = check.accepted;
     setChecking(false);
     co_return confirmed;
 }

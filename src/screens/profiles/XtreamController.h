@@ -18,7 +18,7 @@ class Page;
 
 struct XtreamControllerSettings
 {
-    std::chrono::milliseconds probeTimeout{10000}; // the login probe's receive time-out
+    std::chrono::milliseconds probeTimeout{10000}; // bounds the whole login probe exchange
 };
 
 // The controller of the Xtream-codes account page: the three field texts, the remember flag, the

@@ -1,19 +1,30 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 
 // The update / system notice page. Fixed logical sizes (no design scaling).
 Item {
     id: root
     property var page
 
-    Rectangle {
+    // The background runs diagonally, from the top left corner to the bottom right one.
+    Shape {
+        objectName: "statusBackground"
         anchors.fill: parent
-        gradient: Gradient {
-            orientation: Gradient.Vertical
-            GradientStop { position: 0; color: "#10233C" }
-            GradientStop { position: 1; color: "#07111F" }
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0
+                x2: root.width; y2: root.height
+                GradientStop { position: 0; color: "#10233C" }
+                GradientStop { position: 1; color: "#07111F" }
+            }
+            startX: 0; startY: 0
+            PathLine { x: root.width; y: 0 }
+            PathLine { x: root.width; y: root.height }
+            PathLine { x: 0; y: root.height }
+            PathLine { x: 0; y: 0 }
         }
-        rotation: 0
     }
 
     Flickable {

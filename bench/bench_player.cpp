@@ -1,0 +1,209 @@
+// Player figures, run by hand under an X server with OpenGL (Xvfb + Mesa will do):
+//   build/default/bench/qorvex_bench_player CLIP [CYCLES]
+// 1. the player page's start (player, video output, openMedia) to its first drawn frame, against a bare
+//    libmpv client with the same options making its core and render context and drawing into an offscreen
+//    framebuffer, alternated in one run;
+// 2. CYCLES (200) open/close cycles of the page (headless players) with the process's memory, threads
+//    and file descriptors before and after.
+#include "platform/ConsoleLog.h"
+#include "platform/NavigationService.h"
+#include "player/MpvHandle.h"
+#include "player/MpvLibrary.h"
+#include "player/MpvVideoItem.h"
+#include "player/PlayerCore.h"
+#include "screens/player/WatchMoviePage.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+using namespace qorvex;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &condition, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return condition();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The player page in a window of its own: time from the push (which starts openMedia) to the video
+// item's first drawn frame.
+double pageFirstFrameMs(const QString &address)
+{
+    NavigationService nav;
+    nav.push(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
+    auto *page = new WatchMoviePage(address, QStringLiteral("bench"), std::nullopt, std::nullopt, false, [](QObject *parent) {
+        return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
+    });
+    QQuickWindow window;
+    window.resize(960, 540);
+    auto *video = new MpvVideoItem(window.contentItem());
+    video->setSize(QSizeF(960, 540));
+    window.show();
+    waitUntil([&] { return window.isExposed(); }, 5000);
+    QElapsedTimer clock;
+    clock.start(); // the push starts the page: player, video output, openMedia
+    nav.push(page, {Transition::None});
+    video->setOutput(page->videoController());
+    const bool drawn = waitUntil([&] { return video->framesDrawn() > 0; }, 15000);
+    const double ms = drawn ? clock.nsecsElapsed() / 1e6 : -1;
+    nav.pop();
+    delete video;
+    waitUntil([] { return false; }, 50);
+    return ms;
+}
+
+std::atomic<bool> bareUpdate{false};
+
+// A bare libmpv client: the same options, its own render context on an offscreen surface; time from
+// loadfile to the first frame it renders.
+double bareFirstFrameMs(const QString &address)
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext gl;
+    gl.create();
+    gl.makeCurrent(&surface);
+    QOpenGLFramebufferObject fbo(960, 540);
+    // From nothing, as the page: the core and its render context are made inside the timed span.
+    QElapsedTimer clock;
+    clock.start();
+    MpvHandle core = createMpvHandle(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")});
+    MpvLibrary &mpv = MpvLibrary::api();
+    mpv_opengl_init_params init{[](void *, const char *name) -> void * {
+                                    return reinterpret_cast<void *>(QOpenGLContext::currentContext()->getProcAddress(name));
+                                },
+                                nullptr};
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+                                 {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context *ctx = nullptr;
+    mpv.render_context_create(&ctx, core.get(), params);
+    bareUpdate = false;
+    mpv.render_context_set_update_callback(ctx, [](void *) { bareUpdate = true; }, nullptr);
+    const QByteArray file = address.toUtf8();
+    const char *cmd[] = {"loadfile", file.constData(), nullptr};
+    mpv.command_async(core.get(), 0, cmd);
+    double ms = -1;
+    while (clock.elapsed() < 15000) {
+        while (const mpv_event *e = mpv.wait_event(core.get(), 0)) {
+            if (e->event_id == MPV_EVENT_NONE)
+                break;
+        }
+        if (bareUpdate.exchange(false)) {
+            if (mpv.render_context_update(ctx) & MPV_RENDER_UPDATE_FRAME) {
+                mpv_opengl_fbo target{int(fbo.handle()), 960, 540, 0};
+                mpv_render_param rp[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+                mpv.render_context_render(ctx, rp);
+                ms = clock.nsecsElapsed() / 1e6;
+                break;
+            }
+        }
+        QThread::usleep(500);
+    }
+    mpv.render_context_set_update_callback(ctx, nullptr, nullptr);
+    mpv.render_context_free(ctx);
+    core.reset();
+    gl.doneCurrent();
+    return ms;
+}
+
+struct Usage
+{
+    long rssKb = 0;
+    int threads = 0;
+    int fds = 0;
+};
+
+Usage usage()
+{
+    Usage u;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                u.rssKb = line.mid(6).trimmed().split(' ').first().toLong();
+            if (line.startsWith("Threads:"))
+                u.threads = line.mid(8).trimmed().toInt();
+        }
+    }
+    u.fds = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    return u;
+}
+
+void openCloseCycle(NavigationService &nav, const QString &address)
+{
+    auto *page = new WatchMoviePage(address, QStringLiteral("bench"), std::nullopt, std::nullopt, false, [](QObject *parent) {
+        return new PlayerCore(PlayerConfig{VideoTarget::None, QStringLiteral("null")}, parent);
+    });
+    QPointer<WatchMoviePage> guard(page);
+    nav.push(page, {Transition::None});
+    waitUntil([&] { return page->playerEngine()->positionMs() > 0; }, 10000);
+    page->_handleBack();
+    waitUntil([&] { return guard.isNull(); }, 5000);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    ConsoleLog::setEchoToStderr(false);
+    if (argc < 2 || !MpvLibrary::load()) {
+        std::fprintf(stderr, "usage: %s CLIP-ADDRESS [CYCLES] (libmpv needed)\n", argv[0]);
+        return 2;
+    }
+    const QString address = QString::fromLocal8Bit(argv[1]);
+    const int cycles = argc > 2 ? std::atoi(argv[2]) : 200;
+
+    std::vector<double> page, bare;
+    for (int i = 0; i < 7; ++i) {
+        bare.push_back(bareFirstFrameMs(address));
+        page.push_back(pageFirstFrameMs(address));
+    }
+    const double p = median(page), b = median(bare);
+    std::printf("first drawn frame: page %.1f ms, bare libmpv %.1f ms (median of %zu each), ratio %.2f\n", p, b,
+                page.size(), b > 0 ? p / b : 0.0);
+
+    NavigationService nav;
+    nav.push(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
+    for (int i = 0; i < 10; ++i)
+        openCloseCycle(nav, address); // warm-up: the allocator and libmpv's one-time state
+    waitUntil([] { return false; }, 300);
+    const Usage before = usage();
+    for (int i = 0; i < cycles; ++i)
+        openCloseCycle(nav, address);
+    waitUntil([] { return false; }, 500);
+    const Usage after = usage();
+    std::printf("%d open/close cycles: rss %ld -> %ld KiB, threads %d -> %d, fds %d -> %d\n", cycles, before.rssKb,
+                after.rssKb, before.threads, after.threads, before.fds, after.fds);
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// The libmpv names the playback layer uses, in one place: observed properties, properties it sets,
+// commands and their named arguments.
+namespace qorvex::mpvname {
+
+// Observed properties.
+inline constexpr char kPause[] = "pause";
+inline constexpr char kPausedForCache[] = "paused-for-cache";
+inline constexpr char kCoreIdle[] = "core-idle";
+inline constexpr char kTimePos[] = "time-pos";
+inline constexpr char kDuration[] = "duration";
+inline constexpr char kVolume[] = "volume";
+inline constexpr char kTrackList[] = "track-list";
+inline constexpr char kSubText[] = "sub-text";
+
+// Properties set by the layer.
+inline constexpr char kAid[] = "aid";
+inline constexpr char kSid[] = "sid";
+inline constexpr char kKeepAspect[] = "keepaspect";
+inline constexpr char kPanScan[] = "panscan";
+
+// Commands and the named arguments of loadfile.
+inline constexpr char kLoadFile[] = "loadfile";
+inline constexpr char kSeek[] = "seek";
+inline constexpr char kCycle[] = "cycle";
+inline constexpr char kStop[] = "stop";
+inline constexpr char kName[] = "name";
+inline constexpr char kUrl[] = "url";
+inline constexpr char kFlags[] = "flags";
+inline constexpr char kOptions[] = "options";
+inline constexpr char kReplace[] = "replace";
+inline constexpr char kTarget[] = "target";
+inline constexpr char kAbsoluteExact[] = "absolute+exact";
+inline constexpr char kPlaylistEntryId[] = "playlist_entry_id";
+
+// Track list keys and track types.
+inline constexpr char kTrackId[] = "id";
+inline constexpr char kTrackType[] = "type";
+inline constexpr char kTrackTitle[] = "title";
+inline constexpr char kTrackLang[] = "lang";
+inline constexpr char kTypeAudio[] = "audio";
+inline constexpr char kTypeSub[] = "sub";
+
+// Log levels and modules whose errors reach the error stream.
+inline constexpr char kLevelError[] = "error";
+
+} // namespace qorvex::mpvname

@@ -1,0 +1,92 @@
+#include "player/MpvVideoItem.h"
+
+#include "player/DisplayKeepAwake.h"
+#include "player/MpvRenderer.h"
+#include "player/PlayerCore.h"
+
+#include <QQuickWindow>
+#include <QtQml>
+
+namespace qorvex {
+
+void VideoUpdateRelay::requestUpdate()
+{
+    std::lock_guard guard(lock);
+    if (item)
+        QMetaObject::invokeMethod(item, &QQuickItem::update, Qt::QueuedConnection);
+}
+
+void VideoUpdateRelay::noteFrameDrawn()
+{
+    std::lock_guard guard(lock);
+    if (auto *video = static_cast<MpvVideoItem *>(item))
+        QMetaObject::invokeMethod(video, &MpvVideoItem::noteFrameDrawn, Qt::QueuedConnection);
+}
+
+MpvVideoItem::MpvVideoItem(QQuickItem *parent)
+    : QQuickFramebufferObject(parent)
+    , updates(std::make_shared<VideoUpdateRelay>())
+    , keepAwake(new DisplayKeepAwake(this))
+{
+    updates->item = this;
+    // The render size follows the drawn size.
+    setTextureFollowsItemSize(true);
+    connect(this, &QQuickItem::windowChanged, this, &MpvVideoItem::followWindow);
+}
+
+MpvVideoItem::~MpvVideoItem()
+{
+    std::lock_guard guard(updates->lock);
+    updates->item = nullptr;
+}
+
+QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
+{
+    return new MpvRenderer;
+}
+
+void MpvVideoItem::setOutput(VideoOutput *output)
+{
+    if (out == output)
+        return;
+    out = output;
+    disconnect(awakeConnection);
+    keepAwake->setHeld(out && out->keepAwake());
+    if (out)
+        awakeConnection = connect(out, &VideoOutput::keepAwakeChanged, this, [this] { keepAwake->setHeld(out && out->keepAwake()); });
+    update();
+    Q_EMIT outputChanged();
+}
+
+PlayerCore *MpvVideoItem::playerCore() const
+{
+    return out ? qobject_cast<PlayerCore *>(out->player()) : nullptr;
+}
+
+void MpvVideoItem::noteFrameDrawn()
+{
+    ++frames;
+    if (frames == 1)
+        Q_EMIT firstFrameDrawn();
+    Q_EMIT framesDrawnChanged();
+}
+
+void MpvVideoItem::followWindow(QQuickWindow *window)
+{
+    disconnect(visibilityConnection);
+    if (!window)
+        return;
+    visibilityConnection = connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
+        if (out)
+            out->windowVisibilityChanged(v);
+    });
+}
+
+void registerPlayerQmlTypes()
+{
+    qmlRegisterType<MpvVideoItem>("Qorvex", 1, 0, "MpvVideoItem");
+    qmlRegisterUncreatableType<VideoOutput>("Qorvex", 1, 0, "VideoOutput", QStringLiteral("made by the page"));
+    qmlRegisterUncreatableType<PlaybackEngine>("Qorvex", 1, 0, "PlaybackEngine", QStringLiteral("made by the page"));
+}
+
+} // namespace qorvex

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "player/VideoOutput.h"
+
+#include <QPointer>
+#include <QQuickFramebufferObject>
+
+#include <memory>
+#include <mutex>
+
+namespace qorvex {
+
+class DisplayKeepAwake;
+class PlayerCore;
+
+// Carries libmpv's "a new frame is ready" from its thread to the item: the item may be gone by then, so
+// the call goes through this relay, which the item disconnects when it is destroyed.
+struct VideoUpdateRelay
+{
+    std::mutex lock;
+    QQuickItem *item = nullptr;
+    void requestUpdate();
+    void noteFrameDrawn();
+};
+
+// The video item: shows the frames of the player of its `output`, at the size it is drawn. It owns no
+// player: the page (or multi-view slot) owns the player and its output; the item's renderer owns the
+// render context, made and freed on the render thread. While the player plays, the display is kept awake.
+class MpvVideoItem : public QQuickFramebufferObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qorvex::VideoOutput *output READ output WRITE setOutput NOTIFY outputChanged)
+    Q_PROPERTY(int framesDrawn READ framesDrawn NOTIFY framesDrawnChanged)
+
+public:
+    explicit MpvVideoItem(QQuickItem *parent = nullptr);
+    ~MpvVideoItem() override;
+
+    Renderer *createRenderer() const override;
+
+    VideoOutput *output() const { return out; }
+    void setOutput(VideoOutput *output);
+    // The player core the renderer draws (read by the renderer while the item waits for it).
+    PlayerCore *playerCore() const;
+    std::shared_ptr<VideoUpdateRelay> relay() const { return updates; }
+
+    // How many frames libmpv has drawn into the item (tests and benchmarks).
+    int framesDrawn() const { return frames; }
+    Q_INVOKABLE void noteFrameDrawn();
+
+Q_SIGNALS:
+    void outputChanged();
+    void framesDrawnChanged();
+    void firstFrameDrawn();
+
+private:
+    void followWindow(QQuickWindow *window);
+
+    QPointer<VideoOutput> out;
+    std::shared_ptr<VideoUpdateRelay> updates;
+    QMetaObject::Connection visibilityConnection;
+    QMetaObject::Connection awakeConnection;
+    DisplayKeepAwake *keepAwake;
+    int frames = 0;
+};
+
+// Registers the player's QML types (the video item, the output and the engine) under "Qorvex".
+void registerPlayerQmlTypes();
+
+} // namespace qorvex

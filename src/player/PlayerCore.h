@@ -1,0 +1,146 @@
+#pragma once
+
+#include "player/MpvHandle.h"
+#include "player/PlaybackEngine.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+struct mpv_event;
+struct mpv_node;
+
+namespace qorvex {
+
+// One libmpv player: made with the default configuration, it observes pause, paused-for-cache,
+// core-idle, time-pos, duration, volume, track-list and sub-text, reads libmpv's log messages and the
+// end-file errors, and turns them into the engine's streams through one dispatch table. libmpv's
+// callbacks only queue a drain of its events on the thread of this object; nothing is called on libmpv
+// from inside them. Several players live side by side, each with its own core.
+//
+// With the render API (VideoTarget::RenderApi) a file loaded before the render context exists loses its
+// video, so opens wait until the renderer reports its context (renderContextReady).
+class PlayerCore : public PlaybackEngine
+{
+    Q_OBJECT
+
+public:
+    explicit PlayerCore(const PlayerConfig &config = {}, QObject *parent = nullptr);
+    ~PlayerCore() override;
+
+    // False when libmpv could not be started: every open then fails.
+    bool isValid() const { return bool(core); }
+    // The owning handle (null once disposed); the renderer keeps a copy while its context lives.
+    MpvHandle handle() const { return core; }
+    const PlayerConfig &config() const { return cfg; }
+    bool waitsForRenderContext() const { return cfg.video == VideoTarget::RenderApi && !renderReady; }
+
+    OpenCompletion open(const QString &address, const QVariantMap &fileOptions = {}) override;
+    void playOrPause() override;
+    void setPaused(bool paused) override;
+    void seek(qint64 positionMs) override;
+    void setVolume(double volume) override;
+    void setAudioTrack(const MediaTrack &track) override;
+    void setSubtitleTrack(const MediaTrack &track) override;
+    void dispose() override;
+
+    qint64 positionMs() const override { return position; }
+    qint64 durationMs() const override { return duration; }
+    QList<MediaTrack> audioTracks() const override;
+    QList<MediaTrack> subtitleTracks() const override;
+    bool isPlaying() const override { return !paused; }
+    QString subtitleText() const override { return subText; }
+    double volume() const { return currentVolume; }
+
+    // Sets a libmpv property now (the view's fill mode, for instance). False when refused.
+    bool setProperty(const char *name, const QString &value);
+
+    // The shortest time between two position reports (the seek bar needs no more).
+    static constexpr int kPositionIntervalMs = 200;
+
+public Q_SLOTS:
+    // Called (queued) by the renderer once its render context exists on this player's core.
+    void renderContextReady();
+
+Q_SIGNALS:
+    // The file of the current open is loaded (also for opens nobody awaits).
+    void fileLoaded();
+
+private:
+    struct PendingOpen
+    {
+        quint64 token = 0;
+        qint64 entryId = -1;
+        bool replied = false;
+        bool issued = false;
+        QByteArray address;
+        QVariantMap fileOptions;
+        std::shared_ptr<OpenCompletion::Slot> slot;
+    };
+    struct Deferred
+    {
+        bool isSeek = false;
+        std::function<void()> run;
+    };
+
+    static void onWakeup(void *context);
+    void drainEvents();
+    void dispatch(const mpv_event &event);
+
+    // The dispatch table's handlers.
+    void onCommandReply(const mpv_event &event);
+    void onStartFile(const mpv_event &event);
+    void onFileLoaded(const mpv_event &event);
+    void onEndFile(const mpv_event &event);
+    void onLogMessage(const mpv_event &event);
+    void onPropertyChange(const mpv_event &event);
+    void onShutdown(const mpv_event &event);
+
+    void onPause(const mpv_node &value);
+    void onPausedForCache(const mpv_node &value);
+    void onCoreIdle(const mpv_node &value);
+    void onTimePos(const mpv_node &value);
+    void onDuration(const mpv_node &value);
+    void onVolume(const mpv_node &value);
+    void onTrackList(const mpv_node &value);
+    void onSubText(const mpv_node &value);
+
+    void issue(PendingOpen &open);
+    void finishPending(OpenOutcome outcome);
+    void runOrDefer(bool isSeek, std::function<void()> run);
+    void flushDeferred(bool withSeeks);
+    void updateBuffering();
+    void reportPosition();
+    void setPropertyAsync(const char *name, const QByteArray &value);
+    void command(std::initializer_list<const char *> args);
+
+    PlayerConfig cfg;
+    MpvHandle core;
+    bool renderReady = false;
+    quint64 nextToken = 1;
+    std::optional<PendingOpen> pending;
+    QList<Deferred> deferred;
+    qint64 currentEntry = -1;
+    bool loaded = false;
+
+    bool paused = false;
+    bool pausedForCache = false;
+    bool coreIdle = true;
+    bool buffering = false;
+    qint64 position = 0;
+    qint64 duration = 0;
+    double currentVolume = 100;
+    QList<MediaTrack> audio;
+    QList<MediaTrack> subtitles;
+    QString subText;
+
+    QElapsedTimer sincePositionReport;
+    QTimer positionTimer;
+    bool positionPending = false;
+
+    friend struct PlayerCoreTables;
+};
+
+} // namespace qorvex

@@ -1,0 +1,124 @@
+#include "screens/livetv/BrowserKeys.h"
+
+#include <Qt>
+
+#include <algorithm>
+
+namespace qorvex::browser_keys {
+
+using Action = KeyOutcome::Action;
+
+BrowserKey fromQtKey(int qtKey, bool mirrored)
+{
+    switch (qtKey) {
+    case Qt::Key_Left:
+        return mirrored ? BrowserKey::Right : BrowserKey::Left;
+    case Qt::Key_Right:
+        return mirrored ? BrowserKey::Left : BrowserKey::Right;
+    case Qt::Key_Up:
+        return BrowserKey::Up;
+    case Qt::Key_Down:
+        return BrowserKey::Down;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return BrowserKey::Enter;
+    case Qt::Key_Select:
+        return BrowserKey::Select;
+    case Qt::Key_Escape:
+        return BrowserKey::Escape;
+    default:
+        return BrowserKey::Other;
+    }
+}
+
+KeyOutcome categoryList(int i, int count, BrowserKey key)
+{
+    switch (key) {
+    case BrowserKey::Right:
+    case BrowserKey::Enter:
+    case BrowserKey::Select:
+        return KeyOutcome::to(Action::FocusGrid, 0);
+    case BrowserKey::Down:
+        if (i >= count - 1)
+            return KeyOutcome::edge();
+        return KeyOutcome::to(Action::Move, std::max(i, -1) + 1);
+    case BrowserKey::Up:
+        if (i <= 0)
+            return KeyOutcome::edge();
+        return KeyOutcome::to(Action::Move, i - 1);
+    default:
+        return KeyOutcome::ignored();
+    }
+}
+
+KeyOutcome channelGrid(int i, int n, BrowserKey key, int columns)
+{
+    const int column = i % columns;
+    const int row = i / columns;
+    const int rows = (n + columns - 1) / columns;
+    switch (key) {
+    case BrowserKey::Left:
+        if (column == 0)
+            return KeyOutcome::to(Action::FocusCategories);
+        return KeyOutcome::to(Action::Move, i - 1);
+    case BrowserKey::Right:
+        if (column == columns - 1 || i >= n - 1)
+            return KeyOutcome::edge();
+        return KeyOutcome::to(Action::Move, i + 1);
+    case BrowserKey::Down:
+        if (row >= rows - 1 || i + columns >= n)
+            return KeyOutcome::edge();
+        return KeyOutcome::to(Action::Move, i + columns);
+    case BrowserKey::Up:
+        if (row == 0)
+            return KeyOutcome::edge();
+        return KeyOutcome::to(Action::Move, i - columns);
+    case BrowserKey::Enter:
+    case BrowserKey::Select:
+        if (n == 0 || i < 0 || i >= n)
+            return KeyOutcome::edge();
+        return KeyOutcome::to(Action::Activate, i);
+    default:
+        return KeyOutcome::ignored();
+    }
+}
+
+KeyOutcome searchResults(int i, int n, BrowserKey key, int columns)
+{
+    switch (key) {
+    case BrowserKey::Down:
+        if (i + columns >= n)
+            return KeyOutcome::ignored();
+        return KeyOutcome::to(Action::Move, i + columns);
+    case BrowserKey::Up:
+        if (i - columns < 0)
+            return KeyOutcome::ignored();
+        return KeyOutcome::to(Action::Move, i - columns);
+    case BrowserKey::Right:
+        if (i >= n - 1)
+            return KeyOutcome::ignored();
+        return KeyOutcome::to(Action::Move, i + 1);
+    case BrowserKey::Left:
+        if (i % columns == 0)
+            return KeyOutcome::to(Action::FocusSearchField);
+        return KeyOutcome::to(Action::Move, i - 1);
+    case BrowserKey::Enter:
+    case BrowserKey::Select:
+        if (i < 0 || i >= n)
+            return KeyOutcome::ignored();
+        return KeyOutcome::to(Action::Activate, i);
+    case BrowserKey::Escape:
+        return KeyOutcome::to(Action::CancelSearch);
+    default:
+        return KeyOutcome::ignored();
+    }
+}
+
+double gridScrollTarget(int row, double pitch, double viewportHeight, double contentHeight)
+{
+    const double target = row * pitch - viewportHeight / 2 + pitch / 2;
+    const double end = std::max(0.0, contentHeight - viewportHeight);
+    return std::clamp(target, 0.0, end);
+}
+
+} // namespace qorvex::browser_keys

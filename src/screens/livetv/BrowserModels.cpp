@@ -1,0 +1,152 @@
+#include "screens/livetv/BrowserModels.h"
+
+#include <QUrl>
+
+namespace qorvex {
+
+CategoryListModel::CategoryListModel(Symbol symbol, QObject *parent)
+    : QAbstractListModel(parent), symbolOf(std::move(symbol))
+{
+}
+
+void CategoryListModel::setCategories(const CategoryRecords &categories)
+{
+    beginResetModel();
+    rows.clear();
+    rows.reserve(categories.size());
+    for (const CategoryRecord &c : categories) {
+        const QJsonValue name = c.fields.value(QLatin1StringView("category_name"));
+        const QString title = (name.isUndefined() || name.isNull()) && !titleFallback.isEmpty() ? titleFallback : c.name();
+        rows.append({c.idText(), title, symbolOf ? symbolOf(title) : QVariantMap()});
+    }
+    endResetModel();
+}
+
+void CategoryListModel::setSelectedId(const QString &id)
+{
+    if (id == selected)
+        return;
+    const int before = indexOf(selected);
+    selected = id;
+    const int after = indexOf(selected);
+    for (int row : {before, after}) {
+        if (row >= 0)
+            Q_EMIT dataChanged(index(row), index(row), {SelectedRole});
+    }
+}
+
+int CategoryListModel::indexOf(const QString &id) const
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+QString CategoryListModel::idAt(int row) const
+{
+    return row >= 0 && row < rows.size() ? rows.at(row).id : QString();
+}
+
+int CategoryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows.size());
+}
+
+QVariant CategoryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows.size())
+        return {};
+    const Row &row = rows.at(index.row());
+    switch (role) {
+    case TitleRole:
+        return row.title;
+    case IdRole:
+        return row.id;
+    case SelectedRole:
+        return row.id == selected;
+    case IsFlagRole:
+        return row.symbol.value(QStringLiteral("isFlag")).toBool();
+    case SymbolRole:
+        return row.symbol.value(QStringLiteral("value")).toString();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CategoryListModel::roleNames() const
+{
+    return {{TitleRole, "title"}, {IdRole, "categoryId"}, {SelectedRole, "isSelected"}, {IsFlagRole, "isFlag"},
+            {SymbolRole, "symbol"}};
+}
+
+StreamListModel::StreamListModel(QString nameFallback, QList<QLatin1StringView> imageKeys, QObject *parent)
+    : QAbstractListModel(parent), fallbackName(std::move(nameFallback)), pictureKeys(std::move(imageKeys))
+{
+}
+
+void StreamListModel::setRecords(const StreamRecords &records)
+{
+    const int before = count();
+    beginResetModel();
+    items = records;
+    endResetModel();
+    if (before != count())
+        Q_EMIT countChanged();
+}
+
+void StreamListModel::setLocked(const QSet<QString> &ids)
+{
+    locked = ids;
+    if (!items.isEmpty())
+        Q_EMIT dataChanged(index(0), index(count() - 1), {LockedRole});
+}
+
+int StreamListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QString StreamListModel::loadableImage(const QString &address)
+{
+    const QString trimmed = address.trimmed();
+    const QUrl url(trimmed);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file")
+        || scheme == QLatin1String("qrc"))
+        return trimmed;
+    return {};
+}
+
+QVariant StreamListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= items.size())
+        return {};
+    const StreamRecord &record = items.at(index.row());
+    switch (role) {
+    case NameRole:
+        return record.text(QLatin1StringView("name"), fallbackName);
+    case ImageRole: {
+        for (QLatin1StringView key : pictureKeys) {
+            const QString picture = record.text(key);
+            if (!picture.isEmpty())
+                return loadableImage(picture);
+        }
+        return QString();
+    }
+    case IdRole:
+        return record.text(QLatin1StringView("stream_id"));
+    case LockedRole:
+        return record.contains(QLatin1StringView("stream_id")) && locked.contains(record.text(QLatin1StringView("stream_id")));
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> StreamListModel::roleNames() const
+{
+    return {{NameRole, "name"}, {ImageRole, "image"}, {IdRole, "itemId"}, {LockedRole, "locked"}};
+}
+
+} // namespace qorvex

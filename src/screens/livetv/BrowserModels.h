@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/CatalogueRecord.h"
+
+#include <QAbstractListModel>
+#include <QSet>
+
+#include <functional>
+
+namespace qorvex {
+
+// The category list of a browser: one row per category, in list order, with its title, whether it is
+// the selected one and its symbol (live categories only).
+class CategoryListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, IdRole, SelectedRole, IsFlagRole, SymbolRole };
+
+    using Symbol = std::function<QVariantMap(const QString &title)>;
+    explicit CategoryListModel(Symbol symbol = {}, QObject *parent = nullptr);
+
+    void setCategories(const CategoryRecords &categories);
+    // The title of a category without a name (empty unless set; rows already shown keep theirs).
+    void setTitleFallback(const QString &title) { titleFallback = title; }
+    void setSelectedId(const QString &id);
+    // The position of the category whose id (as text) is id; -1 when none.
+    int indexOf(const QString &id) const;
+    QString idAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    struct Row
+    {
+        QString id;
+        QString title;
+        QVariantMap symbol;
+    };
+    QList<Row> rows;
+    QString selected;
+    Symbol symbolOf;
+    QString titleFallback;
+};
+
+// A grid of catalogue cards: the records' texts read as the view asks for a row, so a list of 50,000
+// records costs the delegates on screen. Pictures only come from http(s) or from the app's own files.
+class StreamListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { NameRole = Qt::UserRole + 1, ImageRole, IdRole, LockedRole };
+
+    // nameFallback: the name of a record without one ("Unknown Channel"); imageKeys: where the picture is.
+    StreamListModel(QString nameFallback, QList<QLatin1StringView> imageKeys, QObject *parent = nullptr);
+
+    void setRecords(const StreamRecords &records);
+    const StreamRecords &records() const { return items; }
+    void setLocked(const QSet<QString> &ids);
+    int count() const { return int(items.size()); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // An address a card may load: http(s) from the network, file: and qrc: of the app; else "".
+    static QString loadableImage(const QString &address);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    StreamRecords items;
+    QSet<QString> locked;
+    QString fallbackName;
+    QList<QLatin1StringView> pictureKeys;
+};
+
+} // namespace qorvex

@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Qorvex 1.0
+
+// A grid of five channel cards a row over a list model: only the rows in view have delegates. The
+// selected card is the page's; hover selects only when the pointer really moved.
+GridView {
+    id: grid
+    property var page
+    property bool highlightSelection: false
+    signal cardHovered(int index)
+    signal cardClicked(int index)
+
+    clip: true
+    cellWidth: width / 5
+    cellHeight: Scaling.h(120) + Scaling.h(10) + Math.max(14, Scaling.font(16)) * 1.6 + Scaling.h(22) + Scaling.h(25)
+    boundsBehavior: Flickable.StopAtBounds
+    footer: Item { width: 1; height: Scaling.h(50) }
+    keyNavigationEnabled: false
+    currentIndex: -1
+
+    // Brings the selected row into view, from the row's real extent, eased over 300 ms.
+    function scrollToSelection() {
+        if (count === 0) return
+        gridScroll.to = page.channelScrollTarget(cellHeight, height, contentHeight)
+        gridScroll.restart()
+    }
+    NumberAnimation { id: gridScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.InOutQuad }
+
+    delegate: Item {
+        id: cell
+        required property int index
+        required property string name
+        required property string image
+        required property bool locked
+        readonly property bool focused: grid.highlightSelection && grid.page && grid.page.selectedChannelIndex === index
+        objectName: "channelCard" + index
+        width: grid.cellWidth
+        height: grid.cellHeight
+
+        Column {
+            id: card
+            x: Scaling.w(10)
+            width: parent.width - 2 * Scaling.w(10)
+            spacing: Scaling.h(10)
+            scale: cell.focused ? 1.08 : 1.0
+            Behavior on scale { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+
+            Rectangle {
+                id: logoBox
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, Scaling.w(150)); height: Scaling.h(120)
+                radius: Scaling.r(14)
+                color: "#1F2A3A"
+                border.color: cell.focused ? "#1E88E5" : "#1AFFFFFF"
+                border.width: cell.focused ? 2 : 1
+                layer.enabled: cell.focused
+                layer.effect: Glow { radius: 12; samples: 17; color: "#801E88E5"; spread: 0.2 }
+                Image {
+                    id: logo
+                    anchors.fill: parent
+                    anchors.margins: Scaling.r(10)
+                    source: cell.image
+                    sourceSize: Qt.size(150, 120)
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    cache: true
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: Scaling.r(28); height: width
+                    running: logo.status === Image.Loading
+                    visible: running
+                }
+                Text {
+                    anchors.centerIn: parent
+                    visible: logo.status === Image.Error || logo.status === Image.Null
+                    text: "\uD83D\uDCFA"
+                    font.family: "Noto Color Emoji"
+                    font.pixelSize: Math.max(18, Scaling.font(36))
+                }
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: cell.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: cell.focused ? "white" : "#B3FFFFFF"
+                font.bold: cell.focused
+                font.weight: cell.focused ? Font.Bold : Font.Medium
+                font.pixelSize: Math.max(11, Scaling.font(16))
+            }
+            Text {
+                objectName: "lockIcon"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: cell.locked
+                text: "\uD83D\uDD12"
+                color: "#F44336"
+                font.pixelSize: Math.max(10, Scaling.font(14))
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            property point last: Qt.point(-1, -1)
+            onPositionChanged: (mouse) => {
+                if (last.x >= 0 && (mouse.x !== last.x || mouse.y !== last.y)) grid.cardHovered(cell.index)
+                last = Qt.point(mouse.x, mouse.y)
+            }
+            onExited: last = Qt.point(-1, -1)
+            onClicked: grid.cardClicked(cell.index)
+        }
+    }
+}

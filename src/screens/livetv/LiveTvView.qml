@@ -1,0 +1,331 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Qorvex 1.0
+import "qrc:/qorvex/ui"
+
+// The live TV browser: the category panel, the header with the search field and the person button, and
+// the channel grid or the search view. Every decision is the page's; this view lays out its state,
+// follows its focus pane and forwards keys, pointer moves and clicks.
+Item {
+    id: root
+    objectName: "liveTvView"
+    property var page
+
+    LayoutMirroring.enabled: L10n.rtl
+    LayoutMirroring.childrenInherit: true
+
+    // The page's focus pane decides which item holds the keyboard focus.
+    function applyFocus() {
+        if (!page) return
+        if (page.focusPane === 0) categoryList.forceActiveFocus()
+        else if (page.focusPane === 1) (page.isSearchMode ? resultsGrid : channelGrid).forceActiveFocus()
+        else searchField.forceActiveFocus()
+    }
+    Connections {
+        target: root.page
+        function onFocusPaneChanged() { root.applyFocus() }
+        function onSearchTextReset() { searchField.text = root.page.searchText }
+        function onCategoryScrollRequested(row) { categoryList.scrollToRow(row) }
+        function onChannelScrollRequested() { Qt.callLater(function() { (root.page.isSearchMode ? resultsGrid : channelGrid).scrollToSelection() }) }
+        function onChannelsScrollReset() { Qt.callLater(function() { channelGrid.contentY = 0 }) }
+    }
+    Component.onCompleted: applyFocus()
+
+    // ---- background: a dark diagonal gradient with a blue and a purple glow
+    LinearGradient {
+        anchors.fill: parent
+        start: Qt.point(0, 0)
+        end: Qt.point(width, height)
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#0D0D0D" }
+            GradientStop { position: 0.5; color: "#1A1A2E" }
+            GradientStop { position: 1.0; color: "#16213E" }
+        }
+    }
+    RadialGradient {
+        x: root.width - width * 0.65; y: -height * 0.35
+        width: Scaling.w(900); height: width
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#402196F3" }
+            GradientStop { position: 0.5; color: "#00000000" }
+        }
+    }
+    RadialGradient {
+        x: -width * 0.35; y: root.height - height * 0.65
+        width: Scaling.w(900); height: width
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#409C27B0" }
+            GradientStop { position: 0.5; color: "#00000000" }
+        }
+    }
+
+    // ---- left panel: back arrow, title, categories
+    Item {
+        id: leftPanel
+        objectName: "categoryPanel"
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        width: Scaling.w(280)
+
+        Rectangle {
+            anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+            width: 1
+            color: "#1AFFFFFF"
+        }
+        Row {
+            id: panelHeader
+            x: Scaling.w(20); y: Scaling.h(24)
+            spacing: Scaling.w(14)
+            Rectangle {
+                objectName: "backButton"
+                width: Math.max(32, Scaling.r(48)); height: width; radius: width / 2
+                color: "#1AFFFFFF"; border.color: "#33FFFFFF"; border.width: 1
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    anchors.centerIn: parent
+                    text: L10n.rtl ? "\u2192" : "\u2190"
+                    color: "white"; font.pixelSize: Math.max(16, Scaling.font(24))
+                }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.popPage() }
+            }
+            Text {
+                text: "Live TV"
+                color: "white"; font.bold: true; font.pixelSize: Math.max(16, Scaling.font(26))
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+
+        ListView {
+            id: categoryList
+            objectName: "categoryList"
+            anchors { left: parent.left; right: parent.right; top: panelHeader.bottom; bottom: parent.bottom
+                      topMargin: Scaling.h(20); leftMargin: Scaling.w(12); rightMargin: Scaling.w(12) }
+            clip: true
+            model: root.page ? root.page.categoriesModel : null
+            spacing: Scaling.h(8)
+            boundsBehavior: Flickable.StopAtBounds
+            onActiveFocusChanged: if (activeFocus) root.page.paneFocused(0)
+            Keys.onPressed: (event) => { event.accepted = root.page.categoryKey(event.key, event.isAutoRepeat) }
+
+            // The selected row goes to the top, at once, eased out over 300 ms.
+            function scrollToRow(row) {
+                const pitch = (count > 0 ? contentHeight / count : 0)
+                const end = Math.max(0, contentHeight - height)
+                categoryScroll.to = Math.min(end, Math.max(0, row * pitch))
+                categoryScroll.restart()
+            }
+            NumberAnimation { id: categoryScroll; target: categoryList; property: "contentY"; duration: 300; easing.type: Easing.OutQuad }
+
+            delegate: Item {
+                id: row
+                objectName: "categoryRow" + index
+                required property int index
+                required property string title
+                required property bool isSelected
+                required property bool isFlag
+                required property string symbol
+                property bool hovered: rowMouse.containsMouse
+                readonly property bool highlighted: hovered || isSelected
+                width: categoryList.width
+                height: Scaling.h(72)
+                Rectangle {
+                    anchors.fill: parent
+                    radius: Scaling.r(14)
+                    scale: row.highlighted ? 1.05 : 1.0
+                    color: row.isSelected ? "#331E88E5" : (row.hovered ? "#14FFFFFF" : "transparent")
+                    border.color: row.isSelected ? "#661E88E5" : "transparent"
+                    Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+                    Row {
+                        anchors { left: parent.left; leftMargin: Scaling.w(12); verticalCenter: parent.verticalCenter }
+                        width: parent.width - Scaling.w(24)
+                        spacing: Scaling.w(12)
+                        Item {
+                            width: Scaling.r(row.highlighted ? 60 : 50); height: width
+                            anchors.verticalCenter: parent.verticalCenter
+                            Behavior on width { NumberAnimation { duration: 200 } }
+                            Image {
+                                id: flag
+                                anchors.fill: parent
+                                visible: false
+                                source: row.isFlag ? "qrc:/qorvex/assets/flags/" + row.symbol + ".svg" : ""
+                                sourceSize: Qt.size(120, 120)
+                                fillMode: Image.PreserveAspectCrop
+                            }
+                            Rectangle { id: flagMask; anchors.fill: parent; radius: width / 2; visible: false }
+                            OpacityMask { anchors.fill: parent; source: flag; maskSource: flagMask; visible: row.isFlag }
+                            Text {
+                                anchors.centerIn: parent
+                                visible: !row.isFlag
+                                text: row.symbol
+                                font.family: "Noto Color Emoji"
+                                font.pixelSize: Math.max(12, Scaling.font(row.highlighted ? 22 : 18))
+                            }
+                        }
+                        Text {
+                            width: parent.width - Scaling.r(60) - Scaling.w(12)
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: row.highlighted ? "white" : "#B3FFFFFF"
+                            font.bold: row.highlighted
+                            font.pixelSize: Math.max(11, Scaling.font(row.highlighted ? 18 : 16))
+                        }
+                    }
+                }
+                MouseArea {
+                    id: rowMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.page.categoryTapped(row.index)
+                }
+            }
+        }
+    }
+
+    // ---- right panel: header, then the grid or the search view
+    Item {
+        id: rightPanel
+        anchors { left: leftPanel.right; right: parent.right; top: parent.top; bottom: parent.bottom
+                  leftMargin: Scaling.w(24); rightMargin: Scaling.w(24) }
+
+        Row {
+            id: header
+            y: Scaling.h(24)
+            width: parent.width
+            height: Scaling.h(65)
+            spacing: Scaling.w(16)
+
+            Rectangle {
+                id: searchBox
+                width: parent.width - personButton.width - parent.spacing
+                height: parent.height
+                radius: 12
+                color: "#1AFFFFFF"
+                border.color: searchField.activeFocus ? "#801E88E5" : "#26FFFFFF"
+                Text {
+                    id: searchIcon
+                    anchors { left: parent.left; leftMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
+                    text: "\uD83D\uDD0D"; color: "#B3FFFFFF"; font.pixelSize: Math.max(14, Scaling.font(20))
+                }
+                TextField {
+                    id: searchField
+                    objectName: "searchField"
+                    anchors { left: searchIcon.right; right: clearButton.left; verticalCenter: parent.verticalCenter
+                              leftMargin: Scaling.w(8); rightMargin: Scaling.w(8) }
+                    horizontalAlignment: TextInput.AlignHCenter
+                    color: "white"
+                    font.pixelSize: Math.max(12, Scaling.font(16))
+                    background: null
+                    onTextEdited: root.page.searchTextEdited(text)
+                    onActiveFocusChanged: if (activeFocus) root.page.paneFocused(2)
+                    Keys.onDownPressed: (event) => { root.page.paneFocused(1); event.accepted = true }
+                }
+                Text {
+                    id: clearButton
+                    objectName: "clearSearchButton"
+                    anchors { right: parent.right; rightMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
+                    visible: root.page && root.page.showsClearButton
+                    text: "\u2715"; color: "#B3FFFFFF"; font.pixelSize: Math.max(12, Scaling.font(18))
+                    MouseArea { anchors.fill: parent; anchors.margins: -8; cursorShape: Qt.PointingHandCursor; onClicked: root.page._cancelSearch() }
+                }
+            }
+            Rectangle {
+                id: personButton
+                objectName: "personButton"
+                width: Scaling.r(60); height: width
+                anchors.verticalCenter: parent.verticalCenter
+                radius: Scaling.r(14)
+                color: "#1AFFFFFF"; border.color: "#33FFFFFF"
+                Text { anchors.centerIn: parent; text: "\uD83D\uDC64"; font.family: "Noto Color Emoji"; font.pixelSize: Math.max(14, Scaling.font(24)) }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.openProfilesPage() }
+            }
+        }
+
+        Item {
+            id: content
+            anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom; topMargin: Scaling.h(24) }
+
+            BusyIndicator {
+                objectName: "channelsSpinner"
+                anchors.centerIn: parent
+                running: visible
+                visible: root.page && root.page.isLoadingChannels && !root.page.isSearchMode
+                palette.dark: "#1E88E5"
+            }
+
+            ChannelGrid {
+                id: channelGrid
+                objectName: "channelGrid"
+                anchors.fill: parent
+                visible: root.page && !root.page.isSearchMode && !root.page.isLoadingChannels
+                page: root.page
+                model: root.page ? root.page.channelsModel : null
+                highlightSelection: root.page && !root.page.isCategoriesFocused
+                onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
+                Keys.onPressed: (event) => { event.accepted = root.page.gridKey(event.key, event.isAutoRepeat) }
+                onCardHovered: (i) => root.page.channelHovered(i)
+                onCardClicked: (i) => root.page.channelClicked(i)
+            }
+
+            Item {
+                id: searchView
+                objectName: "searchView"
+                anchors.fill: parent
+                visible: root.page && root.page.isSearchMode
+
+                ChannelGrid {
+                    id: resultsGrid
+                    objectName: "searchResultsGrid"
+                    anchors.fill: parent
+                    visible: root.page && root.page.searchViewState === 2
+                    page: root.page
+                    model: root.page ? root.page.searchModel : null
+                    highlightSelection: true
+                    onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
+                    Keys.onPressed: (event) => { event.accepted = root.page.searchResultsKey(event.key, event.isAutoRepeat) }
+                    onCardHovered: (i) => root.page.searchResultHovered(i)
+                    onCardClicked: (i) => root.page.searchResultClicked(i)
+                }
+                Text {
+                    objectName: "searchLoading"
+                    anchors.centerIn: parent
+                    visible: root.page && root.page.searchViewState === 0
+                    text: root.page ? root.page.searchingText : ""
+                    textFormat: Text.PlainText
+                    color: "#B3FFFFFF"; font.pixelSize: Math.max(10, Scaling.font(14))
+                }
+                Column {
+                    objectName: "searchNoResults"
+                    anchors.centerIn: parent
+                    spacing: Scaling.h(14)
+                    visible: root.page && root.page.searchViewState === 1
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\uD83D\uDD0D\u20E0"; color: "#80FFFFFF"; font.pixelSize: Math.max(20, Scaling.font(40)) }
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.page ? root.page.noChannelsText : ""; color: "white"; font.pixelSize: Math.max(10, Scaling.font(16)) }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.page ? "\"" + root.page.searchQuery + "\"" : ""
+                        textFormat: Text.PlainText
+                        color: "#FF9800"; font.bold: true; font.pixelSize: Math.max(12, Scaling.font(18))
+                    }
+                    Button {
+                        objectName: "backToChannels"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: (L10n.rtl ? "\u2192 " : "\u2190 ") + "Back to Channels"
+                        palette.button: "#1E88E5"; palette.buttonText: "white"
+                        onClicked: root.page._cancelSearch()
+                    }
+                }
+                Column {
+                    objectName: "searchPlaceholder"
+                    anchors.centerIn: parent
+                    spacing: Scaling.h(12)
+                    visible: root.page && root.page.searchViewState === 3
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\uD83D\uDD0D"; color: "grey"; font.pixelSize: Math.max(20, Scaling.font(30)) }
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.page ? root.page.placeholderText : ""; color: "grey"; font.pixelSize: Math.max(10, Scaling.font(14)) }
+                }
+            }
+        }
+    }
+}

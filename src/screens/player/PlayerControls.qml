@@ -1,0 +1,226 @@
+import QtQuick
+import QtQuick.Controls
+import Qorvex 1.0
+import "qrc:/qorvex/ui"
+
+// The controls overlay: top bar, LIVE badge, paused sign, seek bar and the row of buttons. A hidden
+// overlay still takes presses; the page decides whether a press only reveals or also acts.
+Item {
+    id: controls
+    property var page
+    property color accent
+    property real sh: 1
+    property real sv: 1
+    readonly property bool live: page ? page.isLiveStream : false
+    opacity: page && page.controlsVisible ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+
+    component GlassButton: Rectangle {
+        id: button
+        property string glyph
+        property string label
+        property string action
+        property bool primary: false
+        height: (primary ? 64 : 52) * controls.sv
+        width: row.implicitWidth + 28 * controls.sh
+        radius: height / 2
+        color: primary ? controls.accent : Qt.rgba(1, 1, 1, 0.12)
+        border.color: primary ? "transparent" : Qt.rgba(1, 1, 1, 0.35)
+        border.width: 1
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 6 * controls.sh
+            Text { text: button.glyph; color: "white"; font.pixelSize: (button.primary ? 30 : 22) * controls.sh; anchors.verticalCenter: parent.verticalCenter }
+            Text { visible: button.label.length > 0; text: button.label; color: "white"; font.pixelSize: 18 * controls.sh; anchors.verticalCenter: parent.verticalCenter }
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: controls.page.pressGlassButton(button.action)
+        }
+    }
+
+    // Top and bottom shades.
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 160 * controls.sv
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.75) }
+            GradientStop { position: 1; color: "transparent" }
+        }
+    }
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 220 * controls.sv
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.85) }
+        }
+    }
+
+    // Top bar.
+    Row {
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 32 * controls.sh }
+        spacing: 20 * controls.sh
+        Rectangle {
+            objectName: "backButton"
+            width: 56 * controls.sh; height: width; radius: width / 2
+            color: Qt.rgba(1, 1, 1, 0.15)
+            Text { anchors.centerIn: parent; text: "←"; color: "white"; font.pixelSize: 28 * controls.sh }
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: controls.page._handleBack() }
+        }
+        Text {
+            visible: controls.page ? controls.page.showsTitle : false
+            width: parent.width - 80 * controls.sh
+            anchors.verticalCenter: parent.verticalCenter
+            text: controls.page ? controls.page.title : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: "white"
+            font.family: Theme.fontFamily
+            font.bold: true
+            font.pixelSize: 30 * controls.sh
+            style: Text.Raised
+            styleColor: "#CC000000"
+        }
+    }
+
+    // LIVE badge.
+    Rectangle {
+        id: liveBadge
+        objectName: "liveBadge"
+        visible: controls.live
+        anchors { right: parent.right; top: parent.top; margins: 40 * controls.sh }
+        width: liveRow.implicitWidth + 24 * controls.sh
+        height: 40 * controls.sv
+        radius: 8
+        color: controls.page && controls.page.isPlaying ? controls.accent : "grey"
+        property real pulse: 0
+        SequentialAnimation on pulse {
+            running: liveBadge.visible
+            loops: Animation.Infinite
+            NumberAnimation { from: 0; to: 1; duration: 900 }
+            NumberAnimation { from: 1; to: 0; duration: 900 }
+        }
+        Row {
+            id: liveRow
+            anchors.centerIn: parent
+            spacing: 8 * controls.sh
+            Rectangle { width: 10 * controls.sh; height: width; radius: width / 2; color: "white"; opacity: liveBadge.pulse; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "LIVE"; color: "white"; font.bold: true; font.pixelSize: 18 * controls.sh }
+        }
+        MouseArea { anchors.fill: parent; onClicked: controls.page.jumpToLive() }
+    }
+
+    // Paused sign (not a button: taps go to the page).
+    Rectangle {
+        visible: controls.page ? !controls.page.isPlaying && !controls.page.isBuffering : false
+        anchors.centerIn: parent
+        width: 140 * controls.sh; height: width; radius: width / 2
+        color: Qt.rgba(0, 0, 0, 0.45)
+        Text { anchors.centerIn: parent; text: "▶"; color: "white"; font.pixelSize: 64 * controls.sh }
+    }
+
+    Column {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 32 * controls.sh }
+        spacing: 16 * controls.sv
+
+        // Seek bar (films and episodes): a press outside the slider toggles play and pause.
+        Item {
+            visible: !controls.live
+            width: parent.width
+            height: 40 * controls.sv
+            MouseArea { anchors.fill: parent; onClicked: controls.page._togglePlayPause() }
+            Text {
+                id: positionLabel
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                text: controls.page ? controls.page.positionText : ""
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: 18 * controls.sh
+            }
+            Slider {
+                id: seekSlider
+                objectName: "seekBar"
+                anchors { left: positionLabel.right; right: durationLabel.left; verticalCenter: parent.verticalCenter; margins: 16 * controls.sh }
+                from: 0
+                to: controls.page ? controls.page.sliderMaximum : 1
+                value: controls.page && !pressed ? controls.page.sliderValue : value
+                onPressedChanged: pressed ? controls.page.seekBarDragStarted() : controls.page.seekBarDragEnded()
+                onMoved: controls.page.seekBarMoved(Math.floor(value))
+                palette.dark: controls.accent
+            }
+            Text {
+                id: durationLabel
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                text: controls.page ? controls.page.durationText : ""
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: 18 * controls.sh
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: 64 * controls.sv
+            Row {
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                spacing: 14 * controls.sh
+                GlassButton { glyph: "⟲"; label: "10"; action: "rewind10"; anchors.verticalCenter: parent.verticalCenter }
+                GlassButton { glyph: "⟲"; label: "5s"; action: "rewind5"; anchors.verticalCenter: parent.verticalCenter }
+                GlassButton {
+                    objectName: "playPause"
+                    primary: true
+                    glyph: controls.page && controls.page.isPlaying ? "❚❚" : "▶"
+                    action: "playPause"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                GlassButton { glyph: "⟳"; label: "5s"; action: "forward5"; anchors.verticalCenter: parent.verticalCenter }
+                GlassButton { glyph: "⟳"; label: "10"; action: "forward10"; anchors.verticalCenter: parent.verticalCenter }
+            }
+            Row {
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                spacing: 14 * controls.sh
+                GlassButton { visible: !controls.live; glyph: "㏄"; label: "Subs"; action: "subtitles"; anchors.verticalCenter: parent.verticalCenter }
+                GlassButton { visible: !controls.live; glyph: "♫"; label: "Audio"; action: "audio"; anchors.verticalCenter: parent.verticalCenter }
+                // Volume pill: widens while hovered or paused.
+                Rectangle {
+                    id: volumePill
+                    objectName: "volume"
+                    readonly property bool expanded: controls.page ? controls.page.volumeExpanded : false
+                    height: 52 * controls.sv
+                    width: (expanded ? 220 : 56) * controls.sh
+                    radius: height / 2
+                    clip: true
+                    color: Qt.rgba(1, 1, 1, 0.12)
+                    anchors.verticalCenter: parent.verticalCenter
+                    Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+                    MouseArea {
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onEntered: controls.page.setVolumeHovered(true)
+                        onExited: controls.page.setVolumeHovered(false)
+                        onClicked: controls.page.pressVolume()
+                    }
+                    Text {
+                        x: 16 * controls.sh
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: controls.page && controls.page.volume === 0 ? "🔇" : "🔊"
+                        color: "white"
+                        font.pixelSize: 22 * controls.sh
+                    }
+                    Slider {
+                        visible: volumePill.expanded
+                        x: 56 * controls.sh
+                        width: parent.width - 72 * controls.sh
+                        anchors.verticalCenter: parent.verticalCenter
+                        from: 0; to: 100
+                        value: controls.page ? Math.max(0, Math.min(100, controls.page.volume)) : 0
+                        onMoved: controls.page.setVolumeFromSlider(value)
+                        palette.dark: controls.accent
+                    }
+                }
+            }
+        }
+    }
+}

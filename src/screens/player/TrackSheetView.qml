@@ -1,0 +1,47 @@
+import QtQuick
+import Qorvex 1.0
+
+// A track sheet: a rounded dark panel at the bottom, one row per track, the chosen one in red with a mark.
+Item {
+    id: sheet
+    property var overlay
+    readonly property real sh: width / 1920
+    readonly property real sv: Math.max(height, 700) / 1080
+
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 24 * sheet.sh }
+        height: Math.min(list.contentHeight + 24 * sheet.sv, sheet.height * 0.7)
+        radius: 16
+        color: Qt.rgba(0, 0, 0, 0.9)
+        MouseArea { anchors.fill: parent } // a press inside the panel does not close it
+        ListView {
+            id: list
+            objectName: "trackRows"
+            anchors { fill: parent; margins: 12 * sheet.sv }
+            clip: true
+            interactive: contentHeight > height
+            model: sheet.overlay ? sheet.overlay.rows : []
+            delegate: Item {
+                required property var modelData
+                required property int index
+                width: ListView.view.width
+                height: 56 * sheet.sv
+                Text {
+                    anchors { left: parent.left; leftMargin: 20 * sheet.sh; verticalCenter: parent.verticalCenter }
+                    text: modelData.label
+                    textFormat: Text.PlainText
+                    color: modelData.selected ? "#FF3333" : "white"
+                    font.pixelSize: 22 * sheet.sh
+                }
+                Text {
+                    visible: modelData.selected
+                    anchors { right: parent.right; rightMargin: 20 * sheet.sh; verticalCenter: parent.verticalCenter }
+                    text: "✓"
+                    color: "#FF3333"
+                    font.pixelSize: 22 * sheet.sh
+                }
+                MouseArea { anchors.fill: parent; onClicked: sheet.overlay.chooseRow(index) }
+            }
+        }
+    }
+}

@@ -1,0 +1,156 @@
+#include "services/LocationWeather.h"
+
+#include "platform/ConsoleLog.h"
+#include "platform/DeviceInfo.h"
+#include "services/WeatherClient.h"
+
+#include <QCoroSignal>
+#include <QGeoPositionInfoSource>
+#include <QPointer>
+#include <QTimer>
+
+namespace qorvex {
+
+namespace {
+
+class QtLocationService : public LocationService
+{
+public:
+    QtLocationService() : source(QGeoPositionInfoSource::createDefaultSource(nullptr)) {}
+
+    bool serviceEnabled() override
+    {
+        return source && source->supportedPositioningMethods() != QGeoPositionInfoSource::NoPositioningMethods;
+    }
+    Permission checkPermission() override
+    {
+        return source && source->error() == QGeoPositionInfoSource::AccessError ? Permission::DeniedForever
+                                                                                : Permission::Granted;
+    }
+    Permission requestPermission() override { return checkPermission(); }
+
+    QCoro::Task<std::optional<QGeoCoordinate>> currentPosition(QString *error) override
+    {
+        if (!source) {
+            *error = QStringLiteral("no position source");
+            co_return std::nullopt;
+        }
+        source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
+        // One answer: a position, an error, or the bound of the request itself (an error too).
+        OneShotGate gate;
+        std::optional<QGeoCoordinate> found;
+        QString failure = QStringLiteral("no position within the time limit");
+        QObject::connect(source.get(), &QGeoPositionInfoSource::positionUpdated, &gate,
+                         [&](const QGeoPositionInfo &info) {
+                             if (!gate.isOpened())
+                                 found = info.coordinate();
+                             gate.open();
+                         });
+        QObject::connect(source.get(), &QGeoPositionInfoSource::errorOccurred, &gate,
+                         [&](QGeoPositionInfoSource::Error e) {
+                             if (!gate.isOpened())
+                                 failure = QStringLiteral("position error %1").arg(int(e));
+                             gate.open();
+                         });
+        source->requestUpdate(10000);
+        if (!gate.isOpened()) {
+            auto opened = qCoro(&gate, &OneShotGate::opened);
+            co_await std::move(opened);
+        }
+        if (!found)
+            *error = failure;
+        co_return found;
+    }
+
+    QCoro::Task<std::optional<QString>> placeName(QGeoCoordinate, QString *error) override
+    {
+        *error = QStringLiteral("reverse geocoding is not available on this platform");
+        co_return std::nullopt;
+    }
+
+private:
+    std::unique_ptr<QGeoPositionInfoSource> source;
+};
+
+} // namespace
+
+std::unique_ptr<LocationService> LocationService::platform()
+{
+    return std::make_unique<QtLocationService>();
+}
+
+LocationWeatherLoader::LocationWeatherLoader(std::unique_ptr<LocationService> locationService,
+                                             std::unique_ptr<WeatherClient> weatherClient, QObject *parent)
+    : QObject(parent), location(std::move(locationService)), weather(std::move(weatherClient))
+{
+}
+
+LocationWeatherLoader::~LocationWeatherLoader() = default;
+
+QCoro::Task<bool> LocationWeatherLoader::handleLocationPermission()
+{
+    if (!location->serviceEnabled()) {
+        logLine(QStringLiteral("خدمات تحديد الموقع غير مفعلة"));
+        co_return false;
+    }
+    LocationService::Permission permission = location->checkPermission();
+    if (permission == LocationService::Permission::Denied) {
+        permission = location->requestPermission();
+        if (permission == LocationService::Permission::Denied) {
+            logLine(QStringLiteral("تم رفض إذن تحديد الموقع"));
+            co_return false;
+        }
+    }
+    if (permission == LocationService::Permission::DeniedForever) {
+        logLine(QStringLiteral("تم رفض إذن تحديد الموقع بشكل دائم"));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> LocationWeatherLoader::getCurrentLocationWeather()
+{
+    QPointer<LocationWeatherLoader> self(this);
+    auto permissionTask = handleLocationPermission();
+    const bool allowed = co_await std::move(permissionTask);
+    if (!self)
+        co_return;
+    if (allowed) {
+        QString error;
+        auto positionTask = location->currentPosition(&error);
+        const std::optional<QGeoCoordinate> position = co_await std::move(positionTask);
+        if (!self)
+            co_return;
+        if (position) {
+            auto placeTask = location->placeName(*position, &error);
+            const std::optional<QString> place = co_await std::move(placeTask);
+            if (!self)
+                co_return;
+            (void)place; // the weather is asked for the fixed city whatever the place is
+        }
+        if (!error.isEmpty())
+            logLine(QStringLiteral("خطأ في تحديد الموقع: ") + error);
+    }
+    auto fetch = fetchWeatherByCity(kFallbackCity);
+    co_await std::move(fetch);
+}
+
+QCoro::Task<> LocationWeatherLoader::fetchWeatherByCity(QString city)
+{
+    QPointer<LocationWeatherLoader> self(this);
+    auto request = weather->currentWeatherByCityName(city);
+    const WeatherAnswer answer = co_await std::move(request);
+    if (!self)
+        co_return;
+    if (answer.ok()) {
+        if (label != city) {
+            label = city;
+            Q_EMIT locationLabelChanged();
+        }
+    } else {
+        logLine(QStringLiteral("خطأ في جلب الطقس للمدينة ") + city + QStringLiteral(": ") + answer.error);
+    }
+    Q_EMIT weatherSettled();
+}
+
+} // namespace qorvex

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/OrderedJson.h"
+#include "services/AccountSuffix.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace qorvex {
+
+class Preferences;
+
+// One entry of a recently watched list, its keys in the order the stored format has them.
+class RecentlyWatchedRecord
+{
+public:
+    // A channel as the live TV screen holds it. playedAddress is the address the record keeps: the
+    // channel's own `stream_url` when nullopt, the account's live address for Xtream-codes accounts. A
+    // stored address never carries a secret: it is masked as console lines are.
+    static RecentlyWatchedRecord channel(const QVariantMap &channel, const AccountParts &account,
+                                         const std::optional<QString> &playedAddress, const QDateTime &now);
+
+    const OrderedJsonObject &json() const { return object; }
+    QString name() const;
+    QString streamId() const;
+    QString streamUrl() const;
+
+    // The local date and time as ISO-8601 text without a zone offset.
+    static QString watchedAt(const QDateTime &now);
+    // An address as a record keeps it.
+    static QString storedAddress(const QString &address);
+
+private:
+    OrderedJsonObject object;
+};
+
+// The writer shared by the channel, film and series lists: newest first, one entry per item, at most
+// kMaxEntries. The other entries are kept byte for byte as they were stored.
+namespace recently_watched {
+
+inline constexpr int kMaxEntries = 20;
+// Decides whether a stored entry stands for the item of the new record.
+using SameItem = std::function<bool(const QJsonObject &stored)>;
+
+// Puts record first in the JSON array stored under key. Empty on success; otherwise the reason, and the
+// stored text is left as it was (a stored value that is not a JSON array is never repaired).
+QString storeFirst(Preferences &store, const QString &key, const RecentlyWatchedRecord &record,
+                   const SameItem &sameItem);
+
+// The channel list of an account: "recently_watched_channels_" + the account suffix. Writes the console
+// line "Channel saved successfully: " and the name, or "Error updating recently watched channels: " and
+// the reason; never fails towards the caller.
+QString channelsKey(const AccountParts &account);
+void updateRecentlyWatchedChannels(Preferences &store, const QVariantMap &channel, const AccountParts &account,
+                                   const std::optional<QString> &playedAddress,
+                                   const QDateTime &now = QDateTime::currentDateTime());
+
+} // namespace recently_watched
+
+} // namespace qorvex

@@ -1,0 +1,517 @@
+#include "services/catalogue/LiveTvCatalogue.h"
+
+#include "platform/ConsoleLog.h"
+#include "platform/LogCategories.h"
+#include "platform/Preferences.h"
+#include "platform/SecretMasker.h"
+#include "services/ServiceError.h"
+#include "services/catalogue/DemoCatalogueSource.h"
+#include "services/catalogue/GatewayCatalogueSource.h"
+#include "services/catalogue/PlaylistFileSource.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace qorvex {
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *s = dynamic_cast<const ServiceError *>(&e))
+        return s->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString count(qsizetype n)
+{
+    return QString::number(n);
+}
+
+} // namespace
+
+LiveTvCatalogue::LiveTvCatalogue(OpenedProfile profile, QObject *parent)
+    : QObject(parent)
+    , m_profile(std::move(profile))
+{
+}
+
+LiveTvCatalogue::~LiveTvCatalogue() = default;
+
+CatalogueSource &LiveTvCatalogue::source(OpenedProfile::Kind kind)
+{
+    auto &slot = m_sources[std::size_t(kind)];
+    if (!slot)
+        slot = makeCatalogueSource(kind, m_profile);
+    return *slot;
+}
+
+void LiveTvCatalogue::setSelectedChannelIndex(int index)
+{
+    if (_selectedChannelIndex == index)
+        return;
+    _selectedChannelIndex = index;
+    Q_EMIT selectedChannelIndexChanged();
+}
+
+StreamRecords LiveTvCatalogue::cachedChannels(const QString &categoryId) const
+{
+    return _channelsCache.value(categoryId).channels;
+}
+
+void LiveTvCatalogue::setChannels(StreamRecords channels)
+{
+    _channels = std::move(channels);
+    Q_EMIT channelsChanged();
+}
+
+void LiveTvCatalogue::setLoadingChannels(bool on)
+{
+    if (_isLoadingChannels == on)
+        return;
+    _isLoadingChannels = on;
+    Q_EMIT isLoadingChannelsChanged();
+}
+
+void LiveTvCatalogue::cache(const QString &categoryId, const StreamRecords &channels,
+                            std::shared_ptr<const NameIndex> names)
+{
+    auto it = _channelsCache.find(categoryId);
+    if (it != _channelsCache.end() && it->channels.constData() == channels.constData()
+        && it->channels.size() == channels.size())
+        return; // the same list: keep its name index
+    if (names && names->size() != channels.size())
+        names = nullptr;
+    _channelsCache.insert(categoryId, CachedChannels{channels, std::move(names)});
+}
+
+QString LiveTvCatalogue::orderKey() const
+{
+    return QStringLiteral("live_categories_order_") + m_profile.accountSuffix();
+}
+
+QString LiveTvCatalogue::hiddenKey() const
+{
+    return QStringLiteral("hidden_live_categories_") + m_profile.accountSuffix();
+}
+
+bool LiveTvCatalogue::_isLiveChannel(const M3UChannel &entry)
+{
+    return PlaylistFileSource::isLiveChannel(entry);
+}
+
+bool LiveTvCatalogue::_isLiveTVCategory(QStringView title)
+{
+    return PlaylistFileSource::isLiveTvCategory(title);
+}
+
+QJsonArray LiveTvCatalogue::_loadSavedLiveCategoriesOrder() const
+{
+    try {
+        const std::optional<QString> text = Preferences::instance().getString(orderKey());
+        if (!text)
+            return {};
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError)
+            throw ServiceError(error.errorString());
+        if (!doc.isArray())
+            throw ServiceError(QStringLiteral("the saved order is not a list"));
+        const QJsonArray list = doc.array();
+        for (const QJsonValue &v : list) {
+            if (!v.isObject())
+                throw ServiceError(QStringLiteral("the saved order holds an element that is not a map"));
+        }
+        return list;
+    } catch (const std::exception &e) {
+        logLine(lcCatalogue(), QStringLiteral("Error loading saved live categories order: ") + errorText(e));
+        return {};
+    }
+}
+
+QSet<QString> LiveTvCatalogue::_loadHiddenCategories() const
+{
+    try {
+        Preferences &store = Preferences::instance();
+        const QString key = hiddenKey();
+        const std::optional<QStringList> list = store.getStringList(key);
+        if (!list) {
+            if (store.contains(key))
+                throw ServiceError(QStringLiteral("the hidden categories are not a list of texts"));
+            return {};
+        }
+        return QSet<QString>(list->cbegin(), list->cend());
+    } catch (const std::exception &e) {
+        logLine(lcCatalogue(), QStringLiteral("Error loading hidden categories: ") + errorText(e));
+        return {};
+    }
+}
+
+CategoryRecords LiveTvCatalogue::orderAndFilter(CategoryRecords categories, const QJsonArray &savedOrder,
+                                                const QSet<QString> &hidden)
+{
+    if (!savedOrder.isEmpty()) {
+        // A value named twice takes its later position; unnamed categories come after all named ones.
+        QList<QPair<QJsonValue, qsizetype>> positions;
+        for (qsizetype i = 0; i < savedOrder.size(); ++i) {
+            const QJsonValue id = savedOrder.at(i).toObject().value(QLatin1StringView("category_id"));
+            auto found = std::find_if(positions.begin(), positions.end(), [&](const auto &p) { return p.first == id; });
+            if (found != positions.end())
+                found->second = i;
+            else
+                positions.append({id, i});
+        }
+        const qsizetype missing = savedOrder.size();
+        const auto positionOf = [&](const CategoryRecord &c) {
+            const QJsonValue id = c.id();
+            for (const auto &p : positions) {
+                if (p.first == id)
+                    return p.second;
+            }
+            return missing;
+        };
+        QList<QPair<qsizetype, CategoryRecord>> keyed;
+        keyed.reserve(categories.size());
+        for (CategoryRecord &c : categories)
+            keyed.append({positionOf(c), std::move(c)});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        categories.clear();
+        for (auto &k : keyed)
+            categories.append(std::move(k.second));
+    }
+    if (!hidden.isEmpty()) {
+        // Ids are compared as they are: an id the source sends as a number matches no stored text.
+        categories.removeIf([&](const CategoryRecord &c) { return c.id().isString() && hidden.contains(c.id().toString()); });
+    }
+    return categories;
+}
+
+QCoro::Task<CategoryRecords> LiveTvCatalogue::_fetchM3UCategories()
+{
+    auto listing = source(OpenedProfile::Kind::PlaylistFile).categories(CatalogueKind::Live);
+    CategoryRecords categories = co_await std::move(listing);
+    co_return categories;
+}
+
+QCoro::Task<CategoryRecords> LiveTvCatalogue::_fetchLiveCategories()
+{
+    QPointer<LiveTvCatalogue> self(this);
+    switch (m_profile.categorySource()) {
+    case OpenedProfile::Kind::Demo: {
+        const CategoryRecords demo = DemoCatalogueSource::liveCategories();
+        logLine(lcCatalogue(), QStringLiteral("Demo categories loaded: ") + count(demo.size()));
+        co_return demo;
+    }
+    case OpenedProfile::Kind::PlaylistFile: {
+        auto listing = _fetchM3UCategories();
+        CategoryRecords categories = co_await std::move(listing);
+        co_return categories;
+    }
+    case OpenedProfile::Kind::Gateway: {
+        CategoryRecords categories;
+        try {
+            auto listing = source(OpenedProfile::Kind::Gateway).categories(CatalogueKind::Live);
+            categories = co_await std::move(listing);
+        } catch (const std::exception &e) {
+            logLine(lcCatalogue(), QStringLiteral("Error fetching categories from Firestore: ") + errorText(e));
+            co_return CategoryRecords();
+        }
+        if (!self)
+            co_return CategoryRecords();
+        co_return orderAndFilter(std::move(categories), _loadSavedLiveCategoriesOrder(), _loadHiddenCategories());
+    }
+    case OpenedProfile::Kind::Xtream: {
+        // Failures are not caught here: they reach the initial load.
+        auto listing = source(OpenedProfile::Kind::Xtream).categories(CatalogueKind::Live);
+        CategoryRecords categories = co_await std::move(listing);
+        if (!self)
+            co_return CategoryRecords();
+        co_return orderAndFilter(std::move(categories), _loadSavedLiveCategoriesOrder(), _loadHiddenCategories());
+    }
+    }
+    co_return CategoryRecords();
+}
+
+QCoro::Task<StreamRecords> LiveTvCatalogue::_fetchM3UChannelsByCategory(QString categoryId)
+{
+    QPointer<LiveTvCatalogue> self(this);
+    try {
+        auto listing = _fetchM3UCategories();
+        const CategoryRecords categories = co_await std::move(listing);
+        if (!self)
+            co_return StreamRecords();
+        for (const CategoryRecord &c : categories) {
+            if (c.idText() != categoryId)
+                continue;
+            const StreamRecords channels = c.channels.value_or(StreamRecords());
+            if (!_channelsCache.contains(categoryId))
+                cache(categoryId, channels, c.names);
+            co_return channels;
+        }
+        co_return StreamRecords();
+    } catch (const std::exception &e) {
+        logLine(lcCatalogue(), QStringLiteral("Error loading M3U channels: ") + errorText(e));
+        co_return StreamRecords();
+    }
+}
+
+QCoro::Task<StreamRecords> LiveTvCatalogue::_fetchChannelsByCategory(QString categoryId)
+{
+    QPointer<LiveTvCatalogue> self(this);
+    switch (m_profile.itemSource()) {
+    case OpenedProfile::Kind::Demo: {
+        for (const CategoryRecord &c : DemoCatalogueSource::liveCategories()) {
+            if (c.idText() != categoryId)
+                continue;
+            const StreamRecords channels = c.channels.value_or(StreamRecords());
+            if (!_channelsCache.contains(categoryId))
+                cache(categoryId, channels);
+            co_return channels;
+        }
+        co_return StreamRecords();
+    }
+    case OpenedProfile::Kind::PlaylistFile: {
+        auto loading = _fetchM3UChannelsByCategory(categoryId);
+        StreamRecords channels = co_await std::move(loading);
+        co_return channels;
+    }
+    case OpenedProfile::Kind::Gateway: {
+        if (_channelsCache.contains(categoryId))
+            co_return _channelsCache.value(categoryId).channels;
+        StreamRecords channels;
+        try {
+            auto loading = source(OpenedProfile::Kind::Gateway).items(CatalogueKind::Live, categoryId);
+            channels = co_await std::move(loading);
+        } catch (const std::exception &e) {
+            logLine(lcCatalogue(), QStringLiteral("Error fetching channels from Firestore: ") + errorText(e));
+            co_return StreamRecords();
+        }
+        if (self)
+            cache(categoryId, channels);
+        co_return channels;
+    }
+    case OpenedProfile::Kind::Xtream: {
+        if (_channelsCache.contains(categoryId))
+            co_return _channelsCache.value(categoryId).channels;
+        // Failures are not caught here.
+        auto loading = source(OpenedProfile::Kind::Xtream).items(CatalogueKind::Live, categoryId);
+        StreamRecords channels = co_await std::move(loading);
+        if (self)
+            cache(categoryId, channels);
+        co_return channels;
+    }
+    }
+    co_return StreamRecords();
+}
+
+QCoro::Task<void> LiveTvCatalogue::_loadChannelsForCategory(QString categoryId)
+{
+    QPointer<LiveTvCatalogue> self(this);
+    const quint64 load = ++m_channelLoad;
+    const quint64 owner = ++m_gridOwner;
+    setLoadingChannels(true);
+    if (_selectedCategoryId != categoryId) {
+        _selectedCategoryId = categoryId;
+        Q_EMIT selectedCategoryChanged();
+    }
+    setSelectedChannelIndex(0);
+    try {
+        StreamRecords channels;
+        if (_channelsCache.contains(categoryId)) {
+            channels = _channelsCache.value(categoryId).channels;
+            logLine(lcCatalogue(), QStringLiteral("Using cached channels for ") + categoryId + QStringLiteral(": ") + count(channels.size())
+                    + QStringLiteral(" channels"));
+        } else {
+            auto fetching = _fetchChannelsByCategory(categoryId);
+            channels = co_await std::move(fetching);
+            if (!self)
+                co_return;
+            logLine(lcCatalogue(), QStringLiteral("Fetched channels for ") + categoryId + QStringLiteral(": ") + count(channels.size())
+                    + QStringLiteral(" channels"));
+            cache(categoryId, channels);
+        }
+        if (owner == m_gridOwner)
+            setChannels(channels);
+        if (load == m_channelLoad)
+            setLoadingChannels(false);
+        Q_EMIT channelsScrollReset();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        logLine(lcCatalogue(), QStringLiteral("Error loading channels for category: ") + errorText(e));
+        if (owner == m_gridOwner)
+            setChannels(StreamRecords());
+        if (load == m_channelLoad)
+            setLoadingChannels(false);
+    }
+}
+
+QCoro::Task<void> LiveTvCatalogue::_loadInitialData()
+{
+    QPointer<LiveTvCatalogue> self(this);
+    logLine(lcCatalogue(), QStringLiteral("Starting to load initial data..."));
+    try {
+        auto fetching = _fetchLiveCategories();
+        CategoryRecords categories = co_await std::move(fetching);
+        if (!self)
+            co_return;
+        logLine(lcCatalogue(), QStringLiteral("Demo mode: ") + (m_profile.isDemo ? QStringLiteral("true") : QStringLiteral("false")));
+        logLine(lcCatalogue(), QStringLiteral("Categories loaded: ") + count(categories.size()));
+        if (!categories.isEmpty()) {
+            const CategoryRecord &first = categories.constFirst();
+            logLine(lcCatalogue(), QStringLiteral("First category: ") + first.name());
+            logLine(lcCatalogue(), QStringLiteral("First category has ") + count(first.channels ? first.channels->size() : 0)
+                    + QStringLiteral(" channels"));
+        }
+        _categories = std::move(categories);
+        Q_EMIT categoriesChanged();
+        if (!_categories.isEmpty()) {
+            _selectedCategoryId = _categories.constFirst().idText();
+            Q_EMIT selectedCategoryChanged();
+            _loadChannelsForCategory(_selectedCategoryId);
+        }
+        if (self)
+            Q_EMIT categoriesScrollReset();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        logLine(lcCatalogue(), QStringLiteral("Error loading initial data: ") + errorText(e));
+    }
+}
+
+void LiveTvCatalogue::appendMatches(StreamRecords &out, const StreamRecords &channels, const NameIndex *names,
+                                    QStringView key)
+{
+    if (names) {
+        for (qsizetype i = 0; i < channels.size(); ++i) {
+            if (names->matches(i, key))
+                out.append(channels.at(i));
+        }
+        return;
+    }
+    for (const StreamRecord &r : channels) {
+        if (r.nameContains(key))
+            out.append(r);
+    }
+}
+
+QCoro::Task<StreamRecords> LiveTvCatalogue::_searchAllChannels(QString query)
+{
+    QPointer<LiveTvCatalogue> self(this);
+    if (query.isEmpty())
+        co_return StreamRecords();
+    const QString key = query.toLower().trimmed();
+    StreamRecords results;
+    QString failure;
+    try {
+        const OpenedProfile::Kind kind = m_profile.itemSource();
+        if (kind == OpenedProfile::Kind::Demo) {
+            for (const CategoryRecord &c : DemoCatalogueSource::liveCategories())
+                appendMatches(results, c.channels.value_or(StreamRecords()), nullptr, key);
+            co_return results;
+        }
+        bool categoryPass = true;
+        if (kind == OpenedProfile::Kind::Gateway) {
+            auto *gateway = static_cast<GatewayCatalogueSource *>(&source(OpenedProfile::Kind::Gateway));
+            try {
+                auto listing = gateway->allLiveChannels();
+                const StreamRecords all = co_await std::move(listing);
+                if (!self)
+                    co_return StreamRecords();
+                appendMatches(results, all, nullptr, key);
+                categoryPass = false;
+            } catch (const std::exception &e) {
+                if (!self)
+                    co_return StreamRecords();
+                logLine(lcCatalogue(), QStringLiteral("Global search failed, falling back to category iteration: ") + errorText(e));
+            }
+        }
+        if (categoryPass) {
+            // The category pass: cached categories cost only the filtering, the others one fetch each,
+            // in display order. A snapshot of the list, since the screen may replace it meanwhile.
+            const CategoryRecords categories = _categories;
+            for (const CategoryRecord &c : categories) {
+                const QString id = c.idText();
+                if (!_channelsCache.contains(id)) {
+                    auto fetching = kind == OpenedProfile::Kind::PlaylistFile ? _fetchM3UChannelsByCategory(id)
+                                                                              : _fetchChannelsByCategory(id);
+                    const StreamRecords fetched = co_await std::move(fetching);
+                    if (!self)
+                        co_return StreamRecords();
+                    if (!_channelsCache.contains(id)) {
+                        appendMatches(results, fetched, nullptr, key);
+                        continue;
+                    }
+                }
+                const CachedChannels &cached = *_channelsCache.constFind(id);
+                appendMatches(results, cached.channels, cached.names.get(), key);
+            }
+        }
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!failure.isNull()) {
+        logLine(lcCatalogue(), QStringLiteral("Error in _searchAllChannels: ") + failure);
+        throw ServiceError(QStringLiteral("Search failed: ") + failure);
+    }
+    co_return results;
+}
+
+QCoro::Task<void> LiveTvCatalogue::_performSearch(QString text)
+{
+    QPointer<LiveTvCatalogue> self(this);
+    const QString query = text.trimmed();
+    const quint64 search = ++m_search;
+    const quint64 owner = ++m_gridOwner;
+    if (query.isEmpty()) {
+        _searchResults.clear();
+        _searchQuery.clear();
+        _isSearching = false;
+        Q_EMIT searchChanged();
+        co_return;
+    }
+    _isSearching = true;
+    _searchQuery = query;
+    Q_EMIT searchChanged();
+    setSelectedChannelIndex(0);
+    QString failure;
+    try {
+        auto searching = _searchAllChannels(query);
+        StreamRecords results = co_await std::move(searching);
+        if (!self || search != m_search)
+            co_return; // the user moved on: a newer search, or the search was dropped
+        _searchResults = results;
+        _isSearching = false;
+        Q_EMIT searchChanged();
+        if (owner == m_gridOwner)
+            setChannels(std::move(results));
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (failure.isNull())
+        co_return;
+    logLine(lcCatalogue(), QStringLiteral("Search error: ") + failure);
+    if (!self || search != m_search)
+        co_return;
+    _searchResults.clear();
+    _isSearching = false;
+    Q_EMIT searchChanged();
+    // The message is shown on screen: it is masked as console lines are.
+    Q_EMIT searchFailed(QStringLiteral("Search Error"),
+                        QStringLiteral("Failed to search channels: ") + SecretMasker::mask(failure));
+}
+
+void LiveTvCatalogue::dropPendingSearches()
+{
+    ++m_search;
+    ++m_gridOwner;
+    _searchResults.clear();
+    _searchQuery.clear();
+    _isSearching = false;
+    Q_EMIT searchChanged();
+}
+
+} // namespace qorvex

@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import Qorvex 1.0
+import "qrc:/qorvex/ui"
+
+// The parental PIN prompt: a red lock and the title, the sentence, the item's name in quotes, a field of
+// four obscured characters, Cancel and Confirm. Enter confirms, Escape cancels.
+Item {
+    id: root
+    objectName: "parentalPinDialog"
+    property var overlay
+    focus: true
+    Keys.onEscapePressed: (event) => { overlay.cancelParentalPin(); event.accepted = true }
+
+    Connections {
+        target: root.overlay
+        function onFieldCleared() { pinField.text = "" }
+    }
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: Math.min(460, root.width - 40)
+        height: body.implicitHeight + 48
+        radius: 16
+        color: "#0F1E2E"
+        border.color: "#26FFFFFF"
+        border.width: 1
+        MouseArea { anchors.fill: parent }
+
+        Column {
+            id: body
+            anchors.fill: parent
+            anchors.margins: 24
+            spacing: 16
+
+            Row {
+                spacing: 10
+                Text {
+                    objectName: "pinLockIcon"
+                    text: "\uD83D\uDD12"
+                    color: "#F44336"
+                    font.pixelSize: 22
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    objectName: "pinTitle"
+                    text: root.overlay.title
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 20
+                    font.bold: true
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            Text {
+                width: parent.width
+                text: root.overlay.message
+                textFormat: Text.PlainText
+                color: "#CCFFFFFF"
+                font.pixelSize: 15
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+            }
+            Text {
+                objectName: "pinItemName"
+                width: parent.width
+                text: "\"" + root.overlay.itemName + "\""
+                textFormat: Text.PlainText
+                color: "#FF9800"
+                font.pixelSize: 16
+                font.bold: true
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+            }
+            TextField {
+                id: pinField
+                objectName: "pinField"
+                width: parent.width
+                focus: true
+                echoMode: TextInput.Password
+                passwordCharacter: "•"
+                passwordMaskDelay: 0
+                maximumLength: 4
+                horizontalAlignment: TextInput.AlignHCenter
+                font.letterSpacing: 12
+                font.pixelSize: 20
+                placeholderText: "••••"
+                inputMethodHints: Qt.ImhPreferNumbers
+                leftPadding: 40
+                color: "white"
+                background: Rectangle {
+                    radius: 10
+                    color: "#14FFFFFF"
+                    border.color: pinField.activeFocus ? "#1E88E5" : "#33FFFFFF"
+                    Text {
+                        text: "\uD83D\uDD11"
+                        font.pixelSize: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 12
+                    }
+                }
+                onTextChanged: root.overlay.onParentalPinChanged(text)
+                Keys.onReturnPressed: (event) => { root.overlay.confirmParentalPin(); event.accepted = true }
+                Keys.onEnterPressed: (event) => { root.overlay.confirmParentalPin(); event.accepted = true }
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 12
+                Button {
+                    objectName: "pinCancel"
+                    text: root.overlay.cancelText
+                    flat: true
+                    onClicked: root.overlay.cancelParentalPin()
+                }
+                Button {
+                    objectName: "pinConfirm"
+                    text: root.overlay.confirmText
+                    highlighted: true
+                    onClicked: root.overlay.confirmParentalPin()
+                }
+            }
+        }
+    }
+}
