@@ -4,11 +4,9 @@
 
 namespace qorvex {
 
-Q_LOGGING_CATEGORY(lcPlayer, "qorvex.player")
-
 void playerLogLine(const QString &text)
 {
-    ConsoleLog::write(QLatin1String(kPlayerLogPrefix) + text);
+    logLine(lcPlayer(), QLatin1String(kPlayerLogPrefix) + text);
 }
 
 } // namespace qorvex

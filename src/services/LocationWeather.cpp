@@ -1,6 +1,7 @@
 #include "services/LocationWeather.h"
 
 #include "platform/ConsoleLog.h"
+#include "platform/LogCategories.h"
 #include "platform/DeviceInfo.h"
 #include "services/WeatherClient.h"
 
@@ -90,19 +91,19 @@ LocationWeatherLoader::~LocationWeatherLoader() = default;
 QCoro::Task<bool> LocationWeatherLoader::handleLocationPermission()
 {
     if (!location->serviceEnabled()) {
-        logLine(QStringLiteral("خدمات تحديد الموقع غير مفعلة"));
+        logLine(lcCatalogue(), QStringLiteral("خدمات تحديد الموقع غير مفعلة"));
         co_return false;
     }
     LocationService::Permission permission = location->checkPermission();
     if (permission == LocationService::Permission::Denied) {
         permission = location->requestPermission();
         if (permission == LocationService::Permission::Denied) {
-            logLine(QStringLiteral("تم رفض إذن تحديد الموقع"));
+            logLine(lcCatalogue(), QStringLiteral("تم رفض إذن تحديد الموقع"));
             co_return false;
         }
     }
     if (permission == LocationService::Permission::DeniedForever) {
-        logLine(QStringLiteral("تم رفض إذن تحديد الموقع بشكل دائم"));
+        logLine(lcCatalogue(), QStringLiteral("تم رفض إذن تحديد الموقع بشكل دائم"));
         co_return false;
     }
     co_return true;
@@ -129,7 +130,7 @@ QCoro::Task<> LocationWeatherLoader::getCurrentLocationWeather()
             (void)place; // the weather is asked for the fixed city whatever the place is
         }
         if (!error.isEmpty())
-            logLine(QStringLiteral("خطأ في تحديد الموقع: ") + error);
+            logLine(lcCatalogue(), QStringLiteral("خطأ في تحديد الموقع: ") + error);
     }
     auto fetch = fetchWeatherByCity(kFallbackCity);
     co_await std::move(fetch);
@@ -148,7 +149,7 @@ QCoro::Task<> LocationWeatherLoader::fetchWeatherByCity(QString city)
             Q_EMIT locationLabelChanged();
         }
     } else {
-        logLine(QStringLiteral("خطأ في جلب الطقس للمدينة ") + city + QStringLiteral(": ") + answer.error);
+        logLine(lcCatalogue(), QStringLiteral("خطأ في جلب الطقس للمدينة ") + city + QStringLiteral(": ") + answer.error);
     }
     Q_EMIT weatherSettled();
 }

@@ -1,6 +1,7 @@
 #include "services/LockedItems.h"
 
 #include "platform/ConsoleLog.h"
+#include "platform/LogCategories.h"
 #include "platform/Preferences.h"
 
 namespace qorvex::locked {
@@ -16,7 +17,7 @@ std::optional<QSet<QString>> readReported(const Preferences &store, const QStrin
 {
     const std::optional<QStringList> ids = store.getStringList(key);
     if (!ids && store.contains(key)) {
-        logLine(errorLine + QStringLiteral("the stored value is not a list of texts"));
+        logLine(lcStorage(), errorLine + QStringLiteral("the stored value is not a list of texts"));
         return std::nullopt;
     }
     return storeLockedIdSet(ids.value_or(QStringList()));

@@ -1,6 +1,7 @@
 #include "services/RecentlyWatched.h"
 
 #include "platform/ConsoleLog.h"
+#include "platform/LogCategories.h"
 #include "platform/Preferences.h"
 #include "platform/SecretMasker.h"
 
@@ -154,9 +155,9 @@ void updateRecentlyWatchedChannels(Preferences &store, const QVariantMap &channe
     };
     const QString error = storeFirst(store, channelsKey(account), record, same);
     if (error.isEmpty())
-        logLine(QStringLiteral("Channel saved successfully: ") + name);
+        logLine(lcStorage(), QStringLiteral("Channel saved successfully: ") + name);
     else
-        logLine(QStringLiteral("Error updating recently watched channels: ") + error);
+        logLine(lcStorage(), QStringLiteral("Error updating recently watched channels: ") + error);
 }
 
 } // namespace recently_watched

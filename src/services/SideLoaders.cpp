@@ -1,6 +1,7 @@
 #include "services/SideLoaders.h"
 
 #include "platform/ConsoleLog.h"
+#include "platform/LogCategories.h"
 #include "platform/OrderedJson.h"
 #include "platform/Preferences.h"
 #include "services/UserDataManager.h"
@@ -54,7 +55,7 @@ FavoriteSet loadFavorites(UserDataManager &users, Preferences &store, const QStr
         }
         return out;
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error loading favorites with new system: ") + QString::fromUtf8(e.what()));
+        logLine(lcStorage(), QStringLiteral("Error loading favorites with new system: ") + QString::fromUtf8(e.what()));
     }
     return loadLocalFavorites(store, LocalFavoriteKeys::channels(profileId));
 }
@@ -71,7 +72,7 @@ FavoriteSet loadLocalFavorites(Preferences &store, const LocalFavoriteKeys &keys
             rows.append(decodeFavoriteJson(text));
         out.rows = rows;
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error loading local favorites: ") + QString::fromUtf8(e.what()));
+        logLine(lcStorage(), QStringLiteral("Error loading local favorites: ") + QString::fromUtf8(e.what()));
     }
     return out;
 }

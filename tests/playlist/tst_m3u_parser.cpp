@@ -786,12 +786,12 @@ private Q_SLOTS:
             bytes += "http://s/" + QByteArray::number(i) + ".ts\n";
         }
         QTemporaryDir dir;
-        const QString path = writeFile(dir, QStringLiteral("big.m3u"), bytes);
+        const QString path = writeFile(dir.path(), QStringLiteral("big.m3u"), bytes);
         QCOMPARE(describe(M3UParser::parseFile(path)), streamedOutcome(bytes));
 
         bytes[(3 << 20) - 10] = '\x80';
         bytes[(2 << 20) + 10] = '\x80';
-        const QString broken = writeFile(dir, QStringLiteral("broken.m3u"), bytes);
+        const QString broken = writeFile(dir.path(), QStringLiteral("broken.m3u"), bytes);
         test::LogCapture log;
         QVERIFY(M3UParser::parseFile(broken).isEmpty());
         QCOMPARE(log.lines(), QStringList{QStringLiteral("Error parsing M3U file: %1: invalid UTF-8 text at byte %2")
@@ -858,7 +858,7 @@ private Q_SLOTS:
                 QCOMPARE(chunkedOutcome(bytes, chunk, threads), expected);
         }
         QTemporaryDir dir;
-        QCOMPARE(describe(M3UParser::parseFile(writeFile(dir, QStringLiteral("generated.m3u"), bytes))), expected);
+        QCOMPARE(describe(M3UParser::parseFile(writeFile(dir.path(), QStringLiteral("generated.m3u"), bytes))), expected);
     }
 };
 

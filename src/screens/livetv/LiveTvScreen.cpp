@@ -3,6 +3,7 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/Localization.h"
 #include "platform/ConsoleLog.h"
+#include "platform/LogCategories.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "platform/SecretMasker.h"
@@ -137,9 +138,9 @@ QString LiveTvScreen::placeholderText() const
 void LiveTvScreen::onAttached()
 {
     const OpenedProfile &p = data->profile();
-    logLine(QStringLiteral("Initializing LiveTvScreen..."));
-    logLine(QStringLiteral("IsM3U: ") + boolText(p.isM3U));
-    logLine(QStringLiteral("M3U File Path: ") + p.m3uFilePath.value_or(QStringLiteral("null")));
+    logLine(lcCatalogue(), QStringLiteral("Initializing LiveTvScreen..."));
+    logLine(lcCatalogue(), QStringLiteral("IsM3U: ") + boolText(p.isM3U));
+    logLine(lcCatalogue(), QStringLiteral("M3U File Path: ") + p.m3uFilePath.value_or(QStringLiteral("null")));
     _favorites = favorites::loadFavorites(UserDataManager::instance(), Preferences::instance(),
                                           p.profileId.value_or(QString()));
     loadLockedChannels();
@@ -452,7 +453,7 @@ QCoro::Task<void> LiveTvScreen::_onChannelTap(StreamRecord channel)
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        logLine(QStringLiteral("Error playing channel: ") + QString::fromUtf8(e.what()));
+        logLine(lcCatalogue(), QStringLiteral("Error playing channel: ") + QString::fromUtf8(e.what()));
         if (navigation()) {
             SnackbarRequest request = SnackbarRequest::error(AppLocalizations::current().text(AppLocalizations::Key::errorTitle),
                                                              QStringLiteral("Error playing channel"));

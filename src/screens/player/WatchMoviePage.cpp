@@ -1,6 +1,7 @@
 #include "screens/player/WatchMoviePage.h"
 
 #include "platform/ConsoleLog.h"
+#include "platform/LogCategories.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "player/PlayerCore.h"
@@ -206,8 +207,8 @@ QCoro::Task<void> WatchMoviePage::openMedia()
     QPointer<WatchMoviePage> self(this);
     QString error;
     _resolvedMediaUrl = _resolveMediaUrl(argVideoUrl);
-    logLine(QStringLiteral("WatchMoviePage original URL: ") + argVideoUrl);
-    logLine(QStringLiteral("WatchMoviePage resolved URL: ") + *_resolvedMediaUrl);
+    logLine(lcPlayer(), QStringLiteral("WatchMoviePage original URL: ") + argVideoUrl);
+    logLine(lcPlayer(), QStringLiteral("WatchMoviePage resolved URL: ") + *_resolvedMediaUrl);
     {
         OpenCompletion first = player->open(*_resolvedMediaUrl);
         const OpenOutcome outcome = co_await first;
@@ -225,7 +226,7 @@ QCoro::Task<void> WatchMoviePage::openMedia()
         }
         error = outcome.error;
     }
-    logLine(QStringLiteral("Error opening media: ") + error);
+    logLine(lcPlayer(), QStringLiteral("Error opening media: ") + error);
     if (_fallbackTried) {
         _showFriendlyErrorSnackbar();
         co_return;
@@ -236,7 +237,7 @@ QCoro::Task<void> WatchMoviePage::openMedia()
         _showFriendlyErrorSnackbar();
         co_return;
     }
-    logLine(QStringLiteral("WatchMoviePage attempting fallback URL: ") + fallback);
+    logLine(lcPlayer(), QStringLiteral("WatchMoviePage attempting fallback URL: ") + fallback);
     OpenCompletion second = player->open(fallback);
     const OpenOutcome retried = co_await second;
     if (!self || !self->isOpen() || retried.status == OpenOutcome::Status::Replaced)
@@ -245,7 +246,7 @@ QCoro::Task<void> WatchMoviePage::openMedia()
         playedUrl = fallback;
         co_return;
     }
-    logLine(QStringLiteral("Fallback error opening media: ") + retried.error);
+    logLine(lcPlayer(), QStringLiteral("Fallback error opening media: ") + retried.error);
     _showFriendlyErrorSnackbar();
 }
 
@@ -472,7 +473,7 @@ QCoro::Task<void> WatchMoviePage::_jumpToLive()
     const OpenOutcome outcome = co_await reopening;
     if (!self || !self->isOpen() || !outcome.failed())
         co_return;
-    logLine(QStringLiteral("Jump to live failed: ") + outcome.error);
+    logLine(lcPlayer(), QStringLiteral("Jump to live failed: ") + outcome.error);
     _showFriendlyErrorSnackbar();
 }
 
