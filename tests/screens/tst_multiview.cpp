@@ -310,7 +310,7 @@ void TestMultiView::slotRetention()
 
     // At most one player per slot, four at most, however many picks.
     for (int i = 0; i < 40; ++i)
-        screen->onChannelSelected(1 + i % 4, row(QStringLiteral(R"({"stream_id":%1})").arg(100 + i).toUtf8()), nullptr);
+        screen->onChannelSelected(1 + i % 4, row(QString::fromUtf8(R"({"stream_id":%1})").arg(100 + i).toUtf8()), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(FakePlaybackEngine::alive(), 4);
     QCOMPARE(screen->playerCount(), 4);
@@ -329,8 +329,8 @@ void TestMultiView::screenClosingEndsEveryPlayer()
     QList<QPointer<FakePlaybackEngine>> fakes{fakeOf(screen->playerOf(1)), fakeOf(screen->playerOf(4))};
     screen->goBack();
     QCOMPARE(nav->currentPage(), chooser);
+    QVERIFY(waitFor([&] { return screen.isNull(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!screen);
     QCOMPARE(FakePlaybackEngine::alive(), 0);
     QVERIFY(fakes.at(0).isNull() && fakes.at(1).isNull());
     // Choosing again starts with empty slots.
@@ -645,7 +645,7 @@ void TestMultiView::selectorFilter()
 {
     Preferences::instance().setString(
         QStringLiteral("live_tv_data_f"),
-        QStringLiteral(R"({"categories":[{"category_id":"1","category_name":"All"}],)"
+        QString::fromUtf8(R"({"categories":[{"category_id":"1","category_name":"All"}],)"
                        R"("channels":{"1":[{"name":"BBC One"},{"name":"bbc news"},{"name":"Sky"},{}]}})"));
     multiview::MultiViewProfile p;
     p.profileId = QStringLiteral("f");
@@ -678,7 +678,7 @@ void TestMultiView::selectorPickClosesOnceByIdentity()
 {
     Preferences::instance().setString(
         QStringLiteral("live_tv_data_k"),
-        QStringLiteral(R"({"categories":[{"category_id":"1"}],"channels":{"1":[{"stream_id":5,"name":"Five"},{"stream_id":6}]}})"));
+        QString::fromUtf8(R"({"categories":[{"category_id":"1"}],"channels":{"1":[{"stream_id":5,"name":"Five"},{"stream_id":6}]}})"));
     multiview::MultiViewProfile p;
     p.profileId = QStringLiteral("k");
     auto *screen = new MultiScreenLayout(QStringLiteral("vertical"), p, fakeFactory());
@@ -714,7 +714,7 @@ void TestMultiView::selectorLockedChannelAsksPin()
 {
     Preferences &prefs = Preferences::instance();
     prefs.setString(QStringLiteral("live_tv_data_lk"),
-                    QStringLiteral(R"({"categories":[{"category_id":"1"}],)"
+                    QString::fromUtf8(R"({"categories":[{"category_id":"1"}],)"
                                    R"("channels":{"1":[{"stream_id":5,"name":"Locked"},{"url":"http://o/x.ts"},{"stream_id":7}]}})"));
     prefs.setStringList(QStringLiteral("locked_channels_lk"),
                         {QStringLiteral("5"), ChannelSelectorDialog::lockId(row(R"({"url":"http://o/x.ts"})"))});
