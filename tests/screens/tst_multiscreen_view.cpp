@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include <clocale>
+#include <malloc.h>
 #include <memory>
 
 using namespace qorvex;
@@ -57,6 +58,25 @@ QString makeLongClip(const QString &folder)
 int countEntries(const char *folder)
 {
     return int(QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+int countVideoItems(QQuickItem *item)
+{
+    int n = qobject_cast<MpvVideoItem *>(item) ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        n += countVideoItems(child);
+    return n;
+}
+
+long rssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
 }
 
 QByteArray userAgentOf(const FixtureRequest &r)
@@ -233,29 +253,61 @@ private Q_SLOTS:
             if (i % 3 == 2)
                 screen->onRemove(n);
         };
+        const auto fillAll = [&](int base) {
+            for (int n = 1; n <= 4; ++n)
+                screen->onChannelSelected(n, channel(base + n), nullptr);
+            // Each of the four draws before the figures are read.
+            QVERIFY(QTest::qWaitFor([&] {
+                for (int n = 1; n <= 4; ++n) {
+                    QQuickItem *slotView = findItem(view, QStringLiteral("slotPlayer%1").arg(n));
+                    auto *video = slotView ? qobject_cast<MpvVideoItem *>(findItem(slotView, QStringLiteral("slotVideo"))) : nullptr;
+                    if (!video || video->framesDrawn() < 3)
+                        return false;
+                }
+                return true;
+            }, 20000));
+            QTest::qWait(1500);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
         for (int i = 0; i < 12; ++i)
             cycle(i);
-        QTest::qWait(1500);
+        fillAll(900);
         const int threadsBefore = countEntries("/proc/self/task");
         const int filesBefore = countEntries("/proc/self/fd");
+        // Freed memory handed back first: what stays is what is held.
+        malloc_trim(0);
+        const long rssWarm = rssKb();
         for (int i = 12; i < 112; ++i) {
             cycle(i);
             QVERIFY(screen->playerCount() <= 4);
         }
-        for (int n = 1; n <= 4; ++n)
-            screen->onRemove(n);
-        for (int i = 0; i < 4; ++i)
-            screen->onChannelSelected(i + 1, channel(5000 + i), nullptr);
-        // Let the disposed cores finish on their own threads.
-        QTest::qWait(3000);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fillAll(5000);
+        malloc_trim(0);
+        // The allocators of the GL driver and libmpv keep what they once had: the first hundred cycles
+        // may raise the level, the next hundred must not.
+        const long rssBefore = rssKb();
+        for (int i = 112; i < 212; ++i)
+            cycle(i);
+        fillAll(7000);
+        malloc_trim(0);
+        // Only the four players of the filled slots are left, with their outputs.
+        QCOMPARE(screen->findChildren<StreamPlayerSlot *>().size(), 4);
+        QCOMPARE(screen->findChildren<PlayerCore *>().size(), 4);
+        QCOMPARE(countVideoItems(view), 4);
         QCOMPARE(screen->playerCount(), 4);
-        QVERIFY(findItem(view, QStringLiteral("slotPlayer4")));
+        // The cores of removed players end on their own threads: wait for them to go.
+        QTest::qWaitFor([&] { return countEntries("/proc/self/task") <= threadsBefore + 4; }, 10000);
         const int threadsAfter = countEntries("/proc/self/task");
         const int filesAfter = countEntries("/proc/self/fd");
+        const long rssAfter = rssKb();
+        qInfo("threads %d -> %d, fds %d -> %d, rss %ld -> %ld -> %ld KiB", threadsBefore, threadsAfter, filesBefore,
+              filesAfter, rssWarm, rssBefore, rssAfter);
         // The same four players live as before the cycles (a few threads of libmpv's pools may come and go).
-        QVERIFY2(threadsAfter <= threadsBefore + 8, qPrintable(QStringLiteral("%1 -> %2").arg(threadsBefore).arg(threadsAfter)));
-        QVERIFY2(filesAfter <= filesBefore + 8, qPrintable(QStringLiteral("%1 -> %2").arg(filesBefore).arg(filesAfter)));
+        QVERIFY2(threadsAfter <= threadsBefore + 4, qPrintable(QStringLiteral("%1 -> %2").arg(threadsBefore).arg(threadsAfter)));
+        QVERIFY2(filesAfter <= filesBefore + 4, qPrintable(QStringLiteral("%1 -> %2").arg(filesBefore).arg(filesAfter)));
+        // A player, render context or picture buffer kept per cycle would add far more than this; the level
+        // still creeps up by some tens of MiB per hundred cycles under Mesa's software GL.
+        QVERIFY2(rssAfter < rssBefore + 64 * 1024, qPrintable(QStringLiteral("%1 -> %2 KiB").arg(rssBefore).arg(rssAfter)));
         QPointer<MultiScreenLayout> guard(screen);
         screen->goBack();
         QTRY_VERIFY(!guard);
@@ -280,7 +332,12 @@ private Q_SLOTS:
         QTRY_VERIFY((view = pageView(window->contentItem(), chooser)));
         QQuickItem *first = findItem(view, QStringLiteral("layoutCard0"));
         QVERIFY(first);
+        QQuickItem *second = findItem(view, QStringLiteral("layoutCard1"));
+        QVERIFY(second);
+        // The pointer away from the cards: both inactive, of one size.
+        QTest::mouseMove(window, QPoint(5, window->height() - 5));
         QTRY_COMPARE(first->opacity(), 1.0);
+        QTRY_COMPARE(first->width(), second->width());
         const qreal inactiveWidth = first->width();
         // An arrow key focuses the first card, which grows.
         QTest::keyClick(window, Qt::Key_Right);

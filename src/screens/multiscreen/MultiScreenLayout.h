@@ -60,6 +60,7 @@ public:
                       QObject *parent = nullptr);
     ~MultiScreenLayout() override;
 
+    QString pageKind() const override { return QStringLiteral("MultiScreenLayout"); }
     QUrl viewSource() const override;
 
     QString type() const { return layoutType; }

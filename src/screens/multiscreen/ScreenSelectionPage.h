@@ -25,6 +25,7 @@ public:
     explicit ScreenSelectionPage(const multiview::MultiViewProfile &profile, PlayerFactory makePlayer = {},
                                  QObject *parent = nullptr);
 
+    QString pageKind() const override { return QStringLiteral("ScreenSelectionPage"); }
     QUrl viewSource() const override;
 
     // {title, icon, screens, type} per option, in order.
