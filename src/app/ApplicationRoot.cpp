@@ -16,6 +16,9 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+// Made by qt_add_qml_module for the `Qorvex` module: registers the types declared with QML_ELEMENT.
+void qml_register_types_Qorvex();
+
 namespace qorvex {
 
 ApplicationRoot::ApplicationRoot(QObject *parent)
@@ -39,9 +42,13 @@ void ApplicationRoot::registerQmlTypes(NavigationService *nav, Scaling *scaling,
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "Navigation", nav);
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "Scaling", scaling);
     qmlRegisterSingletonInstance("Qorvex", 1, 0, "HostWindow", host);
-    qmlRegisterUncreatableType<Page>("Qorvex", 1, 0, "Page", QStringLiteral("pages are made in C++"));
-    qmlRegisterUncreatableType<Overlay>("Qorvex", 1, 0, "Overlay", QStringLiteral("overlays are made in C++"));
-    qmlRegisterUncreatableType<SnackbarQueue>("Qorvex", 1, 0, "SnackbarQueue", QStringLiteral("owned by Navigation"));
+    qml_register_types_Qorvex();
+}
+
+void ApplicationRoot::addModuleImportPath(QQmlEngine *engine)
+{
+    // The QML modules of the views are compiled in, at qrc:/<module path>/.
+    engine->addImportPath(QStringLiteral("qrc:/"));
 }
 
 bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
@@ -51,6 +58,7 @@ bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
     Localization::instance()->setLanguage(language);
     registerQmlTypes(nav, scale, host);
     qmlEngine = std::make_unique<QQmlApplicationEngine>();
+    addModuleImportPath(qmlEngine.get());
     static ImageNetworkFactory pictures; // network pictures through the bounded disk cache
     qmlEngine->setNetworkAccessManagerFactory(&pictures);
     qmlEngine->load(QUrl(QStringLiteral("qrc:/qorvex/app/Main.qml")));

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 namespace qorvex {
@@ -38,6 +39,8 @@ public:
 
     // Registers the singletons and types of the `Qorvex` QML module on an engine (also used by tests).
     static void registerQmlTypes(NavigationService *nav, Scaling *scaling, HostWindow *host);
+    // Lets an engine find the compiled-in QML modules of the views (`import qorvex.ui`, ...).
+    static void addModuleImportPath(QQmlEngine *engine);
 
 private:
     void checkGraphicsApi(QQuickWindow *window);

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 ApplicationWindow {
     id: window

@@ -1,4 +1,4 @@
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
 #include "app/StartupSequence.h"

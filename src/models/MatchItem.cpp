@@ -1,8 +1,6 @@
 #include "models/MatchItem.h"
 
 #include "platform/OrderedJson.h"
-#include "services/ServiceError.h"
-
 
 namespace qorvex {
 
@@ -13,13 +11,14 @@ bool isMissing(const QJsonValue &v)
     return v.isUndefined() || v.isNull();
 }
 
-QString requiredText(const QJsonObject &json, const QString &key)
+// A missing value gives an empty text; a value that is not text gives nothing.
+std::optional<QString> requiredText(const QJsonObject &json, const QString &key)
 {
     const QJsonValue v = json.value(key);
     if (isMissing(v))
-        return {};
+        return QString();
     if (!v.isString())
-        throw ServiceError(QStringLiteral("%1 is not a text").arg(key));
+        return std::nullopt;
     return v.toString();
 }
 
@@ -39,11 +38,19 @@ std::optional<QString> optionalText(const QJsonObject &json, const QString &key)
 
 } // namespace
 
-MatchItem MatchItem::fromJson(const QJsonObject &json)
+std::optional<MatchItem> MatchItem::fromJson(const QJsonObject &json, QString *fault)
 {
     MatchItem m;
-    m.home_team = requiredText(json, QStringLiteral("home_team"));
-    m.away_team = requiredText(json, QStringLiteral("away_team"));
+    for (const auto &[key, field] : {std::pair{QStringLiteral("home_team"), &MatchItem::home_team},
+                                     std::pair{QStringLiteral("away_team"), &MatchItem::away_team}}) {
+        const std::optional<QString> text = requiredText(json, key);
+        if (!text) {
+            if (fault)
+                *fault = QStringLiteral("%1 is not a text").arg(key);
+            return std::nullopt;
+        }
+        m.*field = *text;
+    }
     m.home_logo = optionalText(json, QStringLiteral("home_logo"));
     m.away_logo = optionalText(json, QStringLiteral("away_logo"));
     m.match_time = textOr(json, QStringLiteral("match_time"), {});

@@ -40,8 +40,8 @@ public:
     std::optional<QString> home_score;
     std::optional<QString> away_score;
 
-    // Throws ServiceError when a present home_team or away_team is not text.
-    static MatchItem fromJson(const QJsonObject &json);
+    // Nothing when a present home_team or away_team is not text; fault (when given) then says which.
+    static std::optional<MatchItem> fromJson(const QJsonObject &json, QString *fault = nullptr);
 
     bool isLive() const;
     bool isUpcoming() const;

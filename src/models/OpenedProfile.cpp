@@ -1,6 +1,7 @@
 #include "models/OpenedProfile.h"
 
 #include "models/AccountKey.h"
+#include "models/AccountSuffix.h"
 #include "screens/home/ProfileArguments.h"
 
 namespace qorvex {
@@ -84,9 +85,14 @@ XtreamAccount OpenedProfile::account() const
     return XtreamAccount{serverUrl.value_or(QString()), username.value_or(QString()), password.value_or(QString())};
 }
 
+AccountParts OpenedProfile::accountParts() const
+{
+    return {serverUrl, username, password, profileId, isGateway};
+}
+
 QString OpenedProfile::accountSuffix() const
 {
-    return qorvex::accountSuffix(serverUrl, username, password, profileId);
+    return qorvex::accountSuffix(accountParts());
 }
 
 } // namespace qorvex

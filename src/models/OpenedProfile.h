@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/AccountSuffix.h"
+
 #include <QString>
 
 #include <optional>
@@ -50,7 +52,9 @@ struct OpenedProfile
 
     // The account values (a missing text as an empty one).
     XtreamAccount account() const;
-    // The account part of this profile's preference keys (accountSuffix).
+    // The account of this profile's per-account lists, and the part of their preference keys it gives
+    // (accountSuffix: the password, and a gateway profile's access key, only as keyed digests).
+    AccountParts accountParts() const;
     QString accountSuffix() const;
 };
 

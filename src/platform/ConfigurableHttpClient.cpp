@@ -1,6 +1,6 @@
 #include "platform/ConfigurableHttpClient.h"
 
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 
 #include <QDir>
 #include <QFile>

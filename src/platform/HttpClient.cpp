@@ -1,6 +1,6 @@
 #include "platform/HttpClient.h"
 
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "platform/ConfigurableHttpClient.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
 #include <QVariant>
@@ -13,6 +14,8 @@ namespace qorvex {
 class Overlay : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("overlays are made in C++")
     Q_PROPERTY(QUrl viewSource READ viewSource CONSTANT)
     Q_PROPERTY(bool dismissible READ dismissible CONSTANT)
     Q_PROPERTY(bool bottomSheet READ isBottomSheet CONSTANT)
@@ -54,6 +57,8 @@ private:
 class ConfirmDialog : public Overlay
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("overlays are made in C++")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString cancelText READ cancelText CONSTANT)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -14,6 +15,8 @@ class NavigationService;
 class Page : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QString pageKind READ pageKind CONSTANT)
     Q_PROPERTY(QUrl viewSource READ viewSource CONSTANT)
 
@@ -52,6 +55,8 @@ private:
 class PlaceholderPage : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QVariantMap arguments READ arguments CONSTANT)
 

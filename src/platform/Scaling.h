@@ -39,6 +39,8 @@ public:
     Q_INVOKABLE qreal h(qreal designUnits) const { return designUnits * sv(); }
     Q_INVOKABLE qreal r(qreal designUnits) const { return designUnits * sr(); }
     Q_INVOKABLE qreal font(qreal designUnits) const { return designUnits * sp(); }
+    // A font size that never shrinks below 60 % of its design size (the matches and plans pages).
+    Q_INVOKABLE qreal legibleFont(qreal designUnits) const { return qMax(designUnits * 0.6, font(designUnits)); }
 
 Q_SIGNALS:
     void changed();

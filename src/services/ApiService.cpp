@@ -1,6 +1,6 @@
 #include "services/ApiService.h"
 
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HttpClient.h"
 #include "platform/LogExcerpt.h"
@@ -477,8 +477,13 @@ QCoro::Task<QList<MatchItem>> ApiService::getMatches()
         if (!list.isArray())
             throw ServiceError(QStringLiteral("Invalid matches payload"));
         for (const QJsonValue &item : list.toArray()) {
-            if (item.isObject())
-                matches.append(MatchItem::fromJson(item.toObject()));
+            if (!item.isObject())
+                continue;
+            QString fault;
+            std::optional<MatchItem> match = MatchItem::fromJson(item.toObject(), &fault);
+            if (!match)
+                throw ServiceError(fault);
+            matches.append(std::move(*match));
         }
     } catch (const ServiceError &e) {
         logLine(lcApi(), QStringLiteral("❌ getMatches error: ") + e.message());

@@ -1,6 +1,6 @@
 #include "services/InstallRegistration.h"
 
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HttpClient.h"
 #include "platform/OrderedJson.h"

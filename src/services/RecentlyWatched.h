@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/OrderedJson.h"
-#include "services/AccountSuffix.h"
+#include "models/AccountSuffix.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,12 +1,10 @@
 #include "services/VersionChecker.h"
 
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HostWindow.h"
 #include "platform/HttpClient.h"
-#include "platform/NavigationService.h"
 #include "platform/OrderedJson.h"
-#include "screens/status/VersionStatusPage.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -132,61 +130,31 @@ void VersionChecker::setTimeout(std::chrono::milliseconds timeout)
     checkTimeout() = timeout;
 }
 
-QCoro::Task<void> VersionChecker::checkVersion(QPointer<Page> askingPage, std::function<void()> continuation)
+QCoro::Task<VersionVerdict> VersionChecker::checkVersion()
 {
     const VersionComparison running = VersionComparison::parse(runningVersion());
     logLine(lcStartup(), QStringLiteral("App version checked: ") + running.toString());
-    NavigationService *navigation = askingPage ? askingPage->navigation() : nullptr;
-    auto stillShown = [&askingPage]() {
-        return askingPage && askingPage->navigation() && askingPage->navigation()->currentPage() == askingPage.data();
-    };
 
     const QUrl url(AppSettings::makerScriptUrl(QStringLiteral("version_check.php")));
     const HttpHeaders noHeaders;
     const HttpResponse response = co_await HttpClient::shared().get(url, noHeaders, checkTimeout());
-    VersionVerdict verdict;
     if (!response.ok()) {
         logLine(lcStartup(), QStringLiteral("Version check failed: ") + response.error);
-    } else if (response.statusCode == 200) {
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(response.text.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            logLine(lcStartup(), QStringLiteral("Version check failed: ")
-                    + (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("the reply is not a JSON object")));
-        } else if (doc.object().value(QStringLiteral("data")).isObject()) {
-            verdict = decide(running, doc.object().value(QStringLiteral("data")).toObject());
-            if (!stillShown())
-                co_return;
-        }
+        co_return VersionVerdict{};
     }
-    switch (verdict.kind) {
-    case VersionVerdict::Kind::Maintenance:
-        showSystemMaintenancePage(navigation, verdict.message);
-        co_return;
-    case VersionVerdict::Kind::Update:
-        showRequiredUpdatePage(navigation, verdict.updateUrl, verdict.message);
-        co_return;
-    case VersionVerdict::Kind::Continue:
-        break;
+    if (response.statusCode != 200)
+        co_return VersionVerdict{};
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(response.text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        logLine(lcStartup(), QStringLiteral("Version check failed: ")
+                + (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("the reply is not a JSON object")));
+        co_return VersionVerdict{};
     }
-    if (stillShown() && continuation)
-        continuation();
-}
-
-void VersionChecker::showRequiredUpdatePage(NavigationService *navigation, const QString &updateUrl, const QString &message)
-{
-    if (!navigation)
-        return;
-    navigation->clearAndPush(new VersionStatusPage(VersionStatusPage::Kind::Update, QStringLiteral("Update required"),
-                                                   message, QStringLiteral("Update now"), updateUrl));
-}
-
-void VersionChecker::showSystemMaintenancePage(NavigationService *navigation, const QString &message)
-{
-    if (!navigation)
-        return;
-    navigation->clearAndPush(new VersionStatusPage(VersionStatusPage::Kind::Maintenance, QStringLiteral("System Notice"),
-                                                   message, QStringLiteral("Exit app"), {}));
+    const QJsonValue data = doc.object().value(QStringLiteral("data"));
+    if (!data.isObject())
+        co_return VersionVerdict{};
+    co_return decide(running, data.toObject());
 }
 
 bool VersionChecker::_launchUpdateUrl(const QString &address)

@@ -3,17 +3,12 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 namespace qorvex {
-
-class NavigationService;
-class Page;
 
 // A parsed version text: "version: 2.0+5" gives parts [2, 0] and build 5.
 struct VersionComparison
@@ -40,18 +35,17 @@ struct VersionVerdict
 };
 
 // Asks the maker's server once per start whether this version may still be used and whether the service
-// is in maintenance; replaces the whole history with a status page, or runs the continuation.
+// is in maintenance. The check only gives its verdict; the asking screen opens the status page or moves on.
 class VersionChecker
 {
 public:
     // The decision for a reply's `data` object.
     static VersionVerdict decide(const VersionComparison &running, const QJsonObject &data);
 
-    // Never fails: every error ends in the continuation (when the asking page is still shown).
-    static QCoro::Task<void> checkVersion(QPointer<Page> askingPage, std::function<void()> continuation);
+    // Never fails: every error (no connection, the time-out, a status other than 200, a reply that is not
+    // a JSON object or has no `data` object) gives the verdict to continue.
+    static QCoro::Task<VersionVerdict> checkVersion();
 
-    static void showRequiredUpdatePage(NavigationService *navigation, const QString &updateUrl, const QString &message);
-    static void showSystemMaintenancePage(NavigationService *navigation, const QString &message);
     // Hands the address to the system when it is an http or https URL; logs otherwise.
     static bool _launchUpdateUrl(const QString &address);
 

@@ -1,6 +1,6 @@
 #include "services/WeatherClient.h"
 
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "platform/HttpClient.h"
 #include "platform/SecretMasker.h"
 

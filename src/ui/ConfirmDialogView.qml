@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // A question with two answers; closes the overlay with true for the confirming one.
 Item {

@@ -1,6 +1,6 @@
 #include "ui/ParentalPinDialog.h"
 
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "l10n/AppLocalizations.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"

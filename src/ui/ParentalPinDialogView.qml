@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
 
 // The parental PIN prompt: a red lock and the title, the sentence, the item's name in quotes, a field of
 // four obscured characters, Cancel and Confirm. Enter confirms, Escape cancels.

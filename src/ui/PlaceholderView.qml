@@ -1,23 +1,24 @@
 import QtQuick
-import "qrc:/qorvex/ui"
+import qorvex.ui
+import Qorvex 1.0
 
 // The view of a page that only names itself and the arguments it received.
 Rectangle {
-    property var page
+    required property PlaceholderPage page
     color: Theme.background
     Column {
         anchors.centerIn: parent
         spacing: 12
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: page ? page.title : ""
+            text: page.title
             textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 32
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: page ? JSON.stringify(page.arguments) : ""
+            text: JSON.stringify(page.arguments)
             textFormat: Text.PlainText
             color: "#B0FFFFFF"
             font.pixelSize: 14

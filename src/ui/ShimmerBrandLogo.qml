@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import qorvex.ui
 
 // The brand logo with a light band turning over it. The caller gives width and height; the logo is fit
 // inside without cropping. Over the logo's opaque pixels only, a white linear gradient from the top-left
@@ -57,12 +58,12 @@ Item {
             start: Qt.point(cx - dx, cy - dy)
             end: Qt.point(cx + dx, cy + dy)
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#FFFFFFFF" }
-                GradientStop { position: 0.3; color: "#FFFFFFFF" }
-                GradientStop { position: 0.45; color: "#33FFFFFF" }
-                GradientStop { position: 0.55; color: "#CCFFFFFF" }
-                GradientStop { position: 0.7; color: "#FFFFFFFF" }
-                GradientStop { position: 1.0; color: "#FFFFFFFF" }
+                GradientStop { position: 0.0; color: Theme.white }
+                GradientStop { position: 0.3; color: Theme.white }
+                GradientStop { position: 0.45; color: Theme.white20 }
+                GradientStop { position: 0.55; color: Theme.white80 }
+                GradientStop { position: 0.7; color: Theme.white }
+                GradientStop { position: 1.0; color: Theme.white }
             }
         }
     }

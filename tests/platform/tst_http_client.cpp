@@ -1,4 +1,4 @@
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "platform/HttpClient.h"
 #include "support/FixtureServer.h"
 

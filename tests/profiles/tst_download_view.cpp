@@ -1,7 +1,7 @@
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
-#include "playlist/DownloadPlaylistPage.h"
+#include "screens/download/DownloadPlaylistPage.h"
 #include "playlist/PlaylistDownloadWorker.h"
 #include "support/FixtureServer.h"
 #include "support/TestSupport.h"

@@ -1,9 +1,11 @@
+#include "models/OpenedProfile.h"
 #include "l10n/Localization.h"
 #include "platform/NavigationService.h"
 #include "platform/Page.h"
 #include "platform/Preferences.h"
 #include "screens/home/HomeLayout.h"
 #include "screens/home/HomePage.h"
+#include "screens/livetv/LiveTvScreen.h"
 #include "screens/matches/MatchesPage.h"
 #include "screens/settings/SettingsPage.h"
 #include "services/ApiService.h"
@@ -77,6 +79,19 @@ QStringList requestsBut(const FixtureServer &server, const QString &excluded)
 
 // A map as sorted "key=value" pairs: texts quoted, lists by length, so an absent key and an empty text
 // read differently.
+// The opened profile of a content screen as the hub's argument map gives it (a text not given is no key).
+QVariantMap profileMap(const OpenedProfile &p)
+{
+    QVariantMap map{{QStringLiteral("isDemo"), p.isDemo}, {QStringLiteral("isGateway"), p.isGateway},
+                    {QStringLiteral("isM3U"), p.isM3U}};
+    putIfGiven(map, QStringLiteral("m3uFilePath"), p.m3uFilePath);
+    putIfGiven(map, QStringLiteral("password"), p.password);
+    putIfGiven(map, QStringLiteral("profileId"), p.profileId);
+    putIfGiven(map, QStringLiteral("serverUrl"), p.serverUrl);
+    putIfGiven(map, QStringLiteral("username"), p.username);
+    return map;
+}
+
 QString describe(const QVariantMap &map)
 {
     QStringList parts;
@@ -510,9 +525,9 @@ private Q_SLOTS:
         auto opened = [&]() -> PlaceholderPage * { return qobject_cast<PlaceholderPage *>(nav.currentPage()); };
 
         hub->_navigateToLiveTV();
-        QVERIFY(opened());
-        QCOMPARE(opened()->pageKind(), QStringLiteral("LiveTvScreen"));
-        QCOMPARE(describe(opened()->arguments()), liveTv);
+        auto *live = qobject_cast<LiveTvScreen *>(nav.currentPage());
+        QVERIFY(live);
+        QCOMPARE(describe(profileMap(live->profile())), liveTv);
         QCOMPARE(pushed.last().at(1).toInt(), int(NavigationService::NoTransition));
         QVERIFY(nav.pop());
 

@@ -1,4 +1,4 @@
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "app/ApplicationRoot.h"
 #include "l10n/Localization.h"
 #include "platform/HostWindow.h"

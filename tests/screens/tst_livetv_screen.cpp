@@ -5,7 +5,7 @@
 #include "platform/SnackbarQueue.h"
 #include "screens/livetv/BrowserModels.h"
 #include "screens/livetv/LiveTvScreen.h"
-#include "services/AccountSuffix.h"
+#include "models/AccountSuffix.h"
 #include "services/ApiService.h"
 #include "services/RecentlyWatched.h"
 #include "services/catalogue/LiveTvCatalogue.h"
@@ -58,9 +58,7 @@ struct Harness
         screen = new LiveTvScreen(std::move(profile));
         screen->setPlayerPageFactory([this](const QString &address, const QString &title) -> Page * {
             recordedAtPush.append(Preferences::instance().stringOr(
-                recently_watched::channelsKey({screen->profile().serverUrl, screen->profile().username,
-                                               screen->profile().password, screen->profile().profileId,
-                                               screen->profile().isGateway})));
+                recently_watched::channelsKey(screen->profile().accountParts())));
             auto *p = new PlayerStandIn(address, title);
             players.append(p);
             return p;
@@ -153,9 +151,7 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(h.nav.topOverlay(), "cancelParentalPin"));
         QVERIFY(waitFor([&] { return !h.screen->isTapRunning(); }));
         QVERIFY(h.players.isEmpty());
-        const AccountParts account{h.screen->profile().serverUrl, h.screen->profile().username,
-                                   h.screen->profile().password, h.screen->profile().profileId, false};
-        QVERIFY(!Preferences::instance().contains(recently_watched::channelsKey(account)));
+        QVERIFY(!Preferences::instance().contains(recently_watched::channelsKey(h.screen->profile().accountParts())));
         QVERIFY(h.nav.topOverlay() == nullptr); // the prompt closed itself
     }
 

@@ -1,4 +1,4 @@
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/Localization.h"
 #include "platform/DemoMedia.h"

@@ -174,6 +174,30 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<VersionStatusPage *>(nav.currentPage()));
     }
 
+    void splashThatLeftDuringTheCheckOpensNothing_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("maintenance") << QByteArray("{\"data\":{\"is_active\":true,\"message\":\"m\"}}");
+        QTest::newRow("update") << QByteArray("{\"data\":{\"latest_version_code\":\"99\",\"min_required_version_code\":\"99\"}}");
+        QTest::newRow("current") << QByteArray("{\"data\":{\"latest_version_code\":\"1\",\"min_required_version_code\":\"0\"}}");
+        QTest::newRow("malformed") << QByteArray("{not json");
+    }
+
+    void splashThatLeftDuringTheCheckOpensNothing()
+    {
+        QFETCH(QByteArray, reply);
+        FixtureResponse slow = FixtureResponse::json(reply);
+        slow.delayMs = 200;
+        maker->setVersionReply(slow);
+        NavigationService nav;
+        nav.push(new SplashScreen(prefs.get()), {Transition::None});
+        QTRY_COMPARE_WITH_TIMEOUT(versionRequests(), 1, 2000);
+        nav.push(new PlaceholderPage(QStringLiteral("Other")), {Transition::None});
+        QTest::qWait(500);
+        QCOMPARE(kinds(nav), (QStringList{QStringLiteral("SplashScreen"), QStringLiteral("Other")}));
+        QCOMPARE(nav.overlayCount(), 0);
+    }
+
     void splashChecksOnlyWhileItIsShown()
     {
         NavigationService nav;

@@ -1,6 +1,6 @@
 #include "platform/OrderedJson.h"
 #include "platform/Preferences.h"
-#include "services/AccountSuffix.h"
+#include "models/AccountSuffix.h"
 #include "services/LockedItems.h"
 #include "services/RecentlyWatched.h"
 #include "services/SideLoaders.h"

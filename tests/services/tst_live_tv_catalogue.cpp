@@ -157,12 +157,12 @@ private Q_SLOTS:
         QFETCH(QString, profile);
         QFETCH(QString, expected);
         const auto given = [](const QString &v) { return v == QLatin1String("-") ? std::nullopt : std::optional<QString>(v); };
-        const QString suffix = qorvex::accountSuffix(given(server), given(user), given(pass), given(profile));
-        const QString digest = QString::fromLatin1(QCryptographicHash::hash(pass.toUtf8(), QCryptographicHash::Sha256).toHex());
+        const QString suffix = qorvex::accountSuffix(AccountParts{given(server), given(user), given(pass), given(profile), false});
+        const QString digest = secretDigest(pass);
         QCOMPARE(suffix, QString(expected).replace(QStringLiteral("<pw>"), digest));
         if (pass != QLatin1String("-"))
             QVERIFY(!suffix.contains(pass + QLatin1Char('|')));
-        QVERIFY(passwordDigest(QStringLiteral("a")) != passwordDigest(QStringLiteral("b")));
+        QVERIFY(secretDigest(QStringLiteral("a")) != secretDigest(QStringLiteral("b")));
     }
 
     // --- playlist-file filters

@@ -65,7 +65,7 @@ private Q_SLOTS:
         QFETCH(QString, subtitle);
         QJsonObject o;
         o.insert(QStringLiteral("status"), status);
-        const MatchItem m = MatchItem::fromJson(o);
+        const MatchItem m = MatchItem::fromJson(o).value();
         QCOMPARE(m.status, status);
         QCOMPARE(m.isLive(), kind == QStringLiteral("live"));
         QCOMPARE(m.isFinished(), kind == QStringLiteral("finished"));
@@ -76,7 +76,7 @@ private Q_SLOTS:
 
     void matchFields()
     {
-        const MatchItem m = MatchItem::fromJson(json(
+        const MatchItem m = *MatchItem::fromJson(json(
             "{\"home_team\":\"الأهلي\",\"away_team\":\"Zamalek\",\"home_score\":2,\"away_score\":1.5,\"home_logo\":\"\",\n                \"match_time\":\"20:00\",\"tournament\":null,\"channel\":true,\"id\":\"7\",\"events\":[]}"));
         QCOMPARE(m.home_team, QStringLiteral("الأهلي"));
         QCOMPARE(m.home_score, std::optional<QString>(QStringLiteral("2")));
@@ -88,12 +88,15 @@ private Q_SLOTS:
         QCOMPARE(m.status, QStringLiteral("not_started"));
         QVERIFY(m.isUpcoming());
 
-        const MatchItem empty = MatchItem::fromJson({});
+        const MatchItem empty = MatchItem::fromJson({}).value();
         QCOMPARE(empty.home_team, QString());
         QVERIFY(!empty.home_score.has_value());
 
-        QVERIFY_THROWS_EXCEPTION(ServiceError, MatchItem::fromJson(json("{\"home_team\":3}")));
-        QVERIFY_THROWS_EXCEPTION(ServiceError, MatchItem::fromJson(json("{\"away_team\":{\"a\":1}}")));
+        QString fault;
+        QVERIFY(!MatchItem::fromJson(json("{\"home_team\":3}"), &fault));
+        QCOMPARE(fault, QStringLiteral("home_team is not a text"));
+        QVERIFY(!MatchItem::fromJson(json("{\"home_team\":\"A\",\"away_team\":{\"a\":1}}"), &fault));
+        QCOMPARE(fault, QStringLiteral("away_team is not a text"));
     }
 
     void notifications_data()

@@ -176,19 +176,21 @@ private Q_SLOTS:
             reply.stallAfter = 2;
         maker->setVersionReply(reply);
         VersionChecker::setRunningVersionForTests(QStringLiteral("1.0.0+1"));
-        NavigationService nav;
-        nav.push(new AskingPage);
-        auto *splash = new AskingPage;
-        nav.push(splash, {Transition::Default, 300, true});
-        int continued = 0;
         test::LogCapture log;
-        await(VersionChecker::checkVersion(splash, [&] { ++continued; }));
+        const VersionVerdict verdict = await(VersionChecker::checkVersion());
         QVERIFY(log.contains(QStringLiteral("App version checked: 1.0.0+1")));
         if (!failureLine.isEmpty())
             QVERIFY2(log.contains(failureLine), qPrintable(log.joined()));
         QCOMPARE(server.requests().last().path, QStringLiteral("/qorvex/version_check.php"));
-        QCOMPARE(continued, outcome == QStringLiteral("continue") ? 1 : 0);
+
+        // The verdict opens its page over the whole history, or nothing.
+        NavigationService nav;
+        nav.push(new AskingPage);
+        nav.push(new AskingPage, {Transition::Default, 300, true});
+        const bool opened = VersionStatusPage::showVerdict(&nav, verdict);
+        QCOMPARE(opened, outcome != QStringLiteral("continue"));
         if (outcome == QStringLiteral("continue")) {
+            QCOMPARE(int(verdict.kind), int(VersionVerdict::Kind::Continue));
             QCOMPARE(nav.depth(), 2);
             return;
         }
@@ -196,12 +198,14 @@ private Q_SLOTS:
         auto *page = qobject_cast<VersionStatusPage *>(nav.currentPage());
         QVERIFY(page);
         if (outcome == QStringLiteral("update")) {
+            QCOMPARE(int(verdict.kind), int(VersionVerdict::Kind::Update));
             QCOMPARE(page->statusTitle(), QStringLiteral("Update required"));
             QCOMPARE(page->actionLabel(), QStringLiteral("Update now"));
             QCOMPARE(page->statusMessage(), QStringLiteral("A newer version is available. Please update to continue."));
             page->onAction();
             QCOMPARE(launched, QStringList{QStringLiteral("https://get.example/app")});
         } else {
+            QCOMPARE(int(verdict.kind), int(VersionVerdict::Kind::Maintenance));
             QCOMPARE(page->statusTitle(), QStringLiteral("System Notice"));
             QCOMPARE(page->statusMessage(), QStringLiteral("Down for work"));
             QCOMPARE(page->actionLabel(), QStringLiteral("Exit app"));
@@ -211,29 +215,10 @@ private Q_SLOTS:
         QCOMPARE(quits, 1);
     }
 
-    void askingScreenGoneMeansNothingHappens()
-    {
-        FixtureResponse slow = FixtureResponse::json("{\"data\":{\"is_active\":true,\"message\":\"m\"}}");
-        slow.delayMs = 100;
-        maker->setVersionReply(slow);
-        NavigationService nav;
-        nav.push(new AskingPage);
-        auto *splash = new AskingPage;
-        nav.push(splash, {Transition::None, 0, true});
-        int continued = 0;
-        auto check = VersionChecker::checkVersion(splash, [&] { ++continued; });
-        nav.pop();
-        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount() > 0, 2000);
-        QTest::qWait(300);
-        QCOMPARE(continued, 0);
-        QCOMPARE(nav.depth(), 1);
-        QVERIFY(!qobject_cast<VersionStatusPage *>(nav.currentPage()));
-    }
-
     void updateAddressThatIsNotWebIsNotOpenedButStillQuits()
     {
         NavigationService nav;
-        VersionChecker::showRequiredUpdatePage(&nav, QStringLiteral("file:///etc/passwd"), QStringLiteral("m"));
+        VersionStatusPage::showRequiredUpdatePage(&nav, QStringLiteral("file:///etc/passwd"), QStringLiteral("m"));
         test::LogCapture log;
         qobject_cast<VersionStatusPage *>(nav.currentPage())->onAction();
         QVERIFY(launched.isEmpty());
@@ -244,7 +229,7 @@ private Q_SLOTS:
     void backOnAStatusPageAsksToExit()
     {
         NavigationService nav;
-        VersionChecker::showSystemMaintenancePage(&nav, QStringLiteral("m"));
+        VersionStatusPage::showSystemMaintenancePage(&nav, QStringLiteral("m"));
         nav.handleWindowBack();
         QCOMPARE(nav.depth(), 1);
         QCOMPARE(nav.overlayCount(), 1);

@@ -25,7 +25,11 @@ const QString kLogo = QStringLiteral(":/qorvex/assets/icon/logo qorvex.png");
 // The one engine of the test: the Qorvex singletons are instances bound to a single engine.
 QQmlEngine *sharedEngine()
 {
-    static QQmlEngine *engine = new QQmlEngine(qApp);
+    static QQmlEngine *engine = [] {
+        auto *e = new QQmlEngine(qApp);
+        ApplicationRoot::addModuleImportPath(e);
+        return e;
+    }();
     return engine;
 }
 
@@ -40,7 +44,7 @@ struct Scene
         : window(std::make_unique<QQuickWindow>())
     {
         QQmlComponent component(sharedEngine());
-        component.setData("import QtQuick\nimport Qorvex 1.0\nimport \"qrc:/qorvex/ui\"\n" + qml,
+        component.setData("import QtQuick\nimport Qorvex 1.0\nimport qorvex.ui\n" + qml,
                           QUrl(QStringLiteral("qrc:/qorvex/test/Scene.qml")));
         root = qobject_cast<QQuickItem *>(component.create());
         if (!root) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace qorvex {
 
@@ -10,6 +11,8 @@ namespace qorvex {
 class HomeLayout : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by its page")
     Q_PROPERTY(qreal sh READ sh NOTIFY windowChanged)
     Q_PROPERTY(qreal sv READ sv NOTIFY windowChanged)
     Q_PROPERTY(bool compact READ compact NOTIFY windowChanged)

@@ -27,6 +27,8 @@ struct SettingsArguments;
 class HomePage : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QString timeText READ timeText NOTIFY clockChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY clockChanged)
     Q_PROPERTY(bool countsLoading READ countsLoading NOTIFY countsChanged)

@@ -2,19 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The home hub: background glows, the header (brand, clock, settings and avatar buttons), the notice
 // banner and the tile area. Every decision (figures, which tiles, layout thresholds) comes from the page.
 Item {
     id: root
     objectName: "homeView"
-    property var page
-    readonly property var lay: page ? page.layout : null
-    readonly property real sh: lay ? lay.sh : 1
-    readonly property real sv: lay ? lay.sv : 1
-    function w(n) { return n * sh }
-    function h(n) { return n * sv }
+    required property HomePage page
+    readonly property HomeLayout lay: page.layout
 
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true
@@ -28,7 +24,7 @@ Item {
     NumberAnimation on entrance {
         objectName: "entranceAnimation"
         from: 0; to: 1
-        duration: page ? page.entranceMs : 800
+        duration: page.entranceMs
         running: true
     }
 
@@ -43,7 +39,7 @@ Item {
         gradient: Gradient {
             GradientStop { position: 0.0; color: "#1E88E5" }
             GradientStop { position: 0.5; color: "#800F4473" }
-            GradientStop { position: 1.0; color: "#00000000" }
+            GradientStop { position: 1.0; color: Theme.clear }
         }
     }
     RadialGradient {
@@ -53,9 +49,9 @@ Item {
         width: root.width * 0.8; height: root.height * 1.1
         opacity: 0.15
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#8E24AA" }
+            GradientStop { position: 0.0; color: Theme.purple }
             GradientStop { position: 0.5; color: "#80471255" }
-            GradientStop { position: 1.0; color: "#00000000" }
+            GradientStop { position: 1.0; color: Theme.clear }
         }
     }
 
@@ -71,41 +67,41 @@ Item {
             id: header
             objectName: "header"
             width: parent.width
-            height: lay && lay.headerOnOneLine ? root.h(120) : stacked.implicitHeight
+            height: lay && lay.headerOnOneLine ? root.lay.h(120) : stacked.implicitHeight
             opacity: Math.min(1, root.entrance)
 
             Row {
                 id: brand
                 objectName: "brand"
-                spacing: root.w(14)
+                spacing: root.lay.w(14)
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: lay && lay.headerOnOneLine ? (parent.height - height) / 2 : 0
                 // The brand reads the same way in every language.
                 LayoutMirroring.enabled: false
                 ShimmerBrandLogo {
-                    width: root.w(100)
-                    height: root.h(100)
+                    width: root.lay.w(100)
+                    height: root.lay.h(100)
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: root.h(2)
+                    spacing: root.lay.h(2)
                     Text {
                         text: "QORVEX"
                         textFormat: Text.PlainText
                         color: "white"
                         font.family: Theme.fontFamily
                         font.bold: true
-                        font.pixelSize: Math.max(12, root.w(34))
-                        font.letterSpacing: root.w(6)
+                        font.pixelSize: Math.max(12, root.lay.w(34))
+                        font.letterSpacing: root.lay.w(6)
                     }
                     Text {
                         text: "PLAYER"
                         textFormat: Text.PlainText
-                        color: "#99FFFFFF"
+                        color: Theme.white60
                         font.family: Theme.fontFamily
                         font.weight: Font.Light
-                        font.pixelSize: Math.max(9, root.w(18))
-                        font.letterSpacing: root.w(12)
+                        font.pixelSize: Math.max(9, root.lay.w(18))
+                        font.letterSpacing: root.lay.w(12)
                     }
                 }
             }
@@ -116,7 +112,7 @@ Item {
                 visible: lay && lay.headerOnOneLine
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: root.w(20)
+                spacing: root.lay.w(20)
                 Loader { sourceComponent: clockComponent; anchors.verticalCenter: parent.verticalCenter }
                 Loader { sourceComponent: settingsButtonComponent; anchors.verticalCenter: parent.verticalCenter }
                 Loader { sourceComponent: avatarComponent; anchors.verticalCenter: parent.verticalCenter }
@@ -127,14 +123,14 @@ Item {
                 id: stacked
                 visible: !(lay && lay.headerOnOneLine)
                 width: parent.width
-                spacing: root.h(18)
+                spacing: root.lay.h(18)
                 Item { width: 1; height: brand.height }
                 Flow {
                     id: wrapControls
                     readonly property real natural: clockW.width + settingsW.width + avatarW.width + 2 * spacing
                     width: Math.min(parent.width, natural)
                     anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: root.w(18)
+                    spacing: root.lay.w(18)
                     Loader { id: clockW; sourceComponent: clockComponent }
                     Loader { id: settingsW; sourceComponent: settingsButtonComponent }
                     Loader { id: avatarW; sourceComponent: avatarComponent }
@@ -148,30 +144,30 @@ Item {
             objectName: "banner"
             anchors.top: header.bottom
             width: parent.width
-            visible: page && page.bannerVisible
-            height: visible ? root.h(56) : 0
-            radius: root.h(14)
+            visible: page.bannerVisible
+            height: visible ? root.lay.h(56) : 0
+            radius: root.lay.h(14)
             color: "#E6E53935"
             layer.enabled: visible
-            layer.effect: DropShadow { radius: 12; samples: 25; verticalOffset: 3; color: "#66000000" }
+            layer.effect: DropShadow { radius: 12; samples: 25; verticalOffset: 3; color: Theme.black40 }
             Row {
                 anchors.fill: parent
-                anchors.leftMargin: root.w(20)
-                anchors.rightMargin: root.w(20)
-                spacing: root.w(12)
+                anchors.leftMargin: root.lay.w(20)
+                anchors.rightMargin: root.lay.w(20)
+                spacing: root.lay.w(12)
                 HubIcon {
                     name: "campaign"
-                    size: root.h(28)
+                    size: root.lay.h(28)
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
-                    width: parent.width - root.h(28) - parent.spacing
+                    width: parent.width - root.lay.h(28) - parent.spacing
                     anchors.verticalCenter: parent.verticalCenter
-                    text: page ? page.bannerMessage : ""
+                    text: page.bannerMessage
                     textFormat: Text.PlainText
                     color: "white"
                     font.bold: true
-                    font.pixelSize: Math.max(11, root.w(20))
+                    font.pixelSize: Math.max(11, root.lay.w(20))
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -203,7 +199,7 @@ Item {
                 // While the figures load: the progress indicator alone (in a box of 55 % of the area's
                 // height when the area scrolls).
                 Item {
-                    visible: page && page.countsLoading
+                    visible: page.countsLoading
                     width: flick.width
                     height: lay && lay.scrollTiles ? flick.height * 0.55 : flick.height
                     BusyIndicator {
@@ -217,22 +213,22 @@ Item {
                 Item {
                     id: tiles
                     objectName: "tiles"
-                    visible: page && !page.countsLoading
+                    visible: !page.countsLoading
                     width: flick.width
-                    readonly property var model: page && !page.countsLoading ? page.tiles : []
+                    readonly property var model: !page.countsLoading ? page.tiles : []
                     readonly property bool oneRow: lay ? lay.tilesInOneRow : true
                     readonly property real tw: lay ? lay.tileWidth : 380
                     readonly property real th: lay ? lay.tileHeight : 500
                     readonly property real gap: lay ? lay.tileSpacing : 30
                     readonly property real run: lay ? lay.tileRunSpacing : 18
-                    readonly property real underline: root.h(22)
+                    readonly property real underline: root.lay.h(22)
                     readonly property int count: model.length
                     readonly property int perRow: oneRow ? Math.max(1, count)
                                                         : Math.max(1, Math.min(count, Math.floor((width + gap) / (tw + gap))))
                     readonly property int rows: count > 0 ? Math.ceil(count / perRow) : 0
                     readonly property real cellH: th + underline
                     readonly property real blockH: rows * cellH + Math.max(0, rows - 1) * run
-                    readonly property real contentHeight: blockH + root.h(24)
+                    readonly property real contentHeight: blockH + root.lay.h(24)
                     height: Math.max(flick.height, contentHeight)
 
                     Repeater {
@@ -247,14 +243,12 @@ Item {
                             readonly property real startX: (tiles.width - rowWidth) / 2 + column * (tiles.tw + tiles.gap)
                             // Right-to-left languages lay the row out from the right.
                             x: L10n.rtl ? tiles.width - startX - tiles.tw : startX
-                            y: Math.max(root.h(12), (tiles.height - tiles.blockH) / 2) + rowIndex * (tiles.cellH + tiles.run)
+                            y: Math.max(root.lay.h(12), (tiles.height - tiles.blockH) / 2) + rowIndex * (tiles.cellH + tiles.run)
                             tile: modelData
                             page: root.page
                             entrance: root.entrance
                             cardWidth: tiles.tw
                             cardHeight: tiles.th
-                            sh: root.sh
-                            sv: root.sv
                         }
                     }
                 }
@@ -267,23 +261,23 @@ Item {
         id: clockComponent
         Row {
             objectName: "clock"
-            spacing: root.w(8)
+            spacing: root.lay.w(8)
             Text {
                 id: timeLabel
-                text: page ? page.timeText : ""
+                text: page.timeText
                 textFormat: Text.PlainText
                 color: "white"
                 font.family: Theme.fontFamily
                 font.bold: true
-                font.pixelSize: Math.max(12, root.w(34))
+                font.pixelSize: Math.max(12, root.lay.w(34))
             }
             Text {
                 anchors.baseline: timeLabel.baseline
-                text: page ? page.dateText : ""
+                text: page.dateText
                 textFormat: Text.PlainText
-                color: "#B3FFFFFF"
+                color: Theme.white70
                 font.family: Theme.fontFamily
-                font.pixelSize: Math.max(9, root.w(18))
+                font.pixelSize: Math.max(9, root.lay.w(18))
             }
         }
     }
@@ -291,9 +285,9 @@ Item {
         id: settingsButtonComponent
         Rectangle {
             objectName: "settingsButton"
-            width: Math.max(28, root.w(64)); height: width; radius: width / 2
-            color: settingsMouse.containsMouse ? "#33FFFFFF" : "#1AFFFFFF"
-            border.color: "#33FFFFFF"
+            width: Math.max(28, root.lay.w(64)); height: width; radius: width / 2
+            color: settingsMouse.containsMouse ? Theme.white20 : Theme.white10
+            border.color: Theme.white20
             border.width: 1
             HubIcon { anchors.centerIn: parent; name: "settings"; size: parent.width * 0.5 }
             MouseArea {
@@ -309,15 +303,15 @@ Item {
         id: avatarComponent
         Rectangle {
             objectName: "avatarButton"
-            width: Math.max(28, root.w(64)); height: width; radius: width / 2
-            color: "#1AFFFFFF"
-            border.color: avatarMouse.containsMouse ? "#80FFFFFF" : "#33FFFFFF"
+            width: Math.max(28, root.lay.w(64)); height: width; radius: width / 2
+            color: Theme.white10
+            border.color: avatarMouse.containsMouse ? "#80FFFFFF" : Theme.white20
             border.width: 1
             Image {
                 id: avatarImage
                 anchors.fill: parent
                 anchors.margins: 2
-                source: page ? page.avatarImage : ""
+                source: page.avatarImage
                 fillMode: Image.PreserveAspectCrop
                 visible: false
             }

@@ -1,20 +1,17 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import "qrc:/qorvex/ui"
+import qorvex.ui
+import Qorvex 1.0
 
 // One tile of the hub: a glass card with the accent bar, the icon ring, the title and the count chip,
 // and an accent underline below it. It takes keyboard focus but has no key handler: only a click opens.
 FocusScope {
     id: tileRoot
     property var tile
-    property var page
+    required property HomePage page
     property real entrance: 1
     property real cardWidth: 380
     property real cardHeight: 500
-    property real sh: 1
-    property real sv: 1
-    function w(n) { return n * sh }
-    function h(n) { return n * sv }
 
     readonly property int tileIndex: tile ? tile.index : -1
     readonly property color accent: tile ? tile.accent : "white"
@@ -23,10 +20,10 @@ FocusScope {
     // The tile's own flags.
     property bool hoveredOrFocused: false
     property bool pressed: false
-    readonly property bool highlighted: hoveredOrFocused || pressed || (page && page.focusedIndex === tileIndex)
+    readonly property bool highlighted: hoveredOrFocused || pressed || page.focusedIndex === tileIndex
 
     width: cardWidth
-    height: cardHeight + h(22)
+    height: cardHeight + tileRoot.page.layout.h(22)
     activeFocusOnTab: true
 
     onActiveFocusChanged: {
@@ -64,7 +61,7 @@ FocusScope {
         // Shadow, accent-tinted while highlighted.
         RectangularGlow {
             anchors.fill: card
-            glowRadius: tileRoot.w(26)
+            glowRadius: tileRoot.page.layout.w(26)
             spread: 0.1
             cornerRadius: card.radius + glowRadius
             color: tileRoot.highlighted ? Qt.rgba(tileRoot.accent.r, tileRoot.accent.g, tileRoot.accent.b, 0.35) : "#55000000"
@@ -74,7 +71,7 @@ FocusScope {
         Rectangle {
             id: card
             anchors.fill: parent
-            radius: tileRoot.w(30)
+            radius: tileRoot.page.layout.w(30)
             clip: true
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "#B3172538" }
@@ -102,10 +99,10 @@ FocusScope {
                 id: bar
                 objectName: "frequencyBar"
                 anchors.top: parent.top
-                anchors.topMargin: tileRoot.h(26)
+                anchors.topMargin: tileRoot.page.layout.h(26)
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: parent.width - 2 * tileRoot.w(30)
-                height: Math.max(2, tileRoot.h(3))
+                width: parent.width - 2 * tileRoot.page.layout.w(30)
+                height: Math.max(2, tileRoot.page.layout.h(3))
                 clip: true
                 LinearGradient {
                     anchors.fill: parent
@@ -113,9 +110,9 @@ FocusScope {
                     end: Qt.point(width, 0)
                     opacity: tileRoot.highlighted ? 1.0 : 0.6
                     gradient: Gradient {
-                        GradientStop { position: 0.0; color: "#14FFFFFF" }
+                        GradientStop { position: 0.0; color: Theme.white8 }
                         GradientStop { position: 0.5; color: tileRoot.accent }
-                        GradientStop { position: 1.0; color: "#14FFFFFF" }
+                        GradientStop { position: 1.0; color: Theme.white8 }
                     }
                 }
                 LinearGradient {
@@ -126,7 +123,7 @@ FocusScope {
                     end: Qt.point(width, 0)
                     gradient: Gradient {
                         GradientStop { position: 0.0; color: "#00FFFFFF" }
-                        GradientStop { position: 0.5; color: "#B3FFFFFF" }
+                        GradientStop { position: 0.5; color: Theme.white70 }
                         GradientStop { position: 1.0; color: "#00FFFFFF" }
                     }
                 }
@@ -134,25 +131,25 @@ FocusScope {
 
             Column {
                 anchors.centerIn: parent
-                anchors.verticalCenterOffset: tileRoot.h(10)
-                width: parent.width - 2 * tileRoot.w(24)
-                spacing: tileRoot.h(26)
+                anchors.verticalCenterOffset: tileRoot.page.layout.h(10)
+                width: parent.width - 2 * tileRoot.page.layout.w(24)
+                spacing: tileRoot.page.layout.h(26)
 
                 // Icon ring.
                 Item {
                     width: parent.width
-                    height: tileRoot.w(96)
+                    height: tileRoot.page.layout.w(96)
                     Rectangle {
                         id: ring
                         objectName: "iconRing"
                         anchors.centerIn: parent
-                        width: tileRoot.highlighted ? tileRoot.w(96) : tileRoot.w(88)
+                        width: tileRoot.highlighted ? tileRoot.page.layout.w(96) : tileRoot.page.layout.w(88)
                         height: width
                         radius: width / 2
                         Behavior on width { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
                         color: Qt.rgba(tileRoot.accent.r, tileRoot.accent.g, tileRoot.accent.b, tileRoot.highlighted ? 0.22 : 0.10)
                         border.width: 2
-                        border.color: tileRoot.highlighted ? tileRoot.accent : "#26FFFFFF"
+                        border.color: tileRoot.highlighted ? tileRoot.accent : Theme.white15
                         layer.enabled: tileRoot.highlighted
                         layer.effect: Glow { radius: 14; samples: 29; spread: 0.2; color: tileRoot.accent }
 
@@ -209,7 +206,7 @@ FocusScope {
                     color: "white"
                     font.family: "Sora"
                     font.bold: true
-                    font.pixelSize: Math.max(12, tileRoot.w(34))
+                    font.pixelSize: Math.max(12, tileRoot.page.layout.w(34))
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -222,21 +219,21 @@ FocusScope {
                         id: chip
                         objectName: "countChip"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        height: Math.max(22, tileRoot.h(46))
-                        width: chipRow.width + 2 * tileRoot.w(22)
+                        height: Math.max(22, tileRoot.page.layout.h(46))
+                        width: chipRow.width + 2 * tileRoot.page.layout.w(22)
                         radius: height / 2
                         color: "#660A111C"
                         border.width: 1
-                        border.color: "#26FFFFFF"
+                        border.color: Theme.white15
                         Row {
                             id: chipRow
                             anchors.centerIn: parent
-                            spacing: tileRoot.w(8)
+                            spacing: tileRoot.page.layout.w(8)
                             Rectangle {
                                 objectName: "liveDot"
                                 visible: tileRoot.tile ? tileRoot.tile.live : false
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: Math.max(6, tileRoot.w(10)); height: width; radius: width / 2
+                                width: Math.max(6, tileRoot.page.layout.w(10)); height: width; radius: width / 2
                                 color: tileRoot.accent
                                 opacity: 0.4 + 0.6 * tileRoot.pulse
                                 layer.enabled: visible
@@ -250,7 +247,7 @@ FocusScope {
                                 color: "white"
                                 font.family: "JetBrains Mono"
                                 font.weight: Font.DemiBold
-                                font.pixelSize: Math.max(11, tileRoot.w(24))
+                                font.pixelSize: Math.max(11, tileRoot.page.layout.w(24))
                                 font.letterSpacing: 1
                             }
                         }
@@ -282,9 +279,9 @@ FocusScope {
     Rectangle {
         objectName: "underline"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: tileRoot.cardHeight + tileRoot.h(12)
-        width: tileRoot.w(44)
-        height: Math.max(2, tileRoot.h(4))
+        y: tileRoot.cardHeight + tileRoot.page.layout.h(12)
+        width: tileRoot.page.layout.w(44)
+        height: Math.max(2, tileRoot.page.layout.h(4))
         radius: height / 2
         color: tileRoot.accent
         opacity: tileRoot.highlighted ? 1 : 0

@@ -44,6 +44,8 @@ struct LanguagePageLayout
 class Choselang : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
 
 public:

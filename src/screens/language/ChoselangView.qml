@@ -1,15 +1,15 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The language page: two soft blurred discs, the brand logo, the title and one tile per language.
 // Sizes come from the page (LanguagePageLayout); a click hands the tile's record to the page.
 Rectangle {
     id: root
-    property var page
-    readonly property var m: page ? page.layoutFor(Scaling.windowWidth, Scaling.windowHeight) : ({})
-    readonly property var languages: page ? page.languages : []
+    required property Choselang page
+    readonly property var m: page.layoutFor(Scaling.windowWidth, Scaling.windowHeight)
+    readonly property var languages: page.languages
 
     // Entrance progress of each piece, run once over 1.2 s.
     property real logoIn: 0
@@ -200,7 +200,7 @@ Rectangle {
 
                     Image {
                         anchors.fill: parent
-                        source: bubble.language && root.page ? root.page.flagSource(bubble.language.flag) : ""
+                        source: bubble.language ? root.page.flagSource(bubble.language.flag) : ""
                         sourceSize: Qt.size(2 * width, 2 * height)
                         fillMode: Image.PreserveAspectCrop
                         smooth: true
@@ -258,7 +258,7 @@ Rectangle {
             anchors.fill: content
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: if (root.page && bubble.language) root.page._onLanguageSelected(bubble.language)
+            onClicked: if (bubble.language) root.page._onLanguageSelected(bubble.language)
         }
     }
 }

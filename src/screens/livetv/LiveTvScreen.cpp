@@ -42,11 +42,6 @@ bool mirrored()
     return Localization::instance() && Localization::instance()->isRightToLeft();
 }
 
-AccountParts accountOf(const OpenedProfile &p)
-{
-    return {p.serverUrl, p.username, p.password, p.profileId, p.isGateway};
-}
-
 // Runs fire-and-forget work whose result nobody waits for.
 void start(QCoro::Task<void> &&task)
 {
@@ -431,7 +426,7 @@ QCoro::Task<void> LiveTvScreen::_onChannelTap(StreamRecord channel)
         const OpenedProfile &p = data->profile();
         const bool xtream = !p.isM3U && !p.isDemo && !p.isGateway;
         recently_watched::updateRecentlyWatchedChannels(
-            Preferences::instance(), channel.toJson().toVariantMap(), accountOf(p),
+            Preferences::instance(), channel.toJson().toVariantMap(), p.accountParts(),
             xtream ? std::optional<QString>(XtreamClient::liveStreamUrl(p.account(), id)) : std::nullopt);
 
         if (!navigation())

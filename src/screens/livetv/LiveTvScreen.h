@@ -5,6 +5,7 @@
 #include "screens/livetv/BrowserKeys.h"
 #include "services/SideLoaders.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QPointer>
 #include <QSet>
@@ -27,6 +28,8 @@ class StreamRecord;
 class LiveTvScreen : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QObject *categoriesModel READ categoriesModel CONSTANT)
     Q_PROPERTY(QObject *channelsModel READ channelsModel CONSTANT)
     Q_PROPERTY(QObject *searchModel READ searchModel CONSTANT)
@@ -59,6 +62,7 @@ public:
     explicit LiveTvScreen(OpenedProfile profile, QObject *parent = nullptr);
     ~LiveTvScreen() override;
 
+    QString pageKind() const override { return QStringLiteral("LiveTvScreen"); }
     QUrl viewSource() const override;
     // The window's back action closes this page through the navigation service and is refused, so the
     // window does not close a second page.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The live TV browser: the category panel, the header with the search field and the person button, and
 // the channel grid or the search view. Every decision is the page's; this view lays out its state,
@@ -10,7 +10,7 @@ import "qrc:/qorvex/ui"
 Item {
     id: root
     objectName: "liveTvView"
-    property var page
+    required property LiveTvScreen page
 
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true

@@ -1,23 +1,21 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import "qrc:/qorvex/screens/home"
+import qorvex.screens.home
+import Qorvex 1.0
+import qorvex.ui
 
 // One match card: status chip and tournament, the two team columns around the centre box (time, score,
 // subtitle), and the channel. It does nothing when clicked.
 Item {
     id: tile
     property var card
-    property real unit: 1      // radii and paddings
-    property real fontUnit: 1  // font sizes
-    function u(n) { return n * unit }
-    function f(n) { return n * fontUnit }
     objectName: "matchTile"
-    height: content.implicitHeight + 2 * u(16)
+    height: content.implicitHeight + 2 * Scaling.r(16)
 
     RectangularGlow {
         anchors.fill: frame
-        anchors.topMargin: u(6)
-        glowRadius: u(12)
+        anchors.topMargin: Scaling.r(6)
+        glowRadius: Scaling.r(12)
         spread: 0.05
         cornerRadius: frame.radius + glowRadius
         color: "#40000000"
@@ -25,9 +23,9 @@ Item {
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: u(24)
+        radius: Scaling.r(24)
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#1AFFFFFF" }
+            GradientStop { position: 0.0; color: Theme.white10 }
             GradientStop { position: 1.0; color: "#08FFFFFF" }
         }
         border.width: 1
@@ -36,27 +34,27 @@ Item {
 
     Column {
         id: content
-        x: u(16)
-        y: u(16)
-        width: parent.width - 2 * u(16)
+        x: Scaling.r(16)
+        y: Scaling.r(16)
+        width: parent.width - 2 * Scaling.r(16)
 
         Row {
             width: parent.width
-            spacing: u(10)
+            spacing: Scaling.r(10)
             Rectangle {
                 id: chip
                 objectName: "statusChip"
-                width: chipText.text === "" ? u(20) : chipText.implicitWidth + u(16)
-                height: Math.max(chipText.implicitHeight, f(11)) + u(6)
+                width: chipText.text === "" ? Scaling.r(20) : chipText.implicitWidth + Scaling.r(16)
+                height: Math.max(chipText.implicitHeight, Scaling.legibleFont(11)) + Scaling.r(6)
                 radius: height / 2
-                color: tile.card && tile.card.isLive ? "#EB3D4D" : "#14FFFFFF"
+                color: tile.card && tile.card.isLive ? "#EB3D4D" : Theme.white8
                 Text {
                     id: chipText
                     anchors.centerIn: parent
                     text: tile.card ? tile.card.statusLabel : ""
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: f(11)
+                    font.pixelSize: Scaling.legibleFont(11)
                     font.bold: true
                 }
             }
@@ -66,19 +64,19 @@ Item {
                 width: parent.width - chip.width - parent.spacing
                 text: tile.card ? tile.card.tournament : ""
                 textFormat: Text.PlainText
-                color: "#B3FFFFFF"
-                font.pixelSize: f(12)
+                color: Theme.white70
+                font.pixelSize: Scaling.legibleFont(12)
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
         }
 
-        Item { width: 1; height: u(14) }
+        Item { width: 1; height: Scaling.r(14) }
 
         Item {
             width: parent.width
             height: Math.max(home.height, centre.height, away.height)
-            readonly property real side: (width - u(84) - 2 * u(12)) / 2
+            readonly property real side: (width - Scaling.r(84) - 2 * Scaling.r(12)) / 2
 
             TeamColumn {
                 id: home
@@ -86,16 +84,14 @@ Item {
                 name: tile.card ? tile.card.homeTeam : ""
                 logo: tile.card ? tile.card.homeLogo : ""
                 isHome: true
-                unit: tile.unit
-                fontUnit: tile.fontUnit
             }
             Rectangle {
                 id: centre
                 objectName: "centreBox"
-                x: parent.side + u(12)
-                width: u(84)
-                height: centreColumn.implicitHeight + 2 * u(12)
-                radius: u(18)
+                x: parent.side + Scaling.r(12)
+                width: Scaling.r(84)
+                height: centreColumn.implicitHeight + 2 * Scaling.r(12)
+                radius: Scaling.r(18)
                 color: "#33000000"
                 Column {
                     id: centreColumn
@@ -107,11 +103,11 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         text: tile.card ? tile.card.matchTime : ""
                         textFormat: Text.PlainText
-                        color: "#99FFFFFF"
-                        font.pixelSize: f(12)
+                        color: Theme.white60
+                        font.pixelSize: Scaling.legibleFont(12)
                         font.weight: Font.DemiBold
                     }
-                    Item { visible: tile.card && tile.card.matchTime !== ""; width: 1; height: u(6) }
+                    Item { visible: tile.card && tile.card.matchTime !== ""; width: 1; height: Scaling.r(6) }
                     Text {
                         objectName: "scoreText"
                         width: parent.width
@@ -119,17 +115,17 @@ Item {
                         text: tile.card ? tile.card.score : ""
                         textFormat: Text.PlainText
                         color: "white"
-                        font.pixelSize: f(20)
+                        font.pixelSize: Scaling.legibleFont(20)
                         font.bold: true
                     }
-                    Item { width: 1; height: u(4) }
+                    Item { width: 1; height: Scaling.r(4) }
                     Text {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: tile.card ? tile.card.subtitle : ""
                         textFormat: Text.PlainText
-                        color: "#99FFFFFF"
-                        font.pixelSize: f(11)
+                        color: Theme.white60
+                        font.pixelSize: Scaling.legibleFont(11)
                     }
                 }
             }
@@ -140,12 +136,10 @@ Item {
                 name: tile.card ? tile.card.awayTeam : ""
                 logo: tile.card ? tile.card.awayLogo : ""
                 isHome: false
-                unit: tile.unit
-                fontUnit: tile.fontUnit
             }
         }
 
-        Item { visible: tile.card && tile.card.channel !== ""; width: 1; height: u(12) }
+        Item { visible: tile.card && tile.card.channel !== ""; width: 1; height: Scaling.r(12) }
         Text {
             objectName: "channelText"
             visible: tile.card && tile.card.channel !== ""
@@ -153,8 +147,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: tile.card ? tile.card.channel : ""
             textFormat: Text.PlainText
-            color: "#B3FFFFFF"
-            font.pixelSize: f(13)
+            color: Theme.white70
+            font.pixelSize: Scaling.legibleFont(13)
             font.bold: true
             elide: Text.ElideRight
             maximumLineCount: 1

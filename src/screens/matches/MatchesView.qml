@@ -2,19 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
-import "qrc:/qorvex/screens/home"
+import qorvex.ui
+import qorvex.screens.home
 
 // Today's matches: header, summary card and the match cards. Fixed English texts; outside texts shown
 // as plain text; logos only from the http/https addresses the page hands over.
 Item {
     id: root
     objectName: "matchesView"
-    property var page
-    function w(n) { return n * Scaling.sh }
-    function h(n) { return n * Scaling.sv }
-    function r(n) { return n * Scaling.sr }
-    function f(n) { return Math.max(n * 0.6, n * Scaling.sp) }
+    required property MatchesPage page
 
     LinearGradient {
         anchors.fill: parent
@@ -33,34 +29,34 @@ Item {
         // ---- header
         Item {
             width: parent.width
-            height: root.h(16) + Math.max(back.height, titles.height) + root.h(10)
+            height: Scaling.h(16) + Math.max(back.height, titles.height) + Scaling.h(10)
             Rectangle {
                 id: back
                 objectName: "backButton"
-                x: root.w(20)
-                y: root.h(16)
-                width: Math.max(36, root.r(46)); height: width; radius: width / 2
-                color: "#14FFFFFF"
+                x: Scaling.w(20)
+                y: Scaling.h(16)
+                width: Math.max(36, Scaling.r(46)); height: width; radius: width / 2
+                color: Theme.white8
                 HubIcon { anchors.centerIn: parent; name: "arrow_back"; size: parent.width * 0.5 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.goBack() }
             }
             Column {
                 id: titles
                 anchors.left: back.right
-                anchors.leftMargin: root.w(14)
+                anchors.leftMargin: Scaling.w(14)
                 anchors.verticalCenter: back.verticalCenter
                 Text {
                     text: "Today's Match"
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: root.f(24)
+                    font.pixelSize: Scaling.legibleFont(24)
                     font.bold: true
                 }
                 Text {
                     text: "Live football moments"
                     textFormat: Text.PlainText
-                    color: "#B3FFFFFF"
-                    font.pixelSize: root.f(13)
+                    color: Theme.white70
+                    font.pixelSize: Scaling.legibleFont(13)
                 }
             }
         }
@@ -68,11 +64,11 @@ Item {
         // ---- summary card
         Item {
             width: parent.width
-            height: summary.height + root.h(16)
+            height: summary.height + Scaling.h(16)
             RectangularGlow {
                 anchors.fill: summary
-                anchors.topMargin: root.h(12)
-                glowRadius: root.r(24)
+                anchors.topMargin: Scaling.h(12)
+                glowRadius: Scaling.r(24)
                 spread: 0.05
                 cornerRadius: summary.radius + glowRadius
                 color: "#553B82F6"
@@ -80,10 +76,10 @@ Item {
             Rectangle {
                 id: summary
                 objectName: "summaryCard"
-                x: root.w(20)
-                width: parent.width - 2 * root.w(20)
-                height: summaryRow.implicitHeight + 2 * root.r(18)
-                radius: root.r(28)
+                x: Scaling.w(20)
+                width: parent.width - 2 * Scaling.w(20)
+                height: summaryRow.implicitHeight + 2 * Scaling.r(18)
+                radius: Scaling.r(28)
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0.0; color: "#1E5CFF" }
@@ -93,17 +89,17 @@ Item {
                 Item {
                     id: summaryRow
                     anchors.fill: parent
-                    anchors.margins: root.r(18)
+                    anchors.margins: Scaling.r(18)
                     implicitHeight: Math.max(summaryText.implicitHeight, countsBox.height)
                     Column {
                         id: summaryText
-                        width: parent.width - countsBox.width - root.w(18)
-                        spacing: root.h(8)
+                        width: parent.width - countsBox.width - Scaling.w(18)
+                        spacing: Scaling.h(8)
                         Row {
-                            spacing: root.w(8)
+                            spacing: Scaling.w(8)
                             Rectangle {
-                                width: todayText.implicitWidth + root.w(16)
-                                height: todayText.implicitHeight + root.h(6)
+                                width: todayText.implicitWidth + Scaling.w(16)
+                                height: todayText.implicitHeight + Scaling.h(6)
                                 radius: height / 2
                                 color: "#29FFFFFF"
                                 Text {
@@ -112,26 +108,26 @@ Item {
                                     text: "TODAY"
                                     textFormat: Text.PlainText
                                     color: "white"
-                                    font.pixelSize: root.f(11)
+                                    font.pixelSize: Scaling.legibleFont(11)
                                     font.bold: true
                                     font.letterSpacing: 1.2
                                 }
                             }
-                            HubIcon { name: "football"; size: root.f(18); color: "#B3FFFFFF"; anchors.verticalCenter: parent.verticalCenter }
+                            HubIcon { name: "football"; size: Scaling.legibleFont(18); color: Theme.white70; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Text {
                             text: "Today's Matches"
                             textFormat: Text.PlainText
                             color: "white"
-                            font.pixelSize: root.f(20)
+                            font.pixelSize: Scaling.legibleFont(20)
                             font.bold: true
                         }
                         Text {
                             width: parent.width
                             text: "Stay on top of every live kick-off and game in one elegant view."
                             textFormat: Text.PlainText
-                            color: "#B3FFFFFF"
-                            font.pixelSize: root.f(13)
+                            color: Theme.white70
+                            font.pixelSize: Scaling.legibleFont(13)
                             lineHeight: 1.4
                             wrapMode: Text.Wrap
                         }
@@ -141,27 +137,27 @@ Item {
                         objectName: "countsBox"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        width: countsColumn.implicitWidth + 2 * root.w(16)
-                        height: countsColumn.implicitHeight + 2 * root.h(12)
-                        radius: root.r(16)
+                        width: countsColumn.implicitWidth + 2 * Scaling.w(16)
+                        height: countsColumn.implicitHeight + 2 * Scaling.h(12)
+                        radius: Scaling.r(16)
                         color: "#29FFFFFF"
                         Column {
                             id: countsColumn
                             anchors.centerIn: parent
                             Text {
                                 objectName: "liveCountText"
-                                text: (page ? page.liveCount : 0) + " LIVE"
+                                text: page.liveCount + " LIVE"
                                 textFormat: Text.PlainText
                                 color: "white"
-                                font.pixelSize: root.f(16)
+                                font.pixelSize: Scaling.legibleFont(16)
                                 font.bold: true
                             }
                             Text {
                                 objectName: "upcomingCountText"
-                                text: String(page ? page.upcomingCount : 0)
+                                text: String(page.upcomingCount)
                                 textFormat: Text.PlainText
-                                color: "#B3FFFFFF"
-                                font.pixelSize: root.f(12)
+                                color: Theme.white70
+                                font.pixelSize: Scaling.legibleFont(12)
                             }
                         }
                     }
@@ -174,10 +170,10 @@ Item {
     Item {
         id: body
         anchors.top: top.bottom
-        anchors.topMargin: root.h(16)
+        anchors.topMargin: Scaling.h(16)
         anchors.bottom: parent.bottom
         width: parent.width
-        readonly property string state: page ? page.bodyState : "loading"
+        readonly property string state: page.bodyState
 
         BusyIndicator {
             anchors.centerIn: parent
@@ -189,32 +185,30 @@ Item {
             objectName: "bodyMessage"
             visible: body.state === "error" || body.state === "empty"
             anchors.centerIn: parent
-            width: parent.width - 2 * root.w(24)
+            width: parent.width - 2 * Scaling.w(24)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: body.state === "error" ? page.errorText : "No matches available right now."
             textFormat: Text.PlainText
-            color: "#B3FFFFFF"
-            font.pixelSize: root.f(15)
+            color: Theme.white70
+            font.pixelSize: Scaling.legibleFont(15)
         }
         ListView {
             id: list
             objectName: "matchList"
             visible: body.state === "list"
             anchors.fill: parent
-            anchors.leftMargin: root.w(20)
-            anchors.rightMargin: root.w(20)
-            topMargin: root.h(4)
-            bottomMargin: root.h(24)
-            spacing: root.h(12)
+            anchors.leftMargin: Scaling.w(20)
+            anchors.rightMargin: Scaling.w(20)
+            topMargin: Scaling.h(4)
+            bottomMargin: Scaling.h(24)
+            spacing: Scaling.h(12)
             clip: true
-            model: visible && page ? page.cards : []
+            model: visible ? page.cards : []
             delegate: MatchTile {
                 required property var modelData
                 width: list.width
                 card: modelData
-                unit: Scaling.sr
-                fontUnit: Math.max(0.6, Scaling.sp)
             }
         }
     }

@@ -1,6 +1,8 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import "qrc:/qorvex/screens/home"
+import qorvex.screens.home
+import Qorvex 1.0
+import qorvex.ui
 
 // A team: its logo in a rounded square (a football icon when there is no address or it cannot be
 // loaded) and its name on at most two lines. The home side aligns to the start edge, the away side to the end.
@@ -9,22 +11,19 @@ Item {
     property string name
     property string logo   // an http/https address or ""
     property bool isHome: true
-    property real unit: 1
-    property real fontUnit: 1
-    function u(n) { return n * unit }
     height: column.implicitHeight
 
     Column {
         id: column
         width: parent.width
-        spacing: u(8)
+        spacing: Scaling.r(8)
         Rectangle {
             id: square
             x: team.isHome ? 0 : parent.width - width
-            width: u(48)
-            height: u(48)
-            radius: u(16)
-            color: "#14FFFFFF"
+            width: Scaling.r(48)
+            height: Scaling.r(48)
+            radius: Scaling.r(16)
+            color: Theme.white8
             Image {
                 id: picture
                 anchors.fill: parent
@@ -53,7 +52,7 @@ Item {
             text: team.name
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 13 * team.fontUnit
+            font.pixelSize: Scaling.legibleFont(13)
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
             maximumLineCount: 2

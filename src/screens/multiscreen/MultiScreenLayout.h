@@ -6,6 +6,7 @@
 #include "screens/multiscreen/StreamPlayerSlot.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 #include <QJsonObject>
 #include <QMap>
 #include <QPointer>
@@ -44,6 +45,8 @@ private:
 class MultiScreenLayout : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QString type READ type CONSTANT)
     Q_PROPERTY(QVariantList slotNumbers READ slotNumbers CONSTANT)
     Q_PROPERTY(int columns READ columns CONSTANT)

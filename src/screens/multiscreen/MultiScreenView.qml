@@ -10,7 +10,7 @@ import Qorvex 1.0
 Rectangle {
     id: root
     objectName: "multiScreenView"
-    property var page
+    required property MultiScreenLayout page
     color: "black"
 
     readonly property int columns: page ? page.columns : 1

@@ -5,6 +5,7 @@
 #include "screens/multiscreen/StreamPlayerSlot.h"
 
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace qorvex {
 
@@ -15,6 +16,8 @@ namespace qorvex {
 class ScreenSelectionPage : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QVariantList layouts READ layouts CONSTANT)
     Q_PROPERTY(int focusedTarget READ focusedTarget NOTIFY focusChanged)
     Q_PROPERTY(int hoveredCards READ hoveredCards NOTIFY hoverChanged)

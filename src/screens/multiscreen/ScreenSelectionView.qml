@@ -8,7 +8,7 @@ import Qorvex 1.0
 Rectangle {
     id: root
     objectName: "screenSelectionView"
-    property var page
+    required property ScreenSelectionPage page
     color: "#1C1C1E"
     focus: true
 

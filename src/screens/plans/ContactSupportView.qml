@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
-import "qrc:/qorvex/screens/home"
+import qorvex.ui
+import qorvex.screens.home
 
 // The contact dialog of the plans page: over a black veil at 80 %, the support number as selectable text.
 Item {
@@ -27,7 +27,7 @@ Item {
             x: 30
             y: 30
             width: parent.width - 60
-            HubIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "support_agent"; size: 60; color: "#2196F3" }
+            HubIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "support_agent"; size: 60; color: Theme.blue }
             Item { width: 1; height: 20 }
             Text {
                 width: parent.width
@@ -46,7 +46,7 @@ Item {
                 wrapMode: Text.Wrap
                 text: "To upgrade your subscription, please contact our support team on WhatsApp:"
                 textFormat: Text.PlainText
-                color: "#B3FFFFFF"
+                color: Theme.white70
                 font.pixelSize: 16
             }
             Item { width: 1; height: 25 }
@@ -55,8 +55,8 @@ Item {
                 width: Math.min(parent.width, numberRow.implicitWidth + 40)
                 height: numberRow.implicitHeight + 30
                 radius: 15
-                color: "#0DFFFFFF"
-                border.color: "#1AFFFFFF"
+                color: Theme.white5
+                border.color: Theme.white10
                 Row {
                     id: numberRow
                     anchors.centerIn: parent
@@ -71,7 +71,7 @@ Item {
                         selectByMouse: true
                         selectByKeyboard: true
                         color: "white"
-                        selectionColor: "#2196F3"
+                        selectionColor: Theme.blue
                         font.pixelSize: 22
                         font.bold: true
                         font.letterSpacing: 1.5
@@ -85,7 +85,7 @@ Item {
                 width: closeText.implicitWidth + 80
                 height: closeText.implicitHeight + 24
                 radius: 15
-                color: "#2196F3"
+                color: Theme.blue
                 Text {
                     id: closeText
                     anchors.centerIn: parent

@@ -1,32 +1,27 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import "qrc:/qorvex/ui"
-import "qrc:/qorvex/screens/home"
+import qorvex.ui
+import qorvex.screens.home
+import Qorvex 1.0
 
 // One plan: badge (highlighted plan only), icon, name, price, divider, features and "Choose Plan".
 Item {
     id: card
     property var plan
-    property real unitW: 1
-    property real unitH: 1
-    property real fontUnit: 1
     signal choose()
-    function w(n) { return n * unitW }
-    function h(n) { return n * unitH }
-    function f(n) { return n * fontUnit }
     readonly property bool popular: plan ? plan.isPopular : false
     readonly property color accent: plan ? plan.accent : "white"
     objectName: "planCard_" + (plan ? plan.name : "")
 
-    width: w(300)
-    height: h(580)
+    width: Scaling.w(300)
+    height: Scaling.h(580)
     scale: popular ? 1.1 : 1.0
     z: popular ? 1 : 0
 
     RectangularGlow {
         anchors.fill: frame
-        anchors.topMargin: h(10)
-        anchors.bottomMargin: -h(10)
+        anchors.topMargin: Scaling.h(10)
+        anchors.bottomMargin: -Scaling.h(10)
         glowRadius: 20
         spread: 0.05
         cornerRadius: frame.radius + glowRadius
@@ -60,27 +55,27 @@ Item {
         id: frame
         anchors.fill: parent
         radius: 20
-        color: "#0DFFFFFF"
+        color: Theme.white5
         border.width: card.popular ? 2 : 1
-        border.color: card.popular ? card.accent : "#1AFFFFFF"
+        border.color: card.popular ? card.accent : Theme.white10
     }
 
     Column {
         id: column
-        x: w(24)
-        y: h(24)
-        width: parent.width - 2 * w(24)
+        x: Scaling.w(24)
+        y: Scaling.h(24)
+        width: parent.width - 2 * Scaling.w(24)
 
         Item {
             visible: card.popular
             width: parent.width
-            height: visible ? badge.height + h(20) : 0
+            height: visible ? badge.height + Scaling.h(20) : 0
             Rectangle {
                 id: badge
                 objectName: "popularBadge"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: badgeText.implicitWidth + 2 * w(12)
-                height: badgeText.implicitHeight + 2 * h(4)
+                width: badgeText.implicitWidth + 2 * Scaling.w(12)
+                height: badgeText.implicitHeight + 2 * Scaling.h(4)
                 radius: 20
                 color: card.accent
                 Text {
@@ -89,17 +84,17 @@ Item {
                     text: "MOST POPULAR"
                     textFormat: Text.PlainText
                     color: "black"
-                    font.pixelSize: card.f(12)
+                    font.pixelSize: Scaling.legibleFont(12)
                     font.bold: true
                 }
             }
         }
         Item {
             width: parent.width
-            height: h(60)
-            HubIcon { anchors.centerIn: parent; name: "workspace_premium"; size: h(60); color: card.accent }
+            height: Scaling.h(60)
+            HubIcon { anchors.centerIn: parent; name: "workspace_premium"; size: Scaling.h(60); color: card.accent }
         }
-        Item { width: 1; height: h(20) }
+        Item { width: 1; height: Scaling.h(20) }
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -107,39 +102,39 @@ Item {
             textFormat: Text.PlainText
             color: "white"
             font.family: Theme.fontFamily
-            font.pixelSize: card.f(28)
+            font.pixelSize: Scaling.legibleFont(28)
             font.bold: true
         }
-        Item { width: 1; height: h(10) }
+        Item { width: 1; height: Scaling.h(10) }
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: card.plan ? card.plan.price : ""
             textFormat: Text.PlainText
-            color: "#B3FFFFFF"
-            font.pixelSize: card.f(22)
+            color: Theme.white70
+            font.pixelSize: Scaling.legibleFont(22)
             font.weight: Font.Medium
         }
-        Item { width: 1; height: h(20) }
-        Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
-        Item { width: 1; height: h(20) }
+        Item { width: 1; height: Scaling.h(20) }
+        Rectangle { width: parent.width; height: 1; color: Theme.white10 }
+        Item { width: 1; height: Scaling.h(20) }
         Repeater {
             model: card.plan ? card.plan.features : []
             delegate: Item {
                 required property var modelData
                 width: column.width
-                height: featureRow.height + 2 * h(8)
+                height: featureRow.height + 2 * Scaling.h(8)
                 Row {
                     id: featureRow
-                    y: h(8)
-                    spacing: w(10)
-                    HubIcon { name: "check_circle"; size: Math.max(12, h(20)); color: card.accent; anchors.verticalCenter: parent.verticalCenter }
+                    y: Scaling.h(8)
+                    spacing: Scaling.w(10)
+                    HubIcon { name: "check_circle"; size: Math.max(12, Scaling.h(20)); color: card.accent; anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData
                         textFormat: Text.PlainText
-                        color: "#B3FFFFFF"
-                        font.pixelSize: card.f(16)
+                        color: Theme.white70
+                        font.pixelSize: Scaling.legibleFont(16)
                     }
                 }
             }
@@ -151,9 +146,9 @@ Item {
         objectName: "choosePlanButton"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: h(24)
-        width: chooseText.implicitWidth + 2 * w(30)
-        height: chooseText.implicitHeight + 2 * h(15)
+        anchors.bottomMargin: Scaling.h(24)
+        width: chooseText.implicitWidth + 2 * Scaling.w(30)
+        height: chooseText.implicitHeight + 2 * Scaling.h(15)
         radius: 30
         color: card.accent
         Text {
@@ -162,7 +157,7 @@ Item {
             text: "Choose Plan"
             textFormat: Text.PlainText
             color: "black"
-            font.pixelSize: card.f(16)
+            font.pixelSize: Scaling.legibleFont(16)
             font.bold: true
         }
         MouseArea {

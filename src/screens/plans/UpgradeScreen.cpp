@@ -1,6 +1,6 @@
 #include "screens/plans/UpgradeScreen.h"
 
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 #include "platform/NavigationService.h"
 
 namespace qorvex {

@@ -12,6 +12,8 @@ namespace qorvex {
 class UpgradeScreen : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QVariantList plans READ plans CONSTANT)
     Q_PROPERTY(bool plansInRow READ plansInRow NOTIFY layoutChanged)
 
@@ -47,6 +49,8 @@ private:
 class ContactSupportDialog : public Overlay
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("overlays are made in C++")
     Q_PROPERTY(QString supportNumber READ supportNumber CONSTANT)
 
 public:

@@ -1,18 +1,14 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
-import "qrc:/qorvex/screens/home"
+import qorvex.ui
+import qorvex.screens.home
 
 // The plans page: three plan cards (a row from 900 px of width, else a column) under a top bar.
 Item {
     id: root
     objectName: "upgradeView"
-    property var page
-    function w(n) { return n * Scaling.sh }
-    function h(n) { return n * Scaling.sv }
-    function r(n) { return n * Scaling.sr }
-    function f(n) { return Math.max(n * 0.6, n * Scaling.sp) }
+    required property UpgradeScreen page
 
     onWidthChanged: if (page) page.setAvailableWidth(width)
     Component.onCompleted: if (page) page.setAvailableWidth(width)
@@ -31,10 +27,10 @@ Item {
         horizontalRadius: width / 2
         verticalRadius: height / 2
         x: root.width - width * 0.6; y: -height * 0.4
-        width: root.w(1000); height: width
+        width: Scaling.w(1000); height: width
         gradient: Gradient {
             GradientStop { position: 0.0; color: "#30FFC107" }
-            GradientStop { position: 0.5; color: "#00000000" }
+            GradientStop { position: 0.5; color: Theme.clear }
         }
     }
 
@@ -42,27 +38,24 @@ Item {
         id: scroller
         anchors.fill: parent
         contentWidth: width
-        contentHeight: Math.max(height, cards.height + 2 * root.h(80))
+        contentHeight: Math.max(height, cards.height + 2 * Scaling.h(80))
         boundsBehavior: Flickable.DragAndOvershootBounds
         clip: true
 
         Grid {
             id: cards
             objectName: "planCards"
-            readonly property bool inRow: page ? page.plansInRow : true
+            readonly property bool inRow: page.plansInRow
             columns: inRow ? 3 : 1
-            spacing: inRow ? root.w(40) : root.h(30)
+            spacing: inRow ? Scaling.w(40) : Scaling.h(30)
             anchors.horizontalCenter: parent.horizontalCenter
-            y: Math.max(root.h(80), (scroller.height - height) / 2)
+            y: Math.max(Scaling.h(80), (scroller.height - height) / 2)
 
             Repeater {
-                model: page ? page.plans : []
+                model: page.plans
                 delegate: PlanCard {
                     required property var modelData
                     plan: modelData
-                    unitW: Scaling.sh
-                    unitH: Scaling.sv
-                    fontUnit: Math.max(0.6, Scaling.sp)
                     onChoose: page._contactSupport()
                 }
             }
@@ -71,12 +64,12 @@ Item {
 
     // Top bar over the content.
     Row {
-        x: root.w(24)
-        y: root.h(20)
-        spacing: root.w(16)
+        x: Scaling.w(24)
+        y: Scaling.h(20)
+        spacing: Scaling.w(16)
         Item {
             objectName: "backButton"
-            width: Math.max(32, root.r(48)); height: width
+            width: Math.max(32, Scaling.r(48)); height: width
             anchors.verticalCenter: parent.verticalCenter
             HubIcon { anchors.centerIn: parent; name: "arrow_back"; size: parent.width * 0.6 }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.goBack() }
@@ -87,7 +80,7 @@ Item {
             textFormat: Text.PlainText
             color: "white"
             font.family: Theme.fontFamily
-            font.pixelSize: root.f(24)
+            font.pixelSize: Scaling.legibleFont(24)
             font.bold: true
         }
     }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The controls overlay: top bar, LIVE badge, paused sign, seek bar and the row of buttons. A hidden
 // overlay still takes presses; the page decides whether a press only reveals or also acts.

@@ -4,6 +4,7 @@
 #include "platform/Page.h"
 #include "player/PlaybackEngine.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QPointer>
 #include <QTimer>
@@ -54,6 +55,8 @@ private:
 class WatchMoviePage : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool showsTitle READ showsTitle CONSTANT)
     Q_PROPERTY(bool isLiveStream READ isLiveStream CONSTANT)

@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The player page: the video filling the page (stretched), the subtitle lines, the buffering layer and
 // the controls overlay. Every decision is the page's; this view lays out and forwards input.
 Rectangle {
     id: root
-    property var page
+    required property WatchMoviePage page
     readonly property color accent: "#FF3333"
     readonly property real sh: width / 1920
     readonly property real sv: Math.max(height, 700) / 1080

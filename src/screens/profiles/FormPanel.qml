@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The frame of the two edit pages: dark background with soft discs, a round back button at the upper
 // left and a form panel at the upper right holding a decorative disc, the title and the scrolling form.

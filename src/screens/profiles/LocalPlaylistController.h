@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +19,8 @@ class Page;
 class LocalPlaylistController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by its page")
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString selectedFilePath READ selectedFilePath NOTIFY selectedFilePathChanged)
     Q_PROPERTY(QString selectedFileName READ selectedFileName NOTIFY selectedFilePathChanged)

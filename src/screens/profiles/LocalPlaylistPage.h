@@ -12,6 +12,8 @@ namespace qorvex {
 class LocalPlaylistPage : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(qorvex::LocalPlaylistController *controller READ controller CONSTANT)
 
 public:

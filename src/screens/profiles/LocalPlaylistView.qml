@@ -2,16 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The local playlist file page: a name field, a file field that opens the system's file dialog
 // (m3u, m3u8, txt) and hands the choice to the controller, and the save button.
 FormPanel {
     id: root
-    property var page
-    readonly property var c: page ? page.controller : null
+    required property LocalPlaylistPage page
+    readonly property LocalPlaylistController c: page.controller
     title: L10n.texts.editProfile
-    errorText: c ? c.errorMessage : ""
+    errorText: c.errorMessage
     onBack: { root.forceActiveFocus(); page._onBack() }
     onOutsideTapped: form.contentY = 0
 
@@ -27,7 +27,7 @@ FormPanel {
         width: parent.width
         symbol: "👤"
         placeholderText: L10n.texts.enterProfileName
-        text: root.c ? root.c.name : ""
+        text: root.c.name
         onTextEdited: root.c.name = text
         onActiveFocusChanged: if (activeFocus) form.contentY = root.c.scrollTargetFor(0) * Scaling.sv
         onConfirmed: form.contentY = 0
@@ -61,7 +61,7 @@ FormPanel {
     }
     FormPanel.SaveButton {
         objectName: "saveButton"
-        busy: root.c ? root.c.isProcessing : false
+        busy: root.c.isProcessing
         busyLabel: L10n.texts.processingLabel
         label: root.c && root.c.isEditing ? L10n.texts.updateProfile : L10n.texts.createProfile
         onTapped: root.c._onSaveTap()

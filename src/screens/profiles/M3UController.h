@@ -2,6 +2,7 @@
 
 #include "models/ProfileRecord.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -28,6 +29,8 @@ struct M3UControllerSettings
 class M3UController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by its page")
     Q_PROPERTY(QString m3uUrl READ m3uUrl WRITE setM3uUrl NOTIFY textsChanged)
     Q_PROPERTY(QString serverUrl READ serverUrl WRITE setServerUrl NOTIFY textsChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY textsChanged)

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // A message with one button (the invalid-link alert).
 Item {

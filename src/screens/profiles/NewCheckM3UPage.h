@@ -15,6 +15,8 @@ namespace qorvex {
 class NewCheckM3UPage : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(qorvex::M3UController *controller READ controller CONSTANT)
     Q_PROPERTY(bool isEditing READ isEditing CONSTANT)
 

@@ -2,13 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The source entry page: the brand logo on one half, the form card on the other.
 Rectangle {
     id: root
-    property var page
-    readonly property var c: page ? page.controller : null
+    required property NewCheckM3UPage page
+    readonly property M3UController c: page.controller
     readonly property bool narrow: root.width < 600
     color: Theme.background
     LayoutMirroring.enabled: L10n.rtl
@@ -87,7 +87,7 @@ Rectangle {
                         Text {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: root.page && root.page.isEditing ? L10n.texts.editM3uProfile : L10n.texts.addProfile
+                            text: root.page.isEditing ? L10n.texts.editM3uProfile : L10n.texts.addProfile
                             textFormat: Text.PlainText
                             color: "white"
                             font.family: Theme.fontFamily
@@ -108,7 +108,7 @@ Rectangle {
                                 width: parent.width - 20
                                 horizontalAlignment: Text.AlignHCenter
                                 wrapMode: Text.Wrap
-                                text: root.c ? root.c.errorMessage : ""
+                                text: root.c.errorMessage
                                 textFormat: Text.PlainText
                                 color: "#FF8A80"
                                 font.family: Theme.fontFamily
@@ -157,7 +157,7 @@ Rectangle {
                             width: parent.width
                             symbol: "🔑"
                             placeholderText: L10n.texts.m3uUrl
-                            text: root.c ? root.c.m3uUrl : ""
+                            text: root.c.m3uUrl
                             onTextEdited: root.c.m3uUrl = text
                             onActiveFocusChanged: if (activeFocus) form.contentY = root.c.scrollTargetFor(0) * Scaling.sv
                         }
@@ -166,7 +166,7 @@ Rectangle {
                             width: parent.width
                             symbol: "🔗"
                             placeholderText: L10n.texts.serverUrlHint
-                            text: root.c ? root.c.serverUrl : ""
+                            text: root.c.serverUrl
                             onTextEdited: root.c.serverUrl = text
                         }
                         ProfileField {
@@ -174,7 +174,7 @@ Rectangle {
                             width: parent.width
                             symbol: "👤"
                             placeholderText: L10n.texts.usernameLabel
-                            text: root.c ? root.c.username : ""
+                            text: root.c.username
                             onTextEdited: root.c.username = text
                         }
                         ProfileField {
@@ -183,7 +183,7 @@ Rectangle {
                             symbol: "🔒"
                             secret: true
                             placeholderText: L10n.texts.passwordLabel
-                            text: root.c ? root.c.password : ""
+                            text: root.c.password
                             onTextEdited: root.c.password = text
                         }
 
@@ -195,7 +195,7 @@ Rectangle {
                             Text {
                                 anchors.centerIn: parent
                                 visible: !(root.c && root.c.isLoading)
-                                text: root.page && root.page.isEditing ? L10n.texts.updateProfile
+                                text: root.page.isEditing ? L10n.texts.updateProfile
                                       : (root.c && root.c.isXtreamMode ? L10n.texts.createAProfile : L10n.texts.createProfile)
                                 textFormat: Text.PlainText
                                 color: "white"

@@ -12,6 +12,8 @@ namespace qorvex {
 class ProgressDialog : public Overlay
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("overlays are made in C++")
     Q_PROPERTY(QString label READ label CONSTANT)
     Q_PROPERTY(QString hint READ hint CONSTANT)
 
@@ -30,6 +32,8 @@ private:
 class MessageDialog : public Overlay
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("overlays are made in C++")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString buttonText READ buttonText CONSTANT)

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // A single-line field of the profile forms: a leading symbol, a hint, white text on a glass background,
 // framed in white while it has the focus. Enter submits nothing: it only takes the focus away.

@@ -5,7 +5,7 @@
 #include "platform/NavigationService.h"
 #include "platform/Overlay.h"
 #include "platform/Preferences.h"
-#include "playlist/DownloadPlaylistPage.h"
+#include "screens/download/DownloadPlaylistPage.h"
 #include "services/ProfileStore.h"
 #include "screens/profiles/LocalPlaylistPage.h"
 #include "screens/profiles/NewCheckM3UPage.h"

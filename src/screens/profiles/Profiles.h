@@ -23,6 +23,8 @@ struct ProfilesSettings
 class Profiles : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QVariantList displayRows READ displayRows NOTIFY displayRowsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     // Bumped by every finished load: the view replays the tile animation.

@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The profiles screen: the brand logo, the title and one row of round tiles (add, demo, stored
 // profiles). All decisions are the page's; the view lays out, animates and forwards clicks.
 Rectangle {
     id: root
-    property var page
-    readonly property var rows: page ? page.displayRows : []
+    required property Profiles page
+    readonly property var rows: page.displayRows
     property real entrance: 0
     property real cards: 0
     readonly property color coral: "#FF7F50"
@@ -22,10 +22,9 @@ Rectangle {
     NumberAnimation { id: cardsAnimation; target: root; property: "cards"; from: 0; to: 1; duration: 1000 }
     Connections {
         target: root.page
-        function onIsLoadingChanged() { if (root.page && !root.page.isLoading) cardsAnimation.restart() }
+        function onIsLoadingChanged() { if (!root.page.isLoading) cardsAnimation.restart() }
     }
-    Component.onCompleted: if (page && !page.isLoading) cardsAnimation.restart()
-    onPageChanged: if (page && !page.isLoading) cardsAnimation.restart()
+    Component.onCompleted: if (!page.isLoading) cardsAnimation.restart()
 
     // Two soft colour glows as decor.
     SoftGlow {
@@ -60,7 +59,7 @@ Rectangle {
         Column {
             id: content
             spacing: Scaling.h(80)
-            visible: root.page && !root.page.isLoading
+            visible: !root.page.isLoading
 
             Text {
                 id: title
@@ -129,8 +128,8 @@ Rectangle {
         property int screenPosition: -1
         property int place: 0
         readonly property real diameter: Scaling.r(150)
-        readonly property real begin: root.page ? root.page.entranceBegin(place) : 0
-        readonly property real end: root.page ? root.page.entranceEnd(place) : 1
+        readonly property real begin: root.page.entranceBegin(place)
+        readonly property real end: root.page.entranceEnd(place)
         readonly property real t: end > begin ? Math.max(0, Math.min(1, (root.cards - begin) / (end - begin))) : (root.cards >= 1 ? 1 : 0)
         readonly property bool hovered: hover.containsMouse
         objectName: "tile_" + kind + "_" + screenPosition

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The progress dialog: a card with a white spinner, and the dialog's label and hint when it has them.
 Item {

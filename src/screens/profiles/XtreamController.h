@@ -2,6 +2,7 @@
 
 #include "models/ProfileRecord.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -26,6 +27,8 @@ struct XtreamControllerSettings
 class XtreamController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by its page")
     Q_PROPERTY(bool rememberMe READ rememberMe NOTIFY rememberMeChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY textsChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY textsChanged)

@@ -13,6 +13,8 @@ namespace qorvex {
 class Xtreamcodes : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(qorvex::XtreamController *controller READ controller CONSTANT)
 
 public:

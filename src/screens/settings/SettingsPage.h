@@ -35,6 +35,8 @@ struct SettingsGridShape
 class SettingsPage : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(QString title READ title NOTIFY itemsChanged)
     Q_PROPERTY(QVariantList menuItems READ menuItems NOTIFY itemsChanged)
     Q_PROPERTY(int hoveredIndex READ hoveredIndex NOTIFY hoveredIndexChanged)

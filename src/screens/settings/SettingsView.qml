@@ -1,26 +1,22 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
-import "qrc:/qorvex/screens/home"
+import qorvex.ui
+import qorvex.screens.home
 
 // The settings page: a header with the back button and the title, and the grid of ten tiles. The grid's
 // shape, the entries and what a tap does come from the page.
 Item {
     id: root
     objectName: "settingsView"
-    property var page
-    function w(n) { return n * Scaling.sh }
-    function h(n) { return n * Scaling.sv }
-    function r(n) { return n * Scaling.sr }
-    function f(n) { return n * Scaling.sp }
+    required property SettingsPage page
 
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true
 
     // Entrance, 0 -> 1 over 1200 ms, once.
     property real entrance: 0
-    NumberAnimation on entrance { from: 0; to: 1; duration: page ? page.entranceMs : 1200; running: true }
+    NumberAnimation on entrance { from: 0; to: 1; duration: page.entranceMs; running: true }
 
     Item {
         id: background
@@ -39,20 +35,20 @@ Item {
             horizontalRadius: width / 2
             verticalRadius: height / 2
             x: root.width - width * 0.65; y: -height * 0.35
-            width: root.w(900); height: width
+            width: Scaling.w(900); height: width
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "#402196F3" }
-                GradientStop { position: 0.5; color: "#00000000" }
+                GradientStop { position: 0.5; color: Theme.clear }
             }
         }
         RadialGradient {
             horizontalRadius: width / 2
             verticalRadius: height / 2
             x: -width * 0.35; y: root.height - height * 0.65
-            width: root.w(900); height: width
+            width: Scaling.w(900); height: width
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "#409C27B0" }
-                GradientStop { position: 0.5; color: "#00000000" }
+                GradientStop { position: 0.5; color: Theme.clear }
             }
         }
     }
@@ -61,19 +57,19 @@ Item {
     Row {
         id: header
         objectName: "settingsHeader"
-        x: root.w(50)
-        y: root.h(30)
-        width: root.width - 2 * root.w(50)
-        spacing: root.w(30)
+        x: Scaling.w(50)
+        y: Scaling.h(30)
+        width: root.width - 2 * Scaling.w(50)
+        spacing: Scaling.w(30)
 
         Rectangle {
             objectName: "backButton"
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.max(32, root.r(28) + 2 * root.r(14)); height: width; radius: width / 2
-            color: "#1AFFFFFF"
-            border.color: "#33FFFFFF"
+            width: Math.max(32, Scaling.r(28) + 2 * Scaling.r(14)); height: width; radius: width / 2
+            color: Theme.white10
+            border.color: Theme.white20
             border.width: 1
-            HubIcon { anchors.centerIn: parent; name: L10n.rtl ? "arrow_forward" : "arrow_back"; size: Math.max(18, root.r(28)) }
+            HubIcon { anchors.centerIn: parent; name: L10n.rtl ? "arrow_forward" : "arrow_back"; size: Math.max(18, Scaling.r(28)) }
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
@@ -83,15 +79,15 @@ Item {
         Text {
             objectName: "settingsTitle"
             anchors.verticalCenter: parent.verticalCenter
-            text: page ? page.title : "Settings"
+            text: page.title
             textFormat: Text.PlainText
             color: "white"
             font.family: Theme.fontFamily
-            font.pixelSize: Math.max(20, root.f(48))
+            font.pixelSize: Math.max(20, Scaling.font(48))
             font.weight: Font.Light
             font.letterSpacing: 2
             style: Text.Raised
-            styleColor: "#66000000"
+            styleColor: Theme.black40
         }
     }
 
@@ -100,37 +96,37 @@ Item {
         id: grid
         objectName: "settingsGrid"
         anchors.top: header.bottom
-        anchors.topMargin: root.h(30)
+        anchors.topMargin: Scaling.h(30)
         anchors.bottom: parent.bottom
-        x: root.w(40)
-        width: root.width - 2 * root.w(40)
+        x: Scaling.w(40)
+        width: root.width - 2 * Scaling.w(40)
         contentWidth: width
-        contentHeight: cells.height + root.h(40)
+        contentHeight: cells.height + Scaling.h(40)
         boundsBehavior: Flickable.DragAndOvershootBounds
         clip: false
         onWidthChanged: if (page) page.setGridWidth(width)
         Component.onCompleted: if (page) page.setGridWidth(width)
 
-        readonly property int columns: page ? page.columns : 4
-        readonly property real gapH: root.w(24)
-        readonly property real gapV: root.h(24)
+        readonly property int columns: page.columns
+        readonly property real gapH: Scaling.w(24)
+        readonly property real gapV: Scaling.h(24)
         readonly property real tileW: (width - (columns - 1) * gapH) / columns
-        readonly property real tileH: tileW / (page ? page.aspectRatio : 1.5)
+        readonly property real tileH: tileW / page.aspectRatio
 
         Item {
             id: cells
             width: grid.width
-            height: page ? Math.ceil(page.menuItems.length / grid.columns) * (grid.tileH + grid.gapV) : 0
+            height: Math.ceil(page.menuItems.length / grid.columns) * (grid.tileH + grid.gapV)
 
             Repeater {
-                model: page ? page.menuItems : []
+                model: page.menuItems
                 delegate: Item {
                     id: cell
                     required property var modelData
                     required property int index
                     objectName: "settingsTile" + index
                     readonly property bool locked: modelData.locked
-                    readonly property bool hovered: page && page.hoveredIndex === index
+                    readonly property bool hovered: page.hoveredIndex === index
                     readonly property real startX: (index % grid.columns) * (grid.tileW + grid.gapH)
                     x: L10n.rtl ? grid.width - startX - grid.tileW : startX
                     y: Math.floor(index / grid.columns) * (grid.tileH + grid.gapV)
@@ -167,10 +163,10 @@ Item {
                         Rectangle {
                             id: glass
                             anchors.fill: parent
-                            radius: root.r(20)
-                            color: cell.hovered ? "#26FFFFFF" : "#0DFFFFFF"
+                            radius: Scaling.r(20)
+                            color: cell.hovered ? Theme.white15 : Theme.white5
                             border.width: cell.hovered ? 2 : 1
-                            border.color: cell.hovered ? "#99FFFFFF" : "#1AFFFFFF"
+                            border.color: cell.hovered ? Theme.white60 : Theme.white10
                             Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
                             Behavior on border.color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
                             clip: true
@@ -178,32 +174,32 @@ Item {
                             Item {
                                 id: tileContent
                                 anchors.fill: parent
-                                anchors.leftMargin: root.w(16)
-                                anchors.rightMargin: root.w(16)
-                                anchors.topMargin: root.h(20)
-                                anchors.bottomMargin: root.h(20)
+                                anchors.leftMargin: Scaling.w(16)
+                                anchors.rightMargin: Scaling.w(16)
+                                anchors.topMargin: Scaling.h(20)
+                                anchors.bottomMargin: Scaling.h(20)
                                 // Coming soon: the content blurred (sigma 8).
                                 layer.enabled: cell.locked
                                 layer.effect: GaussianBlur { radius: 16; samples: 33; deviation: 8 }
                                 Column {
                                     anchors.centerIn: parent
                                     width: parent.width
-                                    spacing: root.h(25)
+                                    spacing: Scaling.h(25)
                                     Item {
                                         width: parent.width
                                         height: badge.height
                                         Rectangle {
                                             id: badge
                                             anchors.horizontalCenter: parent.horizontalCenter
-                                            width: Math.max(30, root.r(50) + 2 * root.r(18)); height: width; radius: width / 2
-                                            color: "#1AFFFFFF"
+                                            width: Math.max(30, Scaling.r(50) + 2 * Scaling.r(18)); height: width; radius: width / 2
+                                            color: Theme.white10
                                             layer.enabled: true
                                             layer.effect: Glow {
                                                 radius: 20; samples: 41; spread: 0.25
                                                 color: Qt.rgba(Qt.color(cell.modelData.glow).r, Qt.color(cell.modelData.glow).g,
                                                                Qt.color(cell.modelData.glow).b, 0.4)
                                             }
-                                            HubIcon { anchors.centerIn: parent; name: cell.modelData.icon; size: Math.max(18, root.r(50)) }
+                                            HubIcon { anchors.centerIn: parent; name: cell.modelData.icon; size: Math.max(18, Scaling.r(50)) }
                                         }
                                     }
                                     Text {
@@ -214,7 +210,7 @@ Item {
                                         textFormat: Text.PlainText
                                         color: "white"
                                         font.family: Theme.fontFamily
-                                        font.pixelSize: Math.max(11, root.f(22))
+                                        font.pixelSize: Math.max(11, Scaling.font(22))
                                         font.letterSpacing: 1.1
                                         font.weight: cell.hovered ? Font.DemiBold : Font.Normal
                                         elide: Text.ElideRight
@@ -234,22 +230,22 @@ Item {
                             objectName: "soonRibbon"
                             visible: cell.locked
                             anchors.centerIn: parent
-                            width: soonText.implicitWidth + root.w(40)
-                            height: soonText.implicitHeight + root.h(12)
+                            width: soonText.implicitWidth + Scaling.w(40)
+                            height: soonText.implicitHeight + Scaling.h(12)
                             rotation: -0.2 * 180 / Math.PI
                             radius: 10
                             color: "#E6FF5252"
-                            border.color: "#CCFFFFFF"
+                            border.color: Theme.white80
                             border.width: 2
                             layer.enabled: true
-                            layer.effect: DropShadow { radius: 6; samples: 13; verticalOffset: 4; color: "#66000000" }
+                            layer.effect: DropShadow { radius: 6; samples: 13; verticalOffset: 4; color: Theme.black40 }
                             Text {
                                 id: soonText
                                 anchors.centerIn: parent
                                 text: "SOON"
                                 textFormat: Text.PlainText
                                 color: "white"
-                                font.pixelSize: Math.max(12, root.f(24))
+                                font.pixelSize: Math.max(12, Scaling.font(24))
                                 font.bold: true
                                 font.letterSpacing: 2
                             }

@@ -7,6 +7,7 @@
 #include "player/ShortSoundPlayer.h"
 #include "screens/ScreenFactory.h"
 #include "screens/language/Choselang.h"
+#include "screens/status/VersionStatusPage.h"
 #include "services/VersionChecker.h"
 
 #include <QTimer>
@@ -98,14 +99,28 @@ void SplashScreen::onAttached()
 
 void SplashScreen::onVersionCheckTimer()
 {
-    if (!navigation() || navigation()->currentPage() != this)
+    if (!isShown())
         return;
-    QPointer<SplashScreen> self(this);
-    auto check = VersionChecker::checkVersion(QPointer<Page>(this), [self] {
-        if (self)
-            self->_navigateNext();
-    });
+    auto check = runVersionCheck();
     Q_UNUSED(check);
+}
+
+bool SplashScreen::isShown() const
+{
+    return navigation() && navigation()->currentPage() == this;
+}
+
+QCoro::Task<void> SplashScreen::runVersionCheck()
+{
+    QPointer<SplashScreen> self(this);
+    auto check = VersionChecker::checkVersion();
+    const VersionVerdict verdict = co_await std::move(check);
+    // A splash that is no longer shown opens no page and does not move on.
+    if (!self || !self->isShown())
+        co_return;
+    if (VersionStatusPage::showVerdict(self->navigation(), verdict))
+        co_return;
+    self->_navigateNext();
 }
 
 void SplashScreen::_navigateNext()

@@ -2,6 +2,7 @@
 
 #include "platform/Page.h"
 
+#include <QCoroTask>
 #include <QVariantMap>
 
 #include <chrono>
@@ -28,12 +29,15 @@ struct SplashLayout
 };
 
 // The first page: plays the intro sound, shows the brand logo over a pulsing glow with three bouncing
-// dots, and some time after it was opened (4 s) runs the version check, whose continuation
-// (_navigateNext) replaces the splash with the language page or the profiles screen. Going back from it
+// dots, and some time after it was opened (4 s) runs the version check: when the splash is still shown
+// then, the verdict opens the update or system notice page, or _navigateNext replaces the splash with the
+// language page or the profiles screen. Going back from it
 // asks "Exit app?".
 class SplashScreen : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
 
 public:
     // store: the preferences to read (the process-wide store when null).
@@ -66,6 +70,8 @@ protected:
 
 private:
     void onVersionCheckTimer();
+    QCoro::Task<void> runVersionCheck();
+    bool isShown() const;
     void disposeIntroSound();
     Preferences &store() const;
 

@@ -1,14 +1,14 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
-import "qrc:/qorvex/ui"
+import qorvex.ui
 
 // The splash screen: two faint background circles, a pulsing blue glow, the brand logo growing in with
 // an elastic scale and three bouncing dots. Sizes come from the page (SplashLayout).
 Rectangle {
     id: root
-    property var page
-    readonly property var m: page ? page.layoutFor(Scaling.windowWidth, Scaling.windowHeight) : ({})
+    required property SplashScreen page
+    readonly property var m: page.layoutFor(Scaling.windowWidth, Scaling.windowHeight)
 
     // Entrance (2 s, once): the logo's scale and opacity, the dots' opacity.
     property real logoScale: 0

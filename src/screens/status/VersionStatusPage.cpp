@@ -2,6 +2,7 @@
 
 #include "platform/ExitQuestion.h"
 #include "platform/HostWindow.h"
+#include "platform/NavigationService.h"
 #include "services/VersionChecker.h"
 
 namespace qorvex {
@@ -38,6 +39,37 @@ void VersionStatusPage::onAction()
     if (pageKindValue == Kind::Update)
         VersionChecker::_launchUpdateUrl(url);
     HostWindow::quitApplication();
+}
+
+void VersionStatusPage::showRequiredUpdatePage(NavigationService *navigation, const QString &updateUrl, const QString &message)
+{
+    if (!navigation)
+        return;
+    navigation->clearAndPush(new VersionStatusPage(Kind::Update, QStringLiteral("Update required"), message,
+                                                   QStringLiteral("Update now"), updateUrl));
+}
+
+void VersionStatusPage::showSystemMaintenancePage(NavigationService *navigation, const QString &message)
+{
+    if (!navigation)
+        return;
+    navigation->clearAndPush(new VersionStatusPage(Kind::Maintenance, QStringLiteral("System Notice"), message,
+                                                   QStringLiteral("Exit app"), {}));
+}
+
+bool VersionStatusPage::showVerdict(NavigationService *navigation, const VersionVerdict &verdict)
+{
+    switch (verdict.kind) {
+    case VersionVerdict::Kind::Maintenance:
+        showSystemMaintenancePage(navigation, verdict.message);
+        return true;
+    case VersionVerdict::Kind::Update:
+        showRequiredUpdatePage(navigation, verdict.updateUrl, verdict.message);
+        return true;
+    case VersionVerdict::Kind::Continue:
+        break;
+    }
+    return false;
 }
 
 } // namespace qorvex

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
+import Qorvex 1.0
 
 // The update / system notice page. Fixed logical sizes (no design scaling).
 Item {
     id: root
-    property var page
+    required property VersionStatusPage page
 
     // The background runs diagonally, from the top left corner to the bottom right one.
     Shape {
@@ -57,7 +58,7 @@ Item {
                     color: "#1A2B6CFF"
                     Text {
                         anchors.centerIn: parent
-                        text: page ? page.statusIcon : ""
+                        text: page.statusIcon
                         font.pixelSize: 38
                         color: "#6FA0FF"
                     }
@@ -65,7 +66,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: page ? page.statusTitle : ""
+                    text: page.statusTitle
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 24
@@ -75,7 +76,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: page ? page.statusMessage : ""
+                    text: page.statusMessage
                     textFormat: Text.PlainText
                     color: "#C8D0DC"
                     font.pixelSize: 16
@@ -89,7 +90,7 @@ Item {
                     onClicked: page.onAction()
                     background: Rectangle { radius: 12; color: action.down ? "#1F55D6" : "#2B6CFF" }
                     contentItem: Text {
-                        text: (page ? page.actionLabel : "") + "  →"
+                        text: page.actionLabel + "  →"
                         textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 16

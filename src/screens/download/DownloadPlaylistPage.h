@@ -50,6 +50,8 @@ struct DownloadPlaylistSettings
 class DownloadPlaylistPage : public Page
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
     Q_PROPERTY(QString failureText READ failureText NOTIFY failedChanged)

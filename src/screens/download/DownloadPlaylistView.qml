@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import Qorvex 1.0
 
 // The playlist download page: black, a white circular progress indicator in the centre. After a failed
 // download it shows the failure text; a click then leaves the page.
 Rectangle {
     id: root
-    property var page
-    readonly property bool failed: page ? page.failed : false
+    required property DownloadPlaylistPage page
+    readonly property bool failed: page.failed
     color: "black"
 
     Shape {
@@ -50,7 +51,7 @@ Rectangle {
         width: parent.width * 0.8
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        text: page ? page.failureText : ""
+        text: page.failureText
         textFormat: Text.PlainText
         color: "white"
         font.pixelSize: 18

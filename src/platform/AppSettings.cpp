@@ -1,6 +1,6 @@
-#include "app/AppSettings.h"
+#include "platform/AppSettings.h"
 
-#include "app/build_config.h"
+#include "platform/build_config.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "playlist/DownloadPlaylistPage.h"
+#include "screens/download/DownloadPlaylistPage.h"
 
 #include "l10n/AppLocalizations.h"
 #include "platform/AppPaths.h"
@@ -64,7 +64,7 @@ DownloadPlaylistPage::~DownloadPlaylistPage()
 
 QUrl DownloadPlaylistPage::viewSource() const
 {
-    return QUrl(QStringLiteral("qrc:/qorvex/playlist/DownloadPlaylistView.qml"));
+    return QUrl(QStringLiteral("qrc:/qorvex/screens/download/DownloadPlaylistView.qml"));
 }
 
 Preferences &DownloadPlaylistPage::prefs() const

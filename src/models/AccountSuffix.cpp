@@ -1,4 +1,4 @@
-#include "services/AccountSuffix.h"
+#include "models/AccountSuffix.h"
 
 #include "platform/DataProtection.h"
 
