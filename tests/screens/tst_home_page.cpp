@@ -7,6 +7,7 @@
 #include "screens/home/HomePage.h"
 #include "screens/livetv/LiveTvScreen.h"
 #include "screens/matches/MatchesPage.h"
+#include "screens/multiscreen/ScreenSelectionPage.h"
 #include "screens/settings/SettingsPage.h"
 #include "services/ApiService.h"
 #include "services/NotificationService.h"
@@ -109,6 +110,23 @@ QString describe(const QVariantMap &map)
         parts.append(it.key() + QLatin1Char('=') + text);
     }
     return parts.join(QLatin1Char(';'));
+}
+
+// The profile values the layout chooser holds, as the settings page's arguments name them (a value that
+// was not given is left out).
+QVariantMap chooserMap(const multiview::MultiViewProfile &p)
+{
+    QVariantMap m;
+    if (p.username)
+        m.insert(QStringLiteral("username"), *p.username);
+    if (p.password)
+        m.insert(QStringLiteral("password"), *p.password);
+    if (p.serverUrl)
+        m.insert(QStringLiteral("serverUrl"), *p.serverUrl);
+    m.insert(QStringLiteral("isDemo"), p.isDemo);
+    m.insert(QStringLiteral("profileId"), p.profileId);
+    m.insert(QStringLiteral("isGateway"), p.isGateway);
+    return m;
 }
 
 QVariantMap settingsMap(const SettingsArguments &s)
@@ -584,8 +602,9 @@ private Q_SLOTS:
         QCOMPARE(pushed.last().at(1).toInt(), int(NavigationService::FadeTransition));
 
         settingsPage->_onTileTap(0);
-        QCOMPARE(opened()->pageKind(), QStringLiteral("ScreenSelectionPage"));
-        QCOMPARE(describe(opened()->arguments()), chooser);
+        auto *chooserPage = qobject_cast<ScreenSelectionPage *>(nav.currentPage());
+        QVERIFY(chooserPage);
+        QCOMPARE(describe(chooserMap(chooserPage->profile())), chooser);
         QCOMPARE(pushed.last().at(1).toInt(), int(NavigationService::FadeTransition));
         QVERIFY(nav.pop());
         QCOMPARE(nav.currentPage(), settingsPage);

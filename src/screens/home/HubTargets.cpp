@@ -4,6 +4,7 @@
 #include "platform/Page.h"
 #include "screens/ScreenFactory.h"
 #include "screens/livetv/LiveTvScreen.h"
+#include "screens/multiscreen/ScreenSelectionPage.h"
 
 namespace qorvex {
 
@@ -51,7 +52,7 @@ Page *makeSeriesScreen(const QVariantMap &arguments)
 
 Page *makeScreenSelectionPage(const QVariantMap &arguments)
 {
-    return new PlaceholderPage(QStringLiteral("ScreenSelectionPage"), arguments);
+    return new ScreenSelectionPage(multiview::MultiViewProfile::fromArguments(arguments));
 }
 
 Page *makeProfilesScreen()

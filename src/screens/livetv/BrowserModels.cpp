@@ -15,7 +15,8 @@ void CategoryListModel::setCategories(const CategoryRecords &categories)
     rows.clear();
     rows.reserve(categories.size());
     for (const CategoryRecord &c : categories) {
-        const QString title = c.name();
+        const QJsonValue name = c.fields.value(QLatin1StringView("category_name"));
+        const QString title = (name.isUndefined() || name.isNull()) && !titleFallback.isEmpty() ? titleFallback : c.name();
         rows.append({c.idText(), title, symbolOf ? symbolOf(title) : QVariantMap()});
     }
     endResetModel();

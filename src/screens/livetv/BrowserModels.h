@@ -22,6 +22,8 @@ public:
     explicit CategoryListModel(Symbol symbol = {}, QObject *parent = nullptr);
 
     void setCategories(const CategoryRecords &categories);
+    // The title of a category without a name (empty unless set; rows already shown keep theirs).
+    void setTitleFallback(const QString &title) { titleFallback = title; }
     void setSelectedId(const QString &id);
     // The position of the category whose id (as text) is id; -1 when none.
     int indexOf(const QString &id) const;
@@ -41,6 +43,7 @@ private:
     QList<Row> rows;
     QString selected;
     Symbol symbolOf;
+    QString titleFallback;
 };
 
 // A grid of catalogue cards: the records' texts read as the view asks for a row, so a list of 50,000

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import Qorvex 1.0
+
+// The controls over a filled slot, shown while the pointer is on it: Change Channel, Remove Channel, the
+// channel's name and its sound switch. Only the three buttons take clicks; the rest reaches the video.
+Item {
+    id: controls
+    property string channelName
+    property bool hasAudio
+    signal toggleAudio()
+    signal change()
+    signal remove()
+
+    readonly property bool hovered: hover.containsMouse
+    MouseArea {
+        id: hover
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+    }
+
+    Item {
+        anchors.fill: parent
+        opacity: controls.hovered ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: parent.height * 0.25
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#B3000000" }
+                GradientStop { position: 1.0; color: "transparent" }
+            }
+        }
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: parent.height * 0.3
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 1.0; color: "#B3000000" }
+            }
+        }
+        RoundButton {
+            objectName: "changeChannel"
+            anchors { left: parent.left; top: parent.top; margins: Scaling.r(12) }
+            anchors.topMargin: Scaling.h(44)
+            text: "\u21C4"
+            ToolTip.visible: hovered
+            ToolTip.text: "Change Channel"
+            onClicked: controls.change()
+        }
+        RoundButton {
+            objectName: "removeChannel"
+            anchors { right: parent.right; top: parent.top; margins: Scaling.r(12) }
+            text: "\u2715"
+            ToolTip.visible: hovered
+            ToolTip.text: "Remove Channel"
+            onClicked: controls.remove()
+        }
+        Text {
+            anchors { left: parent.left; right: audio.left; verticalCenter: audio.verticalCenter; margins: Scaling.w(16) }
+            text: controls.channelName
+            textFormat: Text.PlainText
+            color: "white"
+            font.bold: true
+            font.pixelSize: Scaling.font(18)
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Rectangle {
+            id: audio
+            objectName: "audioButton"
+            anchors { right: parent.right; bottom: parent.bottom; margins: Scaling.r(14) }
+            width: Scaling.r(48); height: width; radius: width / 2
+            color: controls.hasAudio ? "#2196F3" : Qt.rgba(1, 1, 1, 0.25)
+            Text {
+                anchors.centerIn: parent
+                text: controls.hasAudio ? "\uD83D\uDD0A" : "\uD83D\uDD07"
+                font.pixelSize: Scaling.font(20)
+                color: "white"
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: controls.toggleAudio()
+            }
+        }
+    }
+}

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import Qorvex 1.0
+
+// The picture of one filled slot: the video of its player (fitted or covering, as the slot says), the
+// spinner while it buffers, the LIVE / time-shift badge and the play symbol while paused. A click on
+// the video toggles play and pause; a click on the time-shift badge goes back to the live edge.
+Rectangle {
+    id: view
+    property var player
+    color: "black"
+    clip: true
+
+    MpvVideoItem {
+        id: video
+        objectName: "slotVideo"
+        anchors.fill: parent
+        output: view.player ? view.player.controller : null
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: if (view.player) view.player._togglePlayPause()
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: view.player ? view.player.isBuffering : false
+        visible: running
+        palette.dark: "white"
+    }
+    Rectangle {
+        objectName: "playSymbol"
+        anchors.centerIn: parent
+        visible: view.player ? view.player.showsPlaySymbol : false
+        width: Scaling.r(80); height: width; radius: width / 2
+        color: "#99000000"
+        Text { anchors.centerIn: parent; text: "\u25B6"; color: "white"; font.pixelSize: Scaling.font(36) }
+    }
+    Rectangle {
+        id: badge
+        objectName: "statusBadge"
+        readonly property bool live: view.player ? view.player.isLive : true
+        x: Scaling.w(12); y: Scaling.h(12)
+        width: badgeText.implicitWidth + Scaling.w(16); height: badgeText.implicitHeight + Scaling.h(8)
+        radius: Scaling.r(4)
+        color: live ? "#E53935" : "#424242"
+        Text {
+            id: badgeText
+            anchors.centerIn: parent
+            text: badge.live ? "LIVE" : "\u27F2 TIME SHIFT \u2022 GO LIVE"
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: Scaling.font(12)
+            font.bold: true
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: !badge.live
+            cursorShape: badge.live ? Qt.ArrowCursor : Qt.PointingHandCursor
+            onClicked: view.player._goLive()
+        }
+    }
+}

@@ -1,0 +1,369 @@
+// The multi-view screen in the application's root window under Xvfb (Mesa), with real libmpv players
+// against loopback media: four slots play side by side, each open carries the slot's User-Agent, a muted
+// slot is silent before its first frame, picks and removals do not pile up players, threads or files.
+#include "app/ApplicationRoot.h"
+#include "l10n/Localization.h"
+#include "platform/HostWindow.h"
+#include "platform/NavigationService.h"
+#include "platform/Preferences.h"
+#include "player/MpvLibrary.h"
+#include "player/MpvVideoItem.h"
+#include "player/PlayerCore.h"
+#include "screens/multiscreen/MultiScreenLayout.h"
+#include "screens/multiscreen/ScreenSelectionPage.h"
+#include "support/FixtureServer.h"
+#include "support/MediaRoutes.h"
+#include "support/TestMedia.h"
+#include "support/TestSupport.h"
+#include "support/ViewProbe.h"
+#include "ui/Fonts.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <clocale>
+#include <malloc.h>
+#include <memory>
+
+using namespace qorvex;
+using namespace qorvex::test;
+
+namespace {
+
+// A 20 s clip, so that the pictures still move while the test looks at them.
+QString makeLongClip(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/long.ts");
+    if (QFile::exists(path))
+        return path;
+    QDir().mkpath(folder);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=320x180:rate=25"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
+                  QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
+                  QStringLiteral("-c:a"), QStringLiteral("mp2"),
+                  QStringLiteral("-f"), QStringLiteral("mpegts"), path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    return path;
+}
+
+int countEntries(const char *folder)
+{
+    return int(QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+int countVideoItems(QQuickItem *item)
+{
+    int n = qobject_cast<MpvVideoItem *>(item) ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        n += countVideoItems(child);
+    return n;
+}
+
+long rssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+QByteArray userAgentOf(const FixtureRequest &r)
+{
+    return r.header("User-Agent");
+}
+
+// Pixels (of a coarse sample) that differ between two images inside a rectangle.
+int changedPixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    int changed = 0;
+    for (int y = area.top() + 2; y < area.bottom() - 2; y += 4)
+        for (int x = area.left() + 2; x < area.right() - 2; x += 4)
+            changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return changed;
+}
+
+} // namespace
+
+class TstMultiScreenView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> data;
+    std::unique_ptr<ApplicationRoot> root;
+    QQuickWindow *window = nullptr;
+    FixtureServer media;
+
+    MultiScreenLayout *openGrid()
+    {
+        root->navigation()->clearAndPush(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
+        auto *screen = new MultiScreenLayout(QStringLiteral("grid"), {}, [](QObject *parent) {
+            return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
+        });
+        root->navigation()->push(screen, {Transition::None});
+        return screen;
+    }
+
+    QJsonObject channel(int id) const
+    {
+        return {{QStringLiteral("stream_id"), id},
+                {QStringLiteral("name"), QStringLiteral("Channel %1").arg(id)},
+                {QStringLiteral("stream_url"), media.url(QStringLiteral("/media/long.ts?slot=%1").arg(id)).toString()}};
+    }
+
+    QList<FixtureRequest> mediaRequests() const
+    {
+        QList<FixtureRequest> out;
+        for (const FixtureRequest &r : media.requests())
+            if (r.path.startsWith(QLatin1String("/media/")))
+                out.append(r);
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!MpvLibrary::load())
+            QSKIP("libmpv is not installed");
+        if (!TestMedia::ffmpegAvailable())
+            QSKIP("ffmpeg is not installed");
+        const QString folder = qEnvironmentVariable("QORVEX_DATA_DIR") + QStringLiteral("/media");
+        QVERIFY(!makeLongClip(folder).isEmpty());
+        addMediaRoutes(media, folder);
+        QVERIFY(media.start());
+        loadBundledFonts();
+        data = std::make_unique<TempDataDir>();
+        Preferences::resetInstance();
+        HostWindow::setQuitHandler([] {});
+        root = std::make_unique<ApplicationRoot>();
+        QVERIFY(root->start());
+        window = root->window();
+        QVERIFY(window);
+        window->resize(1280, 720);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+    }
+
+    void cleanupTestCase()
+    {
+        root.reset();
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        Preferences::resetInstance();
+    }
+
+    void quadGridPlaysFour_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+
+    void quadGridPlaysFour()
+    {
+        QFETCH(QString, language);
+        Localization::instance()->setLanguage(language);
+        media.clearRequests();
+        MultiScreenLayout *screen = openGrid();
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY((view = pageView(window->contentItem(), screen)));
+
+        // The first pick sounds; the other three are muted, and silent before their first frame.
+        QList<double> volumeAtFirstFrame(5, -1);
+        for (int n = 1; n <= 4; ++n)
+            screen->onChannelSelected(n, channel(n), nullptr);
+        QList<MpvVideoItem *> videos;
+        for (int n = 1; n <= 4; ++n) {
+            QQuickItem *slotView = nullptr;
+            QTRY_VERIFY((slotView = findItem(view, QStringLiteral("slotPlayer%1").arg(n))));
+            auto *video = qobject_cast<MpvVideoItem *>(findItem(slotView, QStringLiteral("slotVideo")));
+            QVERIFY(video);
+            auto *core = qobject_cast<PlayerCore *>(screen->playerOf(n)->player());
+            QVERIFY(core);
+            connect(video, &MpvVideoItem::firstFrameDrawn, this,
+                    [&volumeAtFirstFrame, n, core] { volumeAtFirstFrame[n] = core->volume(); });
+            videos.append(video);
+            // Drawn at the size of its slot, not of the source.
+            QVERIFY(qAbs(video->width() - window->width() / 2.0) < 4);
+        }
+        for (MpvVideoItem *video : videos)
+            QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 10, 20000);
+        QCOMPARE(volumeAtFirstFrame.mid(1), (QList<double>{100, 0, 0, 0}));
+
+        // Every open sent the slot's User-Agent.
+        QList<FixtureRequest> requests = mediaRequests();
+        QSet<QString> slotsAsked;
+        for (const FixtureRequest &r : requests) {
+            QCOMPARE(userAgentOf(r), QByteArray("VLC/3.0.18 LibVLC/3.0.18"));
+            slotsAsked.insert(r.queryValue(QStringLiteral("slot")));
+        }
+        QCOMPARE(slotsAsked.size(), 4);
+
+        // Two grabs a second apart: each of the four slots shows a moving picture.
+        const QImage a = grabAndKeep(window, QStringLiteral("multiview_grid_%1_a").arg(language));
+        QTest::qWait(1000);
+        const QImage b = grabAndKeep(window, QStringLiteral("multiview_grid_%1_b").arg(language));
+        const int w = window->width() / 2, h = window->height() / 2;
+        for (int n = 0; n < 4; ++n) {
+            // The middle half of each slot (clear of the badge and the back button).
+            const QRect area((n % 2) * w + w / 4, (n / 2) * h + h / 4, w / 2, h / 2);
+            QVERIFY2(changedPixels(a, b, area) > 50, qPrintable(QStringLiteral("slot %1").arg(n + 1)));
+        }
+
+        // Pausing one slot leaves the others playing; going live reopens with the User-Agent.
+        StreamPlayerSlot *first = screen->playerOf(1);
+        first->_togglePlayPause();
+        QTRY_VERIFY(!first->isPlaying());
+        QVERIFY(!first->isLive());
+        const int drawnByOthers = videos.at(1)->framesDrawn();
+        QTRY_VERIFY(videos.at(1)->framesDrawn() > drawnByOthers + 5);
+        media.clearRequests();
+        first->_goLive();
+        QTRY_VERIFY_WITH_TIMEOUT(!mediaRequests().isEmpty(), 10000);
+        QCOMPARE(userAgentOf(mediaRequests().first()), QByteArray("VLC/3.0.18 LibVLC/3.0.18"));
+        QTRY_VERIFY(first->isPlaying());
+        QVERIFY(first->isLive());
+
+        QPointer<MultiScreenLayout> guard(screen);
+        screen->goBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // Picks and removals over and over: the players go as they come, and so do their threads and files.
+    void pickRemoveCycles()
+    {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        MultiScreenLayout *screen = openGrid();
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY((view = pageView(window->contentItem(), screen)));
+        const auto cycle = [&](int i) {
+            const int n = 1 + i % 4;
+            screen->onChannelSelected(n, channel(1000 + i), nullptr);
+            QTest::qWait(30);
+            if (i % 3 == 2)
+                screen->onRemove(n);
+        };
+        const auto fillAll = [&](int base) {
+            for (int n = 1; n <= 4; ++n)
+                screen->onChannelSelected(n, channel(base + n), nullptr);
+            // Each of the four draws before the figures are read.
+            QVERIFY(QTest::qWaitFor([&] {
+                for (int n = 1; n <= 4; ++n) {
+                    QQuickItem *slotView = findItem(view, QStringLiteral("slotPlayer%1").arg(n));
+                    auto *video = slotView ? qobject_cast<MpvVideoItem *>(findItem(slotView, QStringLiteral("slotVideo"))) : nullptr;
+                    if (!video || video->framesDrawn() < 3)
+                        return false;
+                }
+                return true;
+            }, 20000));
+            QTest::qWait(1500);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        for (int i = 0; i < 12; ++i)
+            cycle(i);
+        fillAll(900);
+        const int threadsBefore = countEntries("/proc/self/task");
+        const int filesBefore = countEntries("/proc/self/fd");
+        // Freed memory handed back first: what stays is what is held.
+        malloc_trim(0);
+        const long rssWarm = rssKb();
+        for (int i = 12; i < 112; ++i) {
+            cycle(i);
+            QVERIFY(screen->playerCount() <= 4);
+        }
+        fillAll(5000);
+        malloc_trim(0);
+        // The allocators of the GL driver and libmpv keep what they once had: the first hundred cycles
+        // may raise the level, the next hundred must not.
+        const long rssBefore = rssKb();
+        for (int i = 112; i < 212; ++i)
+            cycle(i);
+        fillAll(7000);
+        malloc_trim(0);
+        // Only the four players of the filled slots are left, with their outputs.
+        QCOMPARE(screen->findChildren<StreamPlayerSlot *>().size(), 4);
+        QCOMPARE(screen->findChildren<PlayerCore *>().size(), 4);
+        QCOMPARE(countVideoItems(view), 4);
+        QCOMPARE(screen->playerCount(), 4);
+        // The cores of removed players end on their own threads: wait for them to go.
+        QTest::qWaitFor([&] { return countEntries("/proc/self/task") <= threadsBefore + 4; }, 10000);
+        const int threadsAfter = countEntries("/proc/self/task");
+        const int filesAfter = countEntries("/proc/self/fd");
+        const long rssAfter = rssKb();
+        qInfo("threads %d -> %d, fds %d -> %d, rss %ld -> %ld -> %ld KiB", threadsBefore, threadsAfter, filesBefore,
+              filesAfter, rssWarm, rssBefore, rssAfter);
+        // The same four players live as before the cycles (a few threads of libmpv's pools may come and go).
+        QVERIFY2(threadsAfter <= threadsBefore + 4, qPrintable(QStringLiteral("%1 -> %2").arg(threadsBefore).arg(threadsAfter)));
+        QVERIFY2(filesAfter <= filesBefore + 4, qPrintable(QStringLiteral("%1 -> %2").arg(filesBefore).arg(filesAfter)));
+        // A player, render context or picture buffer kept per cycle would add far more than this; the level
+        // still creeps up by some tens of MiB per hundred cycles under Mesa's software GL.
+        QVERIFY2(rssAfter < rssBefore + 64 * 1024, qPrintable(QStringLiteral("%1 -> %2 KiB").arg(rssBefore).arg(rssAfter)));
+        QPointer<MultiScreenLayout> guard(screen);
+        screen->goBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // The chooser and the empty vertical screen, grabbed in English and Arabic.
+    void chooserAndEmptySlots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+
+    void chooserAndEmptySlots()
+    {
+        QFETCH(QString, language);
+        Localization::instance()->setLanguage(language);
+        root->navigation()->clearAndPush(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
+        auto *chooser = new ScreenSelectionPage({});
+        root->navigation()->push(chooser, {Transition::None});
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY((view = pageView(window->contentItem(), chooser)));
+        QQuickItem *first = findItem(view, QStringLiteral("layoutCard0"));
+        QVERIFY(first);
+        QQuickItem *second = findItem(view, QStringLiteral("layoutCard1"));
+        QVERIFY(second);
+        // The pointer away from the cards: both inactive, of one size.
+        QTest::mouseMove(window, QPoint(5, window->height() - 5));
+        QTRY_COMPARE(first->opacity(), 1.0);
+        QTRY_COMPARE(first->width(), second->width());
+        const qreal inactiveWidth = first->width();
+        // An arrow key focuses the first card, which grows.
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(chooser->focusedTarget(), 1);
+        QTRY_VERIFY(first->width() > inactiveWidth * 1.05);
+        grabAndKeep(window, QStringLiteral("multiview_chooser_%1").arg(language));
+        // The keypad's Enter does not choose; the main one does.
+        QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(root->navigation()->currentPage(), chooser);
+        QTest::keyClick(window, Qt::Key_Return);
+        auto *screen = qobject_cast<MultiScreenLayout *>(root->navigation()->currentPage());
+        QVERIFY(screen);
+        QCOMPARE(screen->type(), QStringLiteral("vertical"));
+        QQuickItem *screenView = nullptr;
+        QTRY_VERIFY((screenView = pageView(window->contentItem(), screen)));
+        QTRY_VERIFY(findItem(screenView, QStringLiteral("addChannel2"), true));
+        grabAndKeep(window, QStringLiteral("multiview_empty_%1").arg(language));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    TstMultiScreenView t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_multiscreen_view.moc"
