@@ -1,6 +1,6 @@
 #include "screens/livetv/BrowserModels.h"
 
-#include <QUrl>
+#include "platform/PictureAddress.h"
 
 namespace qorvex {
 
@@ -111,12 +111,7 @@ int StreamListModel::rowCount(const QModelIndex &parent) const
 QString StreamListModel::loadableImage(const QString &address)
 {
     const QString trimmed = address.trimmed();
-    const QUrl url(trimmed);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file")
-        || scheme == QLatin1String("qrc"))
-        return trimmed;
-    return {};
+    return isLoadablePicture(trimmed) ? trimmed : QString();
 }
 
 QVariant StreamListModel::data(const QModelIndex &index, int role) const

@@ -68,7 +68,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // An address a card may load: http(s) from the network, file: and qrc: of the app; else "".
+    // An address a card may load (isLoadablePicture: http(s) from the network, else only our own pictures); else "".
     static QString loadableImage(const QString &address);
 
 Q_SIGNALS:
