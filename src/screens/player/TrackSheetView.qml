@@ -5,8 +5,8 @@ import Qorvex 1.0
 Item {
     id: sheet
     property var overlay
-    readonly property real sh: width / 1920
-    readonly property real sv: Math.max(height, 700) / 1080
+    readonly property real sh: Scaling.sh // the design scaling of the window
+    readonly property real sv: Scaling.sv
 
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 24 * sheet.sh }

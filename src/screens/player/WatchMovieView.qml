@@ -9,8 +9,8 @@ Rectangle {
     id: root
     required property WatchMoviePage page
     readonly property color accent: "#FF3333"
-    readonly property real sh: width / 1920
-    readonly property real sv: Math.max(height, 700) / 1080
+    readonly property real sh: Scaling.sh // the design scaling of the window
+    readonly property real sv: Scaling.sv
     color: "black"
 
     MpvVideoItem {
