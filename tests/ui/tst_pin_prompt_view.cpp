@@ -40,7 +40,22 @@ class TstPinPromptView : public QObject
         running = ask(harness->navigation(), &result);
         harness->settle();
     }
-    QQuickItem *field() const { return harness->windowItem(QStringLiteral("pinField"), true); }
+    // The topmost overlay that is still open (a closed one may still be fading out above the page).
+    QQuickItem *openHost() const
+    {
+        QQuickItem *layer = harness->windowItem(QStringLiteral("overlayLayer"));
+        if (!layer)
+            return nullptr;
+        const QList<QQuickItem *> hosts = layer->childItems();
+        for (auto it = hosts.crbegin(); it != hosts.crend(); ++it) {
+            if ((*it)->objectName() == QLatin1String("overlayHost") && !(*it)->property("closing").toBool())
+                return *it;
+        }
+        return nullptr;
+    }
+    QQuickItem *promptItem(const QString &name) const { return openHost() ? findItem(openHost(), name, true) : nullptr; }
+    QQuickItem *field() const { return promptItem(QStringLiteral("pinField")); }
+    QString fieldText(const char *property = "text") const { return field() ? field()->property(property).toString() : QStringLiteral("<none>"); }
     void type(const QString &keys)
     {
         for (const QChar c : keys)
@@ -70,31 +85,29 @@ private Q_SLOTS:
         harness->setLanguage(language);
         QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Below"))));
         open();
-        QQuickItem *pin = field();
-        QVERIFY(pin);
-        QTRY_VERIFY(pin->hasActiveFocus());
-        QCOMPARE(harness->windowItem(QStringLiteral("pinItemName"), true)->property("text").toString(),
+        QTRY_VERIFY(field() && field()->hasActiveFocus());
+        QCOMPARE(promptItem(QStringLiteral("pinItemName"))->property("text").toString(),
                  QStringLiteral("\"Kids \"TV\"\""));
-        QCOMPARE(harness->windowItem(QStringLiteral("pinTitle"), true)->property("text").toString(),
+        QCOMPARE(promptItem(QStringLiteral("pinTitle"))->property("text").toString(),
                  AppLocalizations::current().text(AppLocalizations::Key::channelLocked));
 
         // Cancel before Confirm in the reading order: mirrored in Arabic.
-        const QRectF cancel = sceneRect(harness->windowItem(QStringLiteral("pinCancel"), true));
-        const QRectF confirm = sceneRect(harness->windowItem(QStringLiteral("pinConfirm"), true));
+        const QRectF cancel = sceneRect(promptItem(QStringLiteral("pinCancel")));
+        const QRectF confirm = sceneRect(promptItem(QStringLiteral("pinConfirm")));
         QCOMPARE(cancel.center().x() < confirm.center().x(), language != QLatin1String("ar"));
 
         type(QStringLiteral("735"));
         QTest::keyClick(harness->window(), Qt::Key_Return);
         QTRY_COMPARE(snackbarMessage(), AppLocalizations::current().text(AppLocalizations::Key::enterFourDigitPin));
-        QCOMPARE(pin->property("text").toString(), QStringLiteral("735")); // a short entry stays
-        QCOMPARE(pin->property("displayText").toString(), QStringLiteral("•••"));
+        QCOMPARE(fieldText(), QStringLiteral("735")); // a short entry stays
+        QCOMPARE(fieldText("displayText"), QStringLiteral("•••"));
         harness->navigation()->snackbars()->closeCurrent();
 
         type(QStringLiteral("09")); // the field takes four characters: "7350"
-        QCOMPARE(pin->property("text").toString(), QStringLiteral("7350"));
+        QCOMPARE(fieldText(), QStringLiteral("7350"));
         QTest::keyClick(harness->window(), Qt::Key_Enter);
         QTRY_COMPARE(snackbarMessage(), AppLocalizations::current().text(AppLocalizations::Key::incorrectPin));
-        QTRY_COMPARE(pin->property("text").toString(), QString()); // a wrong PIN clears the field
+        QTRY_COMPARE(fieldText(), QString()); // a wrong PIN clears the field
         QVERIFY(!result.has_value());
         harness->navigation()->snackbars()->closeCurrent();
 
