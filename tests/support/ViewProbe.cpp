@@ -179,6 +179,19 @@ QQuickItem *RootWindow::item(const QString &objectName, bool visibleOnly) const
     return findItem(view(), objectName, visibleOnly);
 }
 
+QQuickItem *RootWindow::openOverlayHost() const
+{
+    QQuickItem *layer = windowItem(QStringLiteral("overlayLayer"));
+    if (!layer)
+        return nullptr;
+    const QList<QQuickItem *> hosts = layer->childItems();
+    for (auto it = hosts.crbegin(); it != hosts.crend(); ++it) {
+        if ((*it)->objectName() == QLatin1String("overlayHost") && !(*it)->property("closing").toBool())
+            return *it;
+    }
+    return nullptr;
+}
+
 QQuickItem *RootWindow::windowItem(const QString &objectName, bool visibleOnly) const
 {
     return window() ? findItem(window()->contentItem(), objectName, visibleOnly) : nullptr;

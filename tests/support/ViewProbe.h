@@ -77,6 +77,8 @@ public:
     QQuickItem *view() const;
     QQuickItem *item(const QString &objectName, bool visibleOnly = false) const;
     QQuickItem *windowItem(const QString &objectName, bool visibleOnly = false) const;
+    // The host of the topmost overlay that is still open (a closed one may still be fading out above it).
+    QQuickItem *openOverlayHost() const;
 
     // The window as an RGB32 image, kept as <name>.png when QORVEX_SCREENSHOT_DIR names a folder.
     QImage grab(const QString &name) const;

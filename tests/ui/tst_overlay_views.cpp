@@ -71,18 +71,7 @@ class TstOverlayViews : public QObject
     }
 
     // The topmost overlay that is still open (a closed one may be fading out above it).
-    QQuickItem *openHost() const
-    {
-        QQuickItem *layer = harness->windowItem(QStringLiteral("overlayLayer"));
-        if (!layer)
-            return nullptr;
-        const QList<QQuickItem *> hosts = layer->childItems();
-        for (auto it = hosts.crbegin(); it != hosts.crend(); ++it) {
-            if ((*it)->objectName() == QLatin1String("overlayHost") && !(*it)->property("closing").toBool())
-                return *it;
-        }
-        return nullptr;
-    }
+    QQuickItem *openHost() const { return harness->openOverlayHost(); }
     QQuickItem *overlayItem(const QString &name) const { return findItem(openHost(), name, true); }
 
 private Q_SLOTS:

@@ -41,18 +41,7 @@ class TstPinPromptView : public QObject
         harness->settle();
     }
     // The topmost overlay that is still open (a closed one may still be fading out above the page).
-    QQuickItem *openHost() const
-    {
-        QQuickItem *layer = harness->windowItem(QStringLiteral("overlayLayer"));
-        if (!layer)
-            return nullptr;
-        const QList<QQuickItem *> hosts = layer->childItems();
-        for (auto it = hosts.crbegin(); it != hosts.crend(); ++it) {
-            if ((*it)->objectName() == QLatin1String("overlayHost") && !(*it)->property("closing").toBool())
-                return *it;
-        }
-        return nullptr;
-    }
+    QQuickItem *openHost() const { return harness->openOverlayHost(); }
     QQuickItem *promptItem(const QString &name) const { return openHost() ? findItem(openHost(), name, true) : nullptr; }
     QQuickItem *field() const { return promptItem(QStringLiteral("pinField")); }
     QString fieldText(const char *property = "text") const { return field() ? field()->property(property).toString() : QStringLiteral("<none>"); }
