@@ -122,7 +122,7 @@ public:
 
     bool isAcceptable(int status) const;
 
-    static constexpr qint64 kReadPiece = 256 * 1024;
+    static constexpr qint64 kReadPiece = 64 * 1024;
 
     QCoro::Task<HttpResult> get(QUrl url, HttpRequestOptions request = {});
     QCoro::Task<HttpResult> download(QUrl url, QString targetPath, HttpRequestOptions request = {},
