@@ -204,6 +204,16 @@ class TstLiveTvView : public QObject
         return false;
     }
 
+    QString focusDescription() const
+    {
+        QString out = QStringLiteral("active %1, focus window %2: ").arg(window->isActive()).arg(QGuiApplication::focusWindow() == window);
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            out += QStringLiteral("[%1 %2 %3] ").arg(QString::fromLatin1(w->metaObject()->className())).arg(w->isVisible()).arg(w->objectName());
+        for (QQuickItem *i = window->activeFocusItem(); i; i = i->parentItem())
+            out += QStringLiteral("%1(%2) < ").arg(QString::fromLatin1(i->metaObject()->className()), i->objectName());
+        return out;
+    }
+
     // Waits until the screen shows its categories and the selected one's channels.
     static bool waitForChannels(LiveTvScreen *screen, int categoryIndex, int channels)
     {
@@ -320,7 +330,7 @@ private Q_SLOTS:
         harness->settle();
         QVERIFY(item(QStringLiteral("categoryRow0")));
         // The category list holds the keys from the start; no card is highlighted meanwhile.
-        QVERIFY(focusInside(QStringLiteral("categoryList")));
+        QVERIFY2(focusInside(QStringLiteral("categoryList")), qPrintable(focusDescription()));
         QVERIFY(!item(QStringLiteral("channelCard0"))->property("focused").toBool());
 
         // Down selects the next category and loads it; a held key does nothing.
@@ -406,6 +416,135 @@ private Q_SLOTS:
         key(Qt::Key_Escape);
         QTRY_VERIFY(!guard);
         QCOMPARE(harness->navigation()->currentPage(), hub);
+    }
+
+    // The layout at two sizes in English and Arabic: the panels where they belong, five cards a row, and
+    // the focused card and the highlighted category drawn whole (not cut by their lists) in the grid and
+    // in the search results.
+    void layout_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "ar"})
+            for (QSize size : {QSize(1920, 1080), QSize(1280, 720)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
+                    << QString::fromLatin1(language) << size;
+    }
+
+    void layout()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString suffix = QStringLiteral("%1_%2x%3").arg(language).arg(size.width()).arg(size.height());
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(size));
+        QTest::mouseMove(window, QPoint(size.width() / 2, 2)); // over the header, no card or row
+        auto *screen = new LiveTvScreen(account());
+        QVERIFY(harness->show(screen));
+        QVERIFY(waitForChannels(screen, 0, channelsIn(1)));
+        const bool rtl = language == QLatin1String("ar");
+        // The arrow that points from the category panel toward the grid, and along a row of cards.
+        const Qt::Key forward = rtl ? Qt::Key_Left : Qt::Key_Right;
+        Scaling *scaling = harness->scaling();
+
+        // The category panel: 280 design pixels at the leading side, the right panel beside it.
+        QQuickItem *panel = item(QStringLiteral("categoryPanel"));
+        QVERIFY(panel);
+        const QRectF panelRect = drawnRect(panel);
+        QVERIFY(qAbs(panelRect.width() - scaling->w(280)) < 1);
+        if (rtl)
+            QVERIFY2(qAbs(panelRect.right() - size.width()) < 1, qPrintable(describe(panelRect)));
+        else
+            QVERIFY2(qAbs(panelRect.left()) < 1, qPrintable(describe(panelRect)));
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QQuickItem *person = item(QStringLiteral("personButton"));
+        QVERIFY(field && person);
+        QVERIFY(rtl ? drawnRect(person).right() < drawnRect(field).left() : drawnRect(person).left() > drawnRect(field).right());
+        QVERIFY(rtl ? drawnRect(field).right() < panelRect.left() : drawnRect(field).left() > panelRect.right());
+
+        // Into the big category and its grid; the selected row is highlighted and drawn whole.
+        key(Qt::Key_Down);
+        QVERIFY(waitForChannels(screen, 1, kBigCategorySize));
+        QQuickItem *list = item(QStringLiteral("categoryList"));
+        QQuickItem *row = item(QStringLiteral("categoryRow1"));
+        QVERIFY(list && row);
+        QQuickItem *rowBox = findItem(row, QStringLiteral("categoryBox"));
+        QVERIFY(rowBox);
+        QVERIFY2(rowBox->scale() > 1.04, qPrintable(QString::number(rowBox->scale())));
+        QVERIFY2(inside(drawnRect(rowBox), drawnRect(list)), qPrintable(describe(drawnRect(rowBox)) + describe(drawnRect(list))));
+        key(forward);
+        QCOMPARE(screen->focusPane(), int(LiveTvScreen::GridPane));
+
+        // Five cards a row, in reading order of the language; the focused first card drawn whole.
+        QQuickItem *grid = item(QStringLiteral("channelGrid"));
+        QVERIFY(grid);
+        QList<QRectF> cards;
+        for (int i = 0; i <= 5; ++i) {
+            QQuickItem *card = item(QStringLiteral("channelCard%1").arg(i));
+            QVERIFY(card);
+            cards.append(drawnRect(card));
+        }
+        for (int i = 1; i < 5; ++i) {
+            QCOMPARE(cards.at(i).top(), cards.at(0).top());
+            QVERIFY(rtl ? cards.at(i).right() <= cards.at(i - 1).left() + 0.5 : cards.at(i).left() >= cards.at(i - 1).right() - 0.5);
+        }
+        QVERIFY(cards.at(5).top() > cards.at(0).bottom() - 0.5);
+        QVERIFY(qAbs(cards.at(0).width() * 5 - drawnRect(grid).width()) < 2);
+        // The grid draws inside its frame, which cuts off what lies beyond it.
+        QQuickItem *frame = item(QStringLiteral("channelGridArea"));
+        QVERIFY(frame && frame->clip());
+        QQuickItem *focusedCard = findItem(item(QStringLiteral("channelCard0")), QStringLiteral("cardBody"));
+        QVERIFY(focusedCard);
+        QVERIFY(focusedCard->scale() > 1.07);
+        QVERIFY2(inside(drawnRect(focusedCard), drawnRect(frame)), qPrintable(describe(drawnRect(focusedCard)) + describe(drawnRect(frame))));
+        harness->grab(QStringLiteral("livetv_grid_") + suffix);
+
+        // Down to the last row and back up to the first: the first row is drawn whole again.
+        for (int i = 0; i < 13; ++i)
+            key(Qt::Key_Down);
+        QCOMPARE(screen->selectedChannelIndex(), 60);
+        QVERIFY(inside(drawnRect(findItem(item(QStringLiteral("channelCard60")), QStringLiteral("cardBody"))), drawnRect(frame)));
+        harness->grab(QStringLiteral("livetv_grid_end_") + suffix);
+        for (int i = 0; i < 13; ++i)
+            key(Qt::Key_Up);
+        key(forward);
+        QCOMPARE(screen->selectedChannelIndex(), 1);
+        focusedCard = findItem(item(QStringLiteral("channelCard1")), QStringLiteral("cardBody"));
+        QVERIFY2(inside(drawnRect(focusedCard), drawnRect(frame)), qPrintable(describe(drawnRect(focusedCard)) + describe(drawnRect(frame))));
+
+        // The search results: the first row's focused card after a move, drawn whole.
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(field).center().toPoint());
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (char c : QByteArray("Channel 1"))
+            QTest::keyClick(window, c);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(LiveTvScreen::SearchResults), 10000);
+        harness->settle();
+        key(Qt::Key_Down);
+        key(forward);
+        QCOMPARE(screen->selectedChannelIndex(), 1);
+        QQuickItem *results = item(QStringLiteral("searchResultsArea"));
+        QVERIFY(results && results->clip());
+        focusedCard = findItem(item(QStringLiteral("channelCard1")), QStringLiteral("cardBody"));
+        QVERIFY(focusedCard);
+        QVERIFY2(inside(drawnRect(focusedCard), drawnRect(results)), qPrintable(describe(drawnRect(focusedCard)) + describe(drawnRect(results))));
+        harness->grab(QStringLiteral("livetv_search_") + suffix);
+
+        // No results: the message, the query and the way back.
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(field).center().toPoint());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_End);
+        for (char c : QByteArray("zz"))
+            QTest::keyClick(window, c);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(LiveTvScreen::SearchNoResults), 10000);
+        harness->settle();
+        QCOMPARE(screen->searchQuery(), QStringLiteral("Channel 1zz"));
+        QQuickItem *back = item(QStringLiteral("backToChannels"));
+        QVERIFY(back);
+        harness->grab(QStringLiteral("livetv_search_none_") + suffix);
+        // Its button leaves the search for the category's channels.
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(back).center().toPoint());
+        QVERIFY(!screen->isSearchMode());
+        QVERIFY(waitForChannels(screen, 1, kBigCategorySize));
     }
 };
 

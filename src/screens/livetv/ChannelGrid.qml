@@ -12,19 +12,28 @@ GridView {
     signal cardHovered(int index)
     signal cardClicked(int index)
 
-    clip: true
+    // Clipped by the frame it stands in, which leaves room at the sides for the focused card's growth.
+    clip: false
     cellWidth: width / 5
     cellHeight: Scaling.h(120) + Scaling.h(10) + Math.max(14, Scaling.font(16)) * 1.6 + Scaling.h(22) + Scaling.h(25)
     boundsBehavior: Flickable.StopAtBounds
     footer: Item { width: 1; height: Scaling.h(50) }
     keyNavigationEnabled: false
-    topMargin: Scaling.h(12) // room for the focused card's scale
+    // Room above the first row for the focused card's growth and glow.
+    topMargin: Scaling.h(12) + 12
     currentIndex: -1
 
-    // Brings the selected row into view, from the row's real extent, eased over 300 ms.
+    // The list's start, with the room above the first row.
+    function scrollToStart() {
+        gridScroll.stop()
+        contentY = originY - topMargin
+    }
+    // Brings the selected row into view, from the row's real extent, eased over 300 ms; a row near the
+    // start shows the room above the first row.
     function scrollToSelection() {
         if (count === 0) return
-        gridScroll.to = page.channelScrollTarget(cellHeight, height, contentHeight)
+        const target = page.channelScrollTarget(cellHeight, height, contentHeight)
+        gridScroll.to = originY + (target > 0 ? target : -topMargin)
         gridScroll.restart()
     }
     NumberAnimation { id: gridScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.InOutQuad }
@@ -42,6 +51,7 @@ GridView {
 
         Column {
             id: card
+            objectName: "cardBody"
             x: Scaling.w(10)
             width: parent.width - 2 * Scaling.w(10)
             spacing: Scaling.h(10)
