@@ -439,6 +439,9 @@ private Q_SLOTS:
         harness->setLanguage(language);
         QVERIFY(harness->resize(size));
         QTest::mouseMove(window, QPoint(size.width() / 2, 2)); // over the header, no card or row
+        // The second channel of the big category is locked.
+        Preferences::instance().setStringList(QStringLiteral("locked_channels_xtream_1_0badf00d"),
+                                              {QString::number(kBigCategory * 1000 + 1)});
         auto *screen = new LiveTvScreen(account());
         QVERIFY(harness->show(screen));
         QVERIFY(waitForChannels(screen, 0, channelsIn(1)));
@@ -490,6 +493,11 @@ private Q_SLOTS:
         }
         QVERIFY(cards.at(5).top() > cards.at(0).bottom() - 0.5);
         QVERIFY(qAbs(cards.at(0).width() * 5 - drawnRect(grid).width()) < 2);
+        // The lock shows under the locked channel's name only, inside its cell.
+        QQuickItem *lock = findItem(item(QStringLiteral("channelCard1")), QStringLiteral("lockIcon"), true);
+        QVERIFY(lock);
+        QVERIFY(inside(drawnRect(lock), cards.at(1)));
+        QVERIFY(!findItem(item(QStringLiteral("channelCard0")), QStringLiteral("lockIcon"), true));
         // The grid draws inside its frame, which cuts off what lies beyond it.
         QQuickItem *frame = item(QStringLiteral("channelGridArea"));
         QVERIFY(frame && frame->clip());

@@ -197,6 +197,7 @@ FocusScope {
                                 text: row.symbol
                                 font.family: "Noto Color Emoji"
                                 font.pixelSize: Math.max(12, Scaling.font(row.highlighted ? 22 : 18))
+                                Behavior on font.pixelSize { NumberAnimation { duration: 200 } }
                             }
                         }
                         Text {
