@@ -4,12 +4,17 @@
 // playlist file (after the screen's one parse), each with a category of CHANNELS (50,000) channels:
 //   open    the category chosen from the list, until its grid shows (the panel's reply fetched and read;
 //           the playlist's channels taken from the parse), plus half a second;
-//   scroll  the grid scrolled at speed through 300 rows over 3 s;
+//   scroll  the grid scrolled through 60 rows at its fastest flick speed (maximumFlickVelocity);
+//   baseline the same scroll over the empty category's grid: what a frame of the window costs on this
+//           machine when nothing is made;
 //   keys    into the grid, 40 steps Down, 8 Right, 8 Left, 40 Up, one key every 60 ms (each starts the
 //           300 ms scroll of the selection into view).
 // For each phase: the frames drawn, the longest time between two frames and the 99th percentile, and the
-// longest time the UI thread's event loop did not turn (a 1 ms timer measures the gaps; with the basic
-// render loop the UI thread also draws). One frame is 16 ms.
+// longest time the UI thread's event loop did not turn (a 1 ms timer measures the gaps), the longest
+// time a frame held the UI thread (animations, polish, and the wait for the scene graph's sync), and the
+// processor time the UI thread spent for each frame (the program's own work: events, bindings,
+// delegates). One frame is 16 ms. Under Xvfb the drawing is Mesa's software rasteriser, whose threads
+// share the processors with everything else on the machine.
 // Memory: the process's resident size with the screen shown on a category of no channels (Xtream) or of
 // one channel (playlist), and with the big category shown, each against the level before the screen was
 // pushed (freed memory handed back to the system before each reading).
@@ -43,6 +48,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <ctime>
 #include <cstdio>
 #include <malloc.h>
 #include <mutex>
@@ -64,6 +70,13 @@ bool waitUntil(const std::function<bool()> &condition, int boundMs)
 void spin(int ms)
 {
     waitUntil([] { return false; }, ms);
+}
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 long rssKb()
@@ -89,6 +102,32 @@ public:
             std::lock_guard lock(mutex);
             swaps.push_back(clock.nsecsElapsed());
         }, Qt::DirectConnection);
+        // The UI thread's share of a frame: from the animations' advance through polish to the end of the
+        // scene graph's sync (the UI thread waits for the sync); the render thread's drawing.
+        QObject::connect(window, &QQuickWindow::afterAnimating, window, [this] {
+            std::lock_guard lock(mutex);
+            animated = clock.nsecsElapsed();
+            // The processor time the UI thread spent since the previous frame began: events, bindings,
+            // animations, polish (what the program itself does for a frame).
+            const qint64 cpu = threadCpuNs();
+            if (lastUiCpu > 0)
+                uiCpu.push_back(cpu - lastUiCpu);
+            lastUiCpu = cpu;
+        }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [this] {
+            std::lock_guard lock(mutex);
+            if (animated > 0)
+                longestUiPart = std::max(longestUiPart, clock.nsecsElapsed() - animated);
+            animated = 0;
+        }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::beforeRendering, window, [this] {
+            std::lock_guard lock(mutex);
+            renderStart = clock.nsecsElapsed();
+        }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::afterRendering, window, [this] {
+            std::lock_guard lock(mutex);
+            longestRender = std::max(longestRender, clock.nsecsElapsed() - renderStart);
+        }, Qt::DirectConnection);
         ticker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&ticker, &QTimer::timeout, [this] {
             const qint64 now = clock.nsecsElapsed();
@@ -102,6 +141,9 @@ public:
         {
             std::lock_guard lock(mutex);
             swaps.clear();
+            longestUiPart = longestRender = animated = 0;
+            uiCpu.clear();
+            lastUiCpu = threadCpuNs(); // begin() runs on the UI thread
         }
         longestGap = 0;
         lastTick = clock.nsecsElapsed();
@@ -122,9 +164,22 @@ public:
         const double longest = frames.empty() ? 0 : frames.back() / 1e6;
         const double p99 = frames.empty() ? 0 : frames[std::min(frames.size() - 1, frames.size() * 99 / 100)] / 1e6;
         const double median = frames.empty() ? 0 : frames[frames.size() / 2] / 1e6;
-        std::printf("%-9s %-7s frames %4zu  longest frame %6.1f ms  p99 %5.1f ms  median %5.1f ms  longest UI-thread gap %6.1f ms%s\n",
+        qint64 uiPart = 0, render = 0;
+        std::vector<qint64> cpu;
+        {
+            std::lock_guard lock(mutex);
+            uiPart = longestUiPart;
+            render = longestRender;
+            cpu = uiCpu;
+        }
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("%-9s %-7s frames %4zu  longest frame %6.1f ms  p99 %5.1f  median %5.1f  | UI thread: longest gap %6.1f ms, "
+                    "longest share of a frame %5.1f ms, processor time a frame: longest %5.1f ms, p99 %5.1f, median %4.1f%s\n",
                     source, phase, frames.size() + (frames.empty() ? 0 : 1), longest, p99, median, longestGap / 1e6,
-                    longest > 16.0 ? "  (over 16 ms)" : "");
+                    uiPart / 1e6, cpu.empty() ? 0.0 : cpu.back() / 1e6,
+                    cpu.empty() ? 0.0 : cpu[std::min(cpu.size() - 1, cpu.size() * 99 / 100)] / 1e6,
+                    cpu.empty() ? 0.0 : cpu[cpu.size() / 2] / 1e6, longest > 16.0 ? "  (over 16 ms)" : "");
+        Q_UNUSED(render);
         std::fflush(stdout);
     }
 
@@ -132,6 +187,12 @@ private:
     QElapsedTimer clock;
     std::mutex mutex;
     std::vector<qint64> swaps;
+    qint64 animated = 0;
+    qint64 lastUiCpu = 0;
+    std::vector<qint64> uiCpu;
+    qint64 longestUiPart = 0;
+    qint64 renderStart = 0;
+    qint64 longestRender = 0;
     QTimer ticker;
     qint64 lastTick = 0;
     qint64 longestGap = 0;
@@ -212,13 +273,18 @@ struct Harness
     }
 
     // The grid scrolled at speed by an animation of the scene's own clock.
-    void scroll(const char *source, int rows)
+    void scroll(const char *source, int rows, const char *phase = "scroll")
     {
         QQuickItem *grid = find(QStringLiteral("channelGrid"));
+        if (!grid)
+            grid = test::findItem(window->contentItem(), QStringLiteral("channelGrid"));
         const qreal pitch = grid->property("cellHeight").toReal();
         QQmlComponent component(static_cast<QQmlEngine *>(root->engine()));
-        component.setData("import QtQuick\nNumberAnimation { property: \"contentY\"; duration: 3000 }", QUrl());
+        component.setData("import QtQuick\nNumberAnimation { property: \"contentY\" }", QUrl());
         QObject *animation = component.create();
+        // At the grid's fastest flick (its maximumFlickVelocity, pixels a second).
+        const qreal speed = grid->property("maximumFlickVelocity").toReal();
+        animation->setProperty("duration", int(rows * pitch / speed * 1000));
         animation->setProperty("target", QVariant::fromValue<QObject *>(grid));
         animation->setProperty("from", grid->property("contentY"));
         animation->setProperty("to", grid->property("contentY").toReal() + rows * pitch);
@@ -226,7 +292,7 @@ struct Harness
         QMetaObject::invokeMethod(animation, "start");
         waitUntil([&] { return !animation->property("running").toBool(); }, 20000);
         spin(100);
-        probe.end(source, "scroll");
+        probe.end(source, phase);
         delete animation;
         // Back to the start for the keys.
         grid->setProperty("contentY", -grid->property("topMargin").toReal());
@@ -306,7 +372,10 @@ int main(int argc, char **argv)
         return 2;
     }
     Harness h(&root);
-    std::printf("window %dx%d, %d channels in the big category\n", size.width(), size.height(), channels);
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray loadAverage = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+    std::printf("window %dx%d, %d channels in the big category, load average %s\n", size.width(), size.height(), channels,
+                loadAverage.constData());
 
     const OpenedProfile xtream = OpenedProfile::xtream(panel.serverUrl(), panel.username(), panel.password(),
                                                        QStringLiteral("xtream_1_0badf00d"));
@@ -338,6 +407,9 @@ int main(int argc, char **argv)
         Harness::waitForCategories(screen, run.emptyCategories);
         spin(500);
         const long withEmpty = rssKb();
+        // The window's own cost of a frame: the same scroll animation over a grid with no cards (the whole
+        // scene is drawn again each frame, nothing is made).
+        h.scroll(run.name, 60, "baseline");
         h.pop(screen);
 
         // The screen on the big category: opened from the list (a click on its row).
@@ -364,7 +436,7 @@ int main(int argc, char **argv)
         }
         std::printf("%-9s open    %.0f ms from the click to the %d channels in the grid\n", run.name, openMs, channels);
         const long withFull = rssKb();
-        h.scroll(run.name, 300);
+        h.scroll(run.name, 60);
         h.keys(run.name);
         std::printf("%-9s memory  screen with the empty category %+.1f MiB, with the big category %+.1f MiB\n", run.name,
                     (withEmpty - before) / 1024.0, (withFull - beforeFull) / 1024.0);
