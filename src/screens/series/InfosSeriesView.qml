@@ -66,6 +66,7 @@ Item {
                 width: parent.width
                 text: root.page.title
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 color: "white"
                 font.pixelSize: Scaling.font(48)
                 font.bold: true
@@ -104,12 +105,13 @@ Item {
                 }
             }
 
-            Text { text: "Plot Summary"; color: "white"; font.pixelSize: Scaling.font(26); font.bold: true }
+            Text { width: parent.width; horizontalAlignment: Text.AlignLeft; text: "Plot Summary"; color: "white"; font.pixelSize: Scaling.font(26); font.bold: true }
             Text {
                 objectName: "seriesPlot"
                 width: parent.width
                 text: root.page.plot
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 color: Theme.white80
                 font.pixelSize: Scaling.font(20)
                 wrapMode: Text.Wrap
@@ -118,6 +120,7 @@ Item {
 
             Text {
                 visible: root.page.seasonLabels.length > 0
+                width: parent.width; horizontalAlignment: Text.AlignLeft
                 text: "Seasons"; color: "white"; font.pixelSize: Scaling.font(26); font.bold: true
             }
             ListView {
@@ -161,12 +164,14 @@ Item {
             Text {
                 objectName: "noEpisodes"
                 visible: root.page.showsEpisodeBlock && root.page.episodeRows.length === 0
+                width: parent.width; horizontalAlignment: Text.AlignLeft
                 text: "No episodes found for this season."
                 color: Theme.white60
                 font.pixelSize: Scaling.font(20)
             }
             Text {
                 visible: root.page.showsEpisodeBlock && root.page.episodeRows.length > 0
+                width: parent.width; horizontalAlignment: Text.AlignLeft
                 text: "Episodes"; color: "white"; font.pixelSize: Scaling.font(26); font.bold: true
             }
             Repeater {
@@ -181,7 +186,8 @@ Item {
                     color: rowArea.containsMouse ? Theme.white15 : Theme.white8
                     Rectangle {
                         id: thumb
-                        x: Scaling.w(12)
+                        anchors.left: parent.left
+                        anchors.leftMargin: Scaling.w(12)
                         anchors.verticalCenter: parent.verticalCenter
                         width: Scaling.w(120)
                         height: Scaling.h(70)
@@ -216,12 +222,14 @@ Item {
                             width: parent.width
                             text: modelData.title
                             textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignLeft
                             color: "white"
                             font.bold: true
                             font.pixelSize: Scaling.font(20)
                             elide: Text.ElideRight
                         }
                         Row {
+                            anchors.left: parent.left
                             spacing: Scaling.w(6)
                             Text { text: "🕒"; color: Theme.white60; font.pixelSize: Scaling.font(16) }
                             Text { text: modelData.duration; textFormat: Text.PlainText; color: Theme.white60; font.pixelSize: Scaling.font(16) }
@@ -252,7 +260,8 @@ Item {
     Rectangle {
         id: back
         objectName: "seriesBackButton"
-        x: Scaling.w(20)
+        anchors.left: parent.left
+        anchors.leftMargin: Scaling.w(20)
         y: Scaling.h(40)
         width: Scaling.r(56); height: width; radius: width / 2
         color: "#66000000"
