@@ -408,7 +408,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         for (const char *f : {"xtream/provider-de-2026/get_series.json", "xtream/xc_vm-docs/get_series.json",
-                              "xtream/panels-2018/eternal/get_series.json", "xtream/panels-2018/iris/get_series.json"})
+                              "xtream/panels-2018/eternal/get_series.json", "xtream/panels-2018/iris/get_series.json",
+                              "xtream/panels-2018/tnt/get_series.json"})
             QTest::newRow(f) << QString::fromLatin1(f);
     }
 
