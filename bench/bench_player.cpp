@@ -1,8 +1,8 @@
 // Player figures, run by hand under an X server with OpenGL (Xvfb + Mesa will do):
-//   build/default/bench/qorvex_bench_player CLIP [CYCLES]
+//   build/default/bench/qorvex_bench_player CLIP-ADDRESS [CYCLES] [ROUNDS]
 // 1. the player page's start (player, video output, openMedia) to its first drawn frame, against a bare
 //    libmpv client with the same options making its core and render context and drawing into an offscreen
-//    framebuffer, alternated in one run;
+//    framebuffer, in ROUNDS (15) alternating rounds of one run (run it on a quiet machine);
 // 2. CYCLES (200) open/close cycles of the page (headless players) with the process's memory, threads
 //    and file descriptors before and after.
 #include "platform/ConsoleLog.h"
@@ -178,20 +178,46 @@ int main(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
     ConsoleLog::setEchoToStderr(false);
     if (argc < 2 || !MpvLibrary::load()) {
-        std::fprintf(stderr, "usage: %s CLIP-ADDRESS [CYCLES] (libmpv needed)\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CLIP-ADDRESS [CYCLES] [ROUNDS] (libmpv needed)\n", argv[0]);
         return 2;
     }
     const QString address = QString::fromLocal8Bit(argv[1]);
     const int cycles = argc > 2 ? std::atoi(argv[2]) : 200;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QByteArray loadBefore = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll() : QByteArray("?\n");
 
-    std::vector<double> page, bare;
-    for (int i = 0; i < 7; ++i) {
-        bare.push_back(bareFirstFrameMs(address));
-        page.push_back(pageFirstFrameMs(address));
+    // One pair first, not counted: the first open of a process pays for libmpv's and the driver's
+    // one-time set-up. Then rounds that alternate which side goes first, so a spell of load elsewhere on
+    // the machine falls on both sides alike; the figures are medians, and the median of the ratios of
+    // the pairs.
+    bareFirstFrameMs(address);
+    pageFirstFrameMs(address);
+    std::vector<double> page, bare, ratios;
+    for (int i = 0; i < rounds; ++i) {
+        double b, p;
+        if (i % 2 == 0) {
+            b = bareFirstFrameMs(address);
+            p = pageFirstFrameMs(address);
+        } else {
+            p = pageFirstFrameMs(address);
+            b = bareFirstFrameMs(address);
+        }
+        if (b <= 0 || p <= 0) {
+            std::fprintf(stderr, "round %d: no frame drawn (page %.1f ms, bare %.1f ms)\n", i, p, b);
+            return 1;
+        }
+        bare.push_back(b);
+        page.push_back(p);
+        ratios.push_back(p / b);
     }
     const double p = median(page), b = median(bare);
-    std::printf("first drawn frame: page %.1f ms, bare libmpv %.1f ms (median of %zu each), ratio %.2f\n", p, b,
-                page.size(), b > 0 ? p / b : 0.0);
+    std::printf("load average before: %s", loadBefore.constData());
+    std::printf("first drawn frame: page %.1f ms (%.1f to %.1f), bare libmpv %.1f ms (%.1f to %.1f), %d rounds; "
+                "ratio of medians %.2f, median ratio of pairs %.2f\n",
+                p, *std::min_element(page.begin(), page.end()), *std::max_element(page.begin(), page.end()), b,
+                *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()), rounds,
+                p / b, median(ratios));
 
     NavigationService nav;
     nav.push(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
