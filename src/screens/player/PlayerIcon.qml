@@ -43,7 +43,7 @@ Item {
         text: icon.seconds
         color: icon.color
         font.bold: true
-        font.pixelSize: Math.max(1, icon.size * 0.3)
+        font.pixelSize: Math.max(1, icon.size * 0.34)
     }
 
     Component {
@@ -68,14 +68,12 @@ Item {
         id: playShape
         Shape {
             ShapePath {
-                strokeColor: icon.color
-                strokeWidth: 1.5
+                strokeColor: "transparent"
                 fillColor: icon.color
-                joinStyle: ShapePath.RoundJoin
                 startX: 8; startY: 4.8
-                PathLine { x: 19.2; y: 12 }
+                PathLine { x: 8; y: 12 }
                 PathLine { x: 8; y: 19.2 }
-                PathLine { x: 8; y: 4.8 }
+                PathLine { x: 19.2; y: 12 }
             }
         }
     }
@@ -113,14 +111,12 @@ Item {
                 PathAngleArc { centerX: 12; centerY: 13; radiusX: 8; radiusY: 8; startAngle: -90; sweepAngle: 300 }
             }
             ShapePath {
-                strokeColor: icon.color
-                strokeWidth: 1
+                strokeColor: "transparent"
                 fillColor: icon.color
-                joinStyle: ShapePath.RoundJoin
-                startX: 12; startY: 1.8
-                PathLine { x: 12; y: 8.2 }
-                PathLine { x: 7.6; y: 5 }
-                PathLine { x: 12; y: 1.8 }
+                startX: 12; startY: 1.5
+                PathLine { x: 12; y: 8.5 }
+                PathLine { x: 7.2; y: 5 }
+                PathLine { x: 12; y: 1.5 }
             }
         }
     }
