@@ -17,6 +17,7 @@ tests=(tst_player_core tst_multiscreen_view)
 if [ "${1:-}" != "--inside-session" ]; then
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$(nproc)" --target "${tests[@]}"
+  cc -shared -fPIC -O2 -o build/asan/libkeep_loaded.so tests/sanitizers/keep_loaded.c
   echo "== sanitizers: ${tests[*]}"
   exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- bash "$self" --inside-session "$@"
 fi
@@ -30,7 +31,10 @@ mkdir -p "$HOME"
 eval "$(printf 'qorvex-test' | gnome-keyring-daemon --unlock --components=secrets)"
 export GNOME_KEYRING_CONTROL
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# Libraries stay loaded to the end (tests/sanitizers/keep_loaded.c), so that a leak report names its
+# library; that preload comes before the sanitizer runtime, hence verify_asan_link_order=0.
+export LD_PRELOAD="$PWD/build/asan/libkeep_loaded.so${LD_PRELOAD:+:$LD_PRELOAD}"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:verify_asan_link_order=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 regex="^($(IFS='|'; echo "${tests[*]}"))\$"
