@@ -677,10 +677,12 @@ private Q_SLOTS:
         gw.profileId = QStringLiteral("va9ze_1");
         gw.isGateway = true;
         FixtureResponse slow = MakerServer::success(55, QStringLiteral("count"));
-        slow.delayMs = 800;
+        // The replies come well after the hub has gone, even on a busy machine where closing takes a while:
+        // a hub still open at the first reply rightly asks for the next count.
+        slow.delayMs = 2500;
         gateway->set(QStringLiteral("get_streams_count/live"), slow);
         FixtureResponse slowMatches = FixtureResponse::json(MakerServer::defaultMatches());
-        slowMatches.delayMs = 800;
+        slowMatches.delayMs = 2500;
         maker->setMatchesReply(slowMatches);
         ApiService::setRequestTimeout(3000ms);
         ApiService::setMatchesTimeout(3000ms);
@@ -696,7 +698,7 @@ private Q_SLOTS:
         QVERIFY(nav.pop());
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 1000);
         QVERIFY(changed.isEmpty());
-        QTest::qWait(800); // the replies arrive now, after the hub has gone
+        QTest::qWait(2700); // the replies arrive now, after the hub has gone
         // The closed hub asked for nothing more after its first reply.
         QCOMPARE(requestsBut(server, QStringLiteral("matches")), QStringList{QStringLiteral("count/live")});
         QCOMPARE(nav.depth(), 1);
