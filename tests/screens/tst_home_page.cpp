@@ -6,6 +6,7 @@
 #include "screens/home/HomeLayout.h"
 #include "screens/home/HomePage.h"
 #include "screens/livetv/LiveTvScreen.h"
+#include "screens/movies/MoviesScreen.h"
 #include "screens/matches/MatchesPage.h"
 #include "screens/multiscreen/ScreenSelectionPage.h"
 #include "screens/settings/SettingsPage.h"
@@ -551,11 +552,17 @@ private Q_SLOTS:
 
         QStringList demoLists;
         hub->_navigateToMovies();
-        QCOMPARE(opened()->pageKind(), QStringLiteral("MoviesScreen"));
-        QVariantMap movies = opened()->arguments();
-        const QVariantList films = movies.take(QStringLiteral("demoMovies")).toList();
-        const QVariantList kids = movies.take(QStringLiteral("demoKidsMovies")).toList();
-        QCOMPARE(describe(movies), content);
+        auto *moviesScreen = qobject_cast<MoviesScreen *>(nav.currentPage());
+        QVERIFY(moviesScreen);
+        const auto asMaps = [](const StreamRecords &records) {
+            QVariantList out;
+            for (const StreamRecord &r : records)
+                out.append(r.toJson().toVariantMap());
+            return out;
+        };
+        const QVariantList films = asMaps(moviesScreen->demoMovies());
+        const QVariantList kids = asMaps(moviesScreen->demoKidsMovies());
+        QCOMPARE(describe(profileMap(moviesScreen->profile())), content);
         QCOMPARE(pushed.last().at(1).toInt(), int(NavigationService::NoTransition));
         QVERIFY(nav.pop());
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "models/OpenedProfile.h"
+#include "screens/browser/PosterBrowser.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace qorvex {
+
+class MovieCatalogue;
+
+// The films browser: the poster browser over the film catalogue of the opened profile. A tap or Enter
+// on a film plays it (playlist-file films) or opens its details page, after the PIN of a locked film
+// and, for gateway and panel films, after its information was fetched.
+class MoviesScreen : public PosterBrowser
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are made in C++")
+
+public:
+    // Makes the player page for a film; tests hand in their own (it is handed on to the details page).
+    using PlayerPageFactory = std::function<Page *(const QString &address, const QString &title)>;
+
+    MoviesScreen(OpenedProfile profile, StreamRecords demoMovies = {}, StreamRecords demoKidsMovies = {},
+                 QObject *parent = nullptr);
+    ~MoviesScreen() override;
+
+    QString pageKind() const override { return QStringLiteral("MoviesScreen"); }
+    QUrl viewSource() const override;
+
+    void setPlayerPageFactory(PlayerPageFactory factory) { makePlayerPage = std::move(factory); }
+
+    const OpenedProfile &profile() const;
+    MovieCatalogue &catalogue() { return *data; }
+    const StreamRecords &demoMovies() const { return m_demoMovies; }
+    const StreamRecords &demoKidsMovies() const { return m_demoKidsMovies; }
+
+    // Opens a film of the grid or of the search results (nobody waits for it).
+    QCoro::Task<void> _onMovieTap(StreamRecord entry);
+
+    static PosterBrowserTraits filmTraits();
+
+Q_SIGNALS:
+    // An open has ended: a page was pushed, or nothing was (PIN cancelled, failure, the browser no longer
+    // the top page when the information came).
+    void openFinished();
+
+protected:
+    void onAttached() override;
+    void loadCategory(const QString &categoryId) override;
+    void startSearch(const QString &text) override;
+    void leaveSearch() override;
+    void openItem(const StreamRecord &item) override;
+
+private:
+    bool pushOver(Page *page);
+
+    std::unique_ptr<MovieCatalogue> data;
+    StreamRecords m_demoMovies;
+    StreamRecords m_demoKidsMovies;
+    PlayerPageFactory makePlayerPage;
+};
+
+} // namespace qorvex
