@@ -35,31 +35,36 @@ FocusScope {
     }
     Component.onCompleted: applyFocus()
 
-    // ---- background: a dark diagonal gradient with a blue and a purple glow
-    LinearGradient {
+    // ---- background: a dark diagonal gradient with a blue and a purple glow, drawn once into a
+    // texture (the shader effects would otherwise run over the whole window at every frame)
+    Item {
         anchors.fill: parent
-        start: Qt.point(0, 0)
-        end: Qt.point(width, height)
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#0D0D0D" }
-            GradientStop { position: 0.5; color: "#1A1A2E" }
-            GradientStop { position: 1.0; color: "#16213E" }
+        layer.enabled: true
+        LinearGradient {
+            anchors.fill: parent
+            start: Qt.point(0, 0)
+            end: Qt.point(width, height)
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#0D0D0D" }
+                GradientStop { position: 0.5; color: "#1A1A2E" }
+                GradientStop { position: 1.0; color: "#16213E" }
+            }
         }
-    }
-    RadialGradient {
-        x: root.width - width * 0.65; y: -height * 0.35
-        width: Scaling.w(900); height: width
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#402196F3" }
-            GradientStop { position: 0.5; color: "#00000000" }
+        RadialGradient {
+            x: root.width - width * 0.65; y: -height * 0.35
+            width: Scaling.w(900); height: width
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#402196F3" }
+                GradientStop { position: 0.5; color: "#00000000" }
+            }
         }
-    }
-    RadialGradient {
-        x: -width * 0.35; y: root.height - height * 0.65
-        width: Scaling.w(900); height: width
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#409C27B0" }
-            GradientStop { position: 0.5; color: "#00000000" }
+        RadialGradient {
+            x: -width * 0.35; y: root.height - height * 0.65
+            width: Scaling.w(900); height: width
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#409C27B0" }
+                GradientStop { position: 0.5; color: "#00000000" }
+            }
         }
     }
 

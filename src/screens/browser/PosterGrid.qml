@@ -17,7 +17,10 @@ GridView {
     readonly property real titleHeight: Math.max(14, Scaling.font(16)) * 1.4
 
     clip: true
-    cellWidth: width / 3
+    // Room at the sides for the focused card's scale.
+    leftMargin: Scaling.w(14)
+    rightMargin: Scaling.w(14)
+    cellWidth: (width - leftMargin - rightMargin) / 3
     cellHeight: posterHeight + Scaling.h(15) + titleHeight + Scaling.h(5) + Scaling.h(25)
     boundsBehavior: Flickable.StopAtBounds
     footer: Item { width: 1; height: Scaling.h(50) }
@@ -69,6 +72,8 @@ GridView {
                 layer.enabled: cell.focused
                 layer.effect: Glow { radius: 14; samples: 17; color: "#8000B4D8"; spread: 0.25 }
 
+                // The poster, cropped to cover the box. (Its own corners stay square: a mask layer per
+                // card doubles the cost of a frame while the grid scrolls.)
                 Image {
                     id: poster
                     objectName: "posterImage"
@@ -79,7 +84,6 @@ GridView {
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     cache: true
-                    clip: true
                 }
                 BusyIndicator {
                     objectName: "posterLoadingIndicator"

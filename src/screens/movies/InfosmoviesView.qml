@@ -99,11 +99,13 @@ FocusScope {
                 height: Scaling.h(56)
                 focus: true
                 background: Rectangle { radius: height / 2; color: playButton.down ? "#1565C0" : "#1E88E5" }
-                contentItem: Row {
-                    spacing: Scaling.w(8)
-                    anchors.centerIn: parent
-                    Text { text: "\u25B6"; color: "white"; font.pixelSize: Scaling.font(18); anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: root.page.playText; color: "white"; font.bold: true; font.pixelSize: Scaling.font(16); anchors.verticalCenter: parent.verticalCenter }
+                contentItem: Item {
+                    Row {
+                        spacing: Scaling.w(8)
+                        anchors.centerIn: parent
+                        Text { text: "\u25B6"; color: "white"; font.pixelSize: Scaling.font(18); anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: root.page.playText; color: "white"; font.bold: true; font.pixelSize: Scaling.font(16); anchors.verticalCenter: parent.verticalCenter }
+                    }
                 }
                 // The film plays by a click or tap only (the button's own Space key is held back).
                 Keys.onPressed: (event) => { event.accepted = event.key === Qt.Key_Space }
