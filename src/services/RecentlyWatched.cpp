@@ -131,6 +131,31 @@ RecentlyWatchedRecord RecentlyWatchedRecord::movie(const QJsonObject &movieData,
     return record;
 }
 
+RecentlyWatchedRecord RecentlyWatchedRecord::series(const QJsonObject &seriesInfo, const QString &seriesId,
+                                                    const AccountParts &account, const QDateTime &now)
+{
+    const QJsonValue infoValue = seriesInfo.value(QLatin1StringView("info"));
+    const QJsonObject info = infoValue.isObject() ? infoValue.toObject() : QJsonObject();
+    const auto first = [](std::initializer_list<QJsonValue> values, const QString &fallback) {
+        for (const QJsonValue &v : values) {
+            if (!v.isUndefined() && !v.isNull())
+                return jsonValueText(v);
+        }
+        return fallback;
+    };
+    const QString cover = first({info.value(QLatin1StringView("cover")), seriesInfo.value(QLatin1StringView("cover"))}, QString());
+    RecentlyWatchedRecord record;
+    OrderedJsonObject &o = record.object;
+    o.insert(QStringLiteral("name"), first({info.value(QLatin1StringView("name"))}, QStringLiteral("Unknown Series")));
+    o.insert(QStringLiteral("series_id"), first({info.value(QLatin1StringView("series_id"))}, seriesId));
+    o.insert(QStringLiteral("stream_icon"), cover);
+    o.insert(QStringLiteral("cover"), cover);
+    o.insert(QStringLiteral("watched_at"), watchedAt(now));
+    o.insert(QStringLiteral("server_key"), recently_watched::seriesSuffix(account));
+    o.insert(QStringLiteral("series_info"), info);
+    return record;
+}
+
 QString RecentlyWatchedRecord::name() const { return object.value(QStringLiteral("name")).toString(); }
 QString RecentlyWatchedRecord::streamId() const { return object.value(QStringLiteral("stream_id")).toString(); }
 QString RecentlyWatchedRecord::streamUrl() const { return object.value(QStringLiteral("stream_url")).toString(); }
@@ -207,6 +232,29 @@ void saveRecentlyWatchedMovie(Preferences &store, const RecentlyWatchedRecord &r
     });
     if (!failure.isEmpty())
         logLine(lcStorage(), QStringLiteral("Error saving recently watched movie: ") + failure);
+}
+
+QString seriesSuffix(const AccountParts &account)
+{
+    QString suffix = accountSuffix(account, QString());
+    if (!account.profileId)
+        suffix += QStringLiteral("null");
+    return suffix;
+}
+
+QString seriesKey(const AccountParts &account)
+{
+    return QStringLiteral("recently_watched_series_") + seriesSuffix(account);
+}
+
+void saveRecentlyWatchedSeries(Preferences &store, const RecentlyWatchedRecord &record, const AccountParts &account)
+{
+    const QString id = jsonValueText(record.json().value(QStringLiteral("series_id")));
+    const QString failure = storeFirst(store, seriesKey(account), record, [&](const QJsonObject &stored) {
+        return jsonValueText(stored.value(QLatin1StringView("series_id"))) == id;
+    });
+    if (!failure.isEmpty())
+        logLine(lcStorage(), QStringLiteral("Error saving series locally: ") + failure);
 }
 
 } // namespace recently_watched

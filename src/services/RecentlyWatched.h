@@ -31,6 +31,12 @@ public:
     static RecentlyWatchedRecord movie(const QJsonObject &movieData, const std::optional<QString> &streamId,
                                        const QString &videoUrl, const AccountParts &account, const QDateTime &now);
 
+    // A series as its details page holds it: seriesInfo is the page's details map (its `info` read as an
+    // empty map when it is not one), seriesId the page's series id. Keys: name, series_id, stream_icon,
+    // cover, watched_at, server_key (the series list's own suffix) and series_info.
+    static RecentlyWatchedRecord series(const QJsonObject &seriesInfo, const QString &seriesId, const AccountParts &account,
+                                        const QDateTime &now);
+
     const OrderedJsonObject &json() const { return object; }
     QString name() const;
     QString streamId() const;
@@ -72,6 +78,14 @@ void updateRecentlyWatchedChannels(Preferences &store, const QVariantMap &channe
 // the caller.
 QString moviesKey(const AccountParts &account);
 void saveRecentlyWatchedMovie(Preferences &store, const RecentlyWatchedRecord &record, const AccountParts &account);
+
+// The series list of an account: "recently_watched_series_" + server URL, user name, password digest and
+// profile id joined by "|", a missing server URL, user name or password written as "" and a missing
+// profile id as "null". A stored entry with the same `series_id` text gives way. A failure of the list
+// writes "Error saving series locally: " and the reason; never fails towards the caller.
+QString seriesSuffix(const AccountParts &account);
+QString seriesKey(const AccountParts &account);
+void saveRecentlyWatchedSeries(Preferences &store, const RecentlyWatchedRecord &record, const AccountParts &account);
 
 } // namespace recently_watched
 

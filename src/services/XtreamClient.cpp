@@ -374,10 +374,8 @@ QString XtreamClient::episodeId(const QJsonObject &episode)
 
 QString XtreamClient::episodeExtension(const QJsonObject &episode)
 {
-    const QJsonValue v = episode.value(QLatin1StringView("container_extension"));
-    if (v.isUndefined() || v.isNull())
-        return QStringLiteral("mkv");
-    return recordValueText(v).trimmed();
+    const QString own = recordValueText(episode.value(QLatin1StringView("container_extension"))).trimmed();
+    return own.isEmpty() ? QStringLiteral("mkv") : own; // a null or blank value counts as none
 }
 
 std::optional<QString> XtreamClient::movieStreamUrl(const XtreamAccount &account, const QJsonObject &film)

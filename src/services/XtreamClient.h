@@ -123,7 +123,7 @@ public:
     static QString movieExtension(const QJsonObject &film);
     // `id`, else `stream_id`; empty when neither.
     static QString episodeId(const QJsonObject &episode);
-    // `container_extension` trimmed, else "mkv".
+    // `container_extension` trimmed, else "mkv"; a null or blank value counts as none.
     static QString episodeExtension(const QJsonObject &episode);
 };
 

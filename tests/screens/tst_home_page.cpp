@@ -7,6 +7,8 @@
 #include "screens/home/HomePage.h"
 #include "screens/livetv/LiveTvScreen.h"
 #include "screens/movies/MoviesScreen.h"
+#include "screens/series/Series.h"
+#include "services/catalogue/SeriesCatalogue.h"
 #include "screens/matches/MatchesPage.h"
 #include "screens/multiscreen/ScreenSelectionPage.h"
 #include "screens/settings/SettingsPage.h"
@@ -541,7 +543,6 @@ private Q_SLOTS:
         HomePage *hub = openHub(nav, args);
         QSignalSpy pushed(&nav, &NavigationService::pagePushed);
 
-        auto opened = [&]() -> PlaceholderPage * { return qobject_cast<PlaceholderPage *>(nav.currentPage()); };
 
         hub->_navigateToLiveTV();
         auto *live = qobject_cast<LiveTvScreen *>(nav.currentPage());
@@ -567,10 +568,10 @@ private Q_SLOTS:
         QVERIFY(nav.pop());
 
         hub->_navigateToSeries();
-        QCOMPARE(opened()->pageKind(), QStringLiteral("Series"));
-        QVariantMap series = opened()->arguments();
-        const QVariantList shows = series.take(QStringLiteral("demoSeries")).toList();
-        QCOMPARE(describe(series), content);
+        auto *seriesScreen = qobject_cast<Series *>(nav.currentPage());
+        QVERIFY(seriesScreen);
+        const QVariantList shows = asMaps(seriesScreen->catalogue().demoSeries());
+        QCOMPARE(describe(profileMap(seriesScreen->profile())), content);
         QVERIFY(nav.pop());
 
         if (args.isDemo) {

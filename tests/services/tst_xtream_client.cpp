@@ -397,6 +397,8 @@ private Q_SLOTS:
         QTest::newRow("episode") << "episode" << "http://p.example" << "u" << "pw" << QByteArray(R"({"id":"9001","container_extension":" mkv "})") << "http://p.example/series/u/pw/9001.mkv";
         QTest::newRow("episode stream id") << "episode" << "http://p.example" << "u" << "pw" << QByteArray(R"({"stream_id":9002,"container_extension":"mp4"})") << "http://p.example/series/u/pw/9002.mp4";
         QTest::newRow("episode no extension") << "episode" << "http://p.example" << "u" << "pw" << QByteArray(R"({"id":"9003"})") << "http://p.example/series/u/pw/9003.mkv";
+        QTest::newRow("episode null extension") << "episode" << "http://p.example" << "u" << "pw" << QByteArray(R"({"id":"9004","container_extension":null})") << "http://p.example/series/u/pw/9004.mkv";
+        QTest::newRow("episode blank extension") << "episode" << "http://p.example" << "u" << "pw" << QByteArray(R"({"id":"9005","container_extension":"  "})") << "http://p.example/series/u/pw/9005.mkv";
         QTest::newRow("episode no id") << "episode" << "http://p.example" << "u" << "pw" << QByteArray(R"({"container_extension":"mp4"})") << "";
     }
 

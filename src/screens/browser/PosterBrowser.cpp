@@ -1,10 +1,16 @@
 #include "screens/browser/PosterBrowser.h"
 
 #include "l10n/Localization.h"
+#include "platform/NavigationService.h"
+#include "platform/Preferences.h"
 #include "screens/livetv/BrowserActions.h"
+#include "services/catalogue/BrowserCatalogue.h"
+#include "ui/ParentalPinDialog.h"
 
 #include <QPointer>
 #include <QTimer>
+
+#include <stdexcept>
 
 namespace qorvex {
 
@@ -13,6 +19,12 @@ namespace {
 bool mirrored()
 {
     return Localization::instance() && Localization::instance()->isRightToLeft();
+}
+
+// Runs fire-and-forget work whose result nobody waits for.
+void start(QCoro::Task<void> &&task)
+{
+    Q_UNUSED(task);
 }
 
 } // namespace
@@ -40,22 +52,46 @@ int PosterBrowser::selectedCategoryIndex() const { return categories->indexOf(se
 
 int PosterBrowser::searchViewState() const
 {
-    if (searching)
+    if (data && data->isSearching())
         return SearchLoading;
     if (!results->records().isEmpty())
         return SearchResults;
-    if (!query.isEmpty())
+    if (data && !data->searchQuery().isEmpty())
         return SearchNoResults;
     return SearchPlaceholder;
 }
 
 // --- what the catalogue tells
 
-void PosterBrowser::showCategories(const CategoryRecords &list)
+void PosterBrowser::attachCatalogue(BrowserCatalogue &catalogue)
 {
-    categories->setCategories(list);
-    categories->setSelectedId(selectedCategory);
-    Q_EMIT selectionChanged();
+    data = &catalogue;
+    BrowserCatalogue *c = data;
+    connect(c, &BrowserCatalogue::categoriesChanged, this, [this, c] {
+        categories->setCategories(c->categories());
+        categories->setSelectedId(selectedCategory);
+        Q_EMIT selectionChanged();
+    });
+    connect(c, &BrowserCatalogue::selectedCategoryChanged, this, [this, c] { showSelectedCategory(c->selectedCategoryId()); });
+    connect(c, &BrowserCatalogue::itemsChanged, this, [this, c] {
+        grid->setRecords(c->items());
+        Q_EMIT selectionChanged();
+    });
+    connect(c, &BrowserCatalogue::isLoadingItemsChanged, this, [this, c] {
+        if (loading == c->isLoadingItems())
+            return;
+        loading = c->isLoadingItems();
+        Q_EMIT loadingChanged();
+    });
+    connect(c, &BrowserCatalogue::searchChanged, this, &PosterBrowser::showSearchState);
+    connect(c, &BrowserCatalogue::categoriesScrollReset, this, &PosterBrowser::categoryScrollReset);
+    connect(c, &BrowserCatalogue::itemsScrollReset, this, &PosterBrowser::gridScrollReset);
+}
+
+void PosterBrowser::startCatalogue()
+{
+    if (data)
+        start(data->_loadInitialData());
 }
 
 void PosterBrowser::showSelectedCategory(const QString &categoryId)
@@ -65,42 +101,12 @@ void PosterBrowser::showSelectedCategory(const QString &categoryId)
     Q_EMIT selectionChanged();
 }
 
-void PosterBrowser::showItems(const StreamRecords &records)
+void PosterBrowser::showSearchState()
 {
-    grid->setRecords(records);
-    Q_EMIT selectionChanged();
-}
-
-void PosterBrowser::showLoading(bool on)
-{
-    if (loading == on)
-        return;
-    loading = on;
-    Q_EMIT loadingChanged();
-}
-
-void PosterBrowser::showSearch(bool running, const QString &text, const StreamRecords &found)
-{
-    searching = running;
-    query = text;
-    results->setRecords(found);
+    results->setRecords(data->searchResults());
     // The highlight goes back to the first result when a search starts and when its results arrive.
     setSelectedSearchIndex(0);
     Q_EMIT searchChanged();
-}
-
-void PosterBrowser::setLocked(const QSet<QString> &ids)
-{
-    grid->setLocked(ids);
-    results->setLocked(ids);
-}
-
-bool PosterBrowser::beginOpen()
-{
-    if (tapRunning)
-        return false;
-    tapRunning = true;
-    return true;
 }
 
 // --- state
@@ -160,7 +166,8 @@ void PosterBrowser::chooseCategory(int row)
         return;
     showSelectedCategory(id);
     setSelectedIndex(0);
-    loadCategory(id);
+    if (data)
+        start(data->loadItemsForCategory(id));
 }
 
 // --- keys
@@ -298,16 +305,16 @@ void PosterBrowser::searchTextEdited(const QString &text)
         _isSearchMode = !text.isEmpty();
         Q_EMIT searchChanged();
     }
-    startSearch(text);
+    if (data)
+        start(data->_performSearch(text));
     Q_EMIT searchChanged(); // the close button follows the text
 }
 
 void PosterBrowser::_cancelSearch()
 {
-    leaveSearch();
+    if (data)
+        data->_cancelSearch();
     _isSearchMode = false;
-    searching = false;
-    query.clear();
     results->setRecords({});
     setSelectedSearchIndex(0);
     typedText.clear();
@@ -323,9 +330,74 @@ void PosterBrowser::_cancelSearch()
         self->setPane(CategoriesPane);
         if (self->categories->rowCount() > 0 && !self->selectedCategory.isEmpty()) {
             self->setSelectedIndex(0);
-            self->loadCategory(self->selectedCategory);
+            if (self->data)
+                start(self->data->loadItemsForCategory(self->selectedCategory));
         }
     });
+}
+
+// --- opening an item
+
+void PosterBrowser::openItem(const StreamRecord &item)
+{
+    if (tapRunning)
+        return;
+    start(openEntry(item));
+}
+
+bool PosterBrowser::pushOver(Page *page, const OpenPlan &plan)
+{
+    if (!page)
+        return false;
+    if (!navigation()) {
+        delete page;
+        throw std::runtime_error("the screen is not shown");
+    }
+    NavOptions options;
+    options.transition = plan.noTransition ? Transition::None : Transition::Default;
+    options.allowDuplicate = plan.allowDuplicate;
+    if (!navigation()->push(page, options)) {
+        delete page;
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<void> PosterBrowser::openEntry(StreamRecord item)
+{
+    if (tapRunning)
+        co_return;
+    tapRunning = true;
+    QPointer<PosterBrowser> self(this);
+    try {
+        const OpenPlan plan = planOpen(item);
+        bool allowed = true;
+        if (plan.askPin) {
+            if (!navigation())
+                throw std::runtime_error("the screen is not shown");
+            auto asking = ParentalPinDialog::checkParentalPin(plan.pinName, *navigation(), Preferences::instance());
+            allowed = co_await std::move(asking);
+            if (!self)
+                co_return;
+        }
+        if (allowed && plan.page) {
+            pushOver(plan.page(), plan);
+        } else if (allowed && plan.fetch && plan.pageWithInfo) {
+            auto fetching = plan.fetch();
+            QJsonObject info = co_await std::move(fetching);
+            if (!self)
+                co_return;
+            // The browser was closed or covered (profiles screen, player) while the answer came.
+            if (navigation() && navigation()->currentPage() == this)
+                pushOver(plan.pageWithInfo(std::move(info)), plan);
+        }
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        openFailed(QString::fromUtf8(e.what()));
+    }
+    tapRunning = false;
+    Q_EMIT openFinished();
 }
 
 // --- scrolling

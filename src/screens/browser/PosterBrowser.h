@@ -6,11 +6,16 @@
 #include "screens/livetv/BrowserModels.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
+#include <QJsonObject>
 
 #include <functional>
 #include <memory>
 
 namespace qorvex {
+
+class BrowserCatalogue;
+struct NavOptions;
 
 // What one kind of poster browser (films, series) shows and does differently from the other; everything
 // else is PosterBrowser's.
@@ -36,7 +41,23 @@ struct PosterBrowserTraits
     double categoryRowHeight = 47;
     double categorySpacing = 2;
     double categoryScrollInset = 0;
+    // The search results' distance from the top of the search view (vertical design units).
+    double resultsTopInset = 0;
     CardRules cards;
+};
+
+// What opening one item does, as a kind of browser decides it: the PIN first when asked, then either a
+// page at once or, after the information was fetched, a page made from it. The page is pushed only while
+// the browser is still the top page.
+struct OpenPlan
+{
+    bool askPin = false;
+    QString pinName;
+    std::function<Page *()> page;                        // the page at once (null: none)
+    std::function<QCoro::Task<QJsonObject>()> fetch;     // the information (when page is null)
+    std::function<Page *(QJsonObject)> pageWithInfo;     // the page made from the information
+    bool noTransition = true;                            // pushed without a page transition
+    bool allowDuplicate = true;                          // also over a page of the same kind
 };
 
 // The films and series browsers: the category panel beside a grid of poster cards three to a row (or
@@ -59,6 +80,7 @@ class PosterBrowser : public Page
     Q_PROPERTY(QString placeholderText READ placeholderText CONSTANT)
     Q_PROPERTY(double categoryRowHeight READ categoryRowHeight CONSTANT)
     Q_PROPERTY(double categorySpacing READ categorySpacing CONSTANT)
+    Q_PROPERTY(double resultsTopInset READ resultsTopInset CONSTANT)
     Q_PROPERTY(bool isDemo READ isDemo CONSTANT)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY selectionChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectionChanged)
@@ -101,6 +123,7 @@ public:
     QString placeholderText() const { return rules.placeholderText ? rules.placeholderText() : QString(); }
     double categoryRowHeight() const { return rules.categoryRowHeight; }
     double categorySpacing() const { return rules.categorySpacing; }
+    double resultsTopInset() const { return rules.resultsTopInset; }
     bool isDemo() const { return demo; }
     QString selectedCategoryId() const { return selectedCategory; }
     int selectedCategoryIndex() const;
@@ -157,31 +180,26 @@ Q_SIGNALS:
     void gridScrollRequested();
     void gridScrollReset();
     void categoryScrollReset();
+    // An open has ended: a page was pushed, or nothing was (PIN cancelled, a failure, the browser no
+    // longer the top page when the information came).
+    void openFinished();
 
 protected:
+    // The catalogue this browser shows (owned by the kind of browser, alive as long as the page).
+    void attachCatalogue(BrowserCatalogue &catalogue);
+    // Starts the catalogue's first load (after the kind of browser read its locked lists).
+    void startCatalogue();
+
     // --- the hooks of a kind of browser
-    // Starts loading the category's items (shown through showItems when they are there).
-    virtual void loadCategory(const QString &categoryId) = 0;
-    // Starts the search for the field's text (the catalogue trims it and clears on blank text).
-    virtual void startSearch(const QString &text) = 0;
-    // Leaves the catalogue's search: a search still running shows nothing.
-    virtual void leaveSearch() = 0;
-    // Opens an item of the grid or of the search results (a tap or Enter).
-    virtual void openItem(const StreamRecord &item) = 0;
+    // What opening the item does; may throw (the failure is reported by openFailed).
+    virtual OpenPlan planOpen(const StreamRecord &item) = 0;
+    // Reports a failed open (the kind's snackbar and console line).
+    virtual void openFailed(const QString &error) = 0;
 
-    // --- what the catalogue tells
-    void showCategories(const CategoryRecords &categories);
-    void showSelectedCategory(const QString &categoryId);
-    void showItems(const StreamRecords &records);
-    void showLoading(bool on);
-    void showSearch(bool searching, const QString &query, const StreamRecords &results);
-    void setLocked(const QSet<QString> &ids);
-
-    // One open at a time: begin is false while another runs.
-    bool beginOpen();
-    void endOpen() { tapRunning = false; }
-
-    const PosterBrowserTraits &traits() const { return rules; }
+public:
+    // Opens an item of the grid or of the search results (a tap or Enter); a tap while an open is in
+    // flight is ignored, as is one while the browser is not shown.
+    QCoro::Task<void> openEntry(StreamRecord item);
 
 private:
     void applyOutcome(const KeyOutcome &outcome, bool inResults);
@@ -190,8 +208,13 @@ private:
     void setCategoriesFocused(bool on);
     void setSelectedIndex(int index);
     void setSelectedSearchIndex(int index);
+    void openItem(const StreamRecord &item);
+    void showSelectedCategory(const QString &categoryId);
+    void showSearchState();
+    bool pushOver(Page *page, const OpenPlan &plan);
 
     PosterBrowserTraits rules;
+    BrowserCatalogue *data = nullptr;
     bool demo = false;
     std::unique_ptr<CategoryListModel> categories;
     std::unique_ptr<StreamListModel> grid;
@@ -204,8 +227,6 @@ private:
     bool _isCategoriesFocused = true;
     bool loading = false;
     bool _isSearchMode = false;
-    bool searching = false;
-    QString query;
     QString typedText;
     bool tapRunning = false;
 };

@@ -281,6 +281,7 @@ FocusScope {
                     id: resultsGrid
                     objectName: "searchResultsGrid"
                     anchors.fill: parent
+                    anchors.topMargin: Scaling.h(root.page ? root.page.resultsTopInset : 0)
                     visible: root.page && root.page.searchViewState === 2
                     page: root.page
                     model: root.page ? root.page.searchModel : null

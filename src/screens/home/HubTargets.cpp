@@ -6,6 +6,7 @@
 #include "screens/livetv/LiveTvScreen.h"
 #include "screens/movies/MoviesScreen.h"
 #include "screens/multiscreen/ScreenSelectionPage.h"
+#include "screens/series/Series.h"
 
 namespace qorvex {
 
@@ -34,7 +35,7 @@ OpenedProfile openedProfile(const QVariantMap &arguments)
     return p;
 }
 
-// A list of entry maps the hub hands over (demo films) as records.
+// A list of entry maps the hub hands over (demo films, demo series) as records.
 StreamRecords records(const QVariantMap &arguments, const char *key)
 {
     StreamRecords out;
@@ -57,7 +58,7 @@ Page *makeMoviesScreen(const QVariantMap &arguments)
 
 Page *makeSeriesScreen(const QVariantMap &arguments)
 {
-    return new PlaceholderPage(QStringLiteral("Series"), arguments);
+    return new Series(openedProfile(arguments), records(arguments, "demoSeries"));
 }
 
 Page *makeScreenSelectionPage(const QVariantMap &arguments)

@@ -2,9 +2,13 @@
 
 #include "l10n/AppLocalizations.h"
 #include "platform/ConsoleLog.h"
+#include "platform/LogCategories.h"
+#include "platform/LogExcerpt.h"
 #include "services/ApiService.h"
 #include "services/ServiceError.h"
 #include "services/XtreamClient.h"
+
+#include <QJsonDocument>
 
 namespace qorvex {
 
@@ -12,18 +16,9 @@ namespace {
 
 using L = QLatin1StringView;
 
-// The first of keys present with a value other than null, which must be a text; else fallback.
 QString textOf(const QJsonObject &entry, std::initializer_list<L> keys, const QString &fallback)
 {
-    for (const L key : keys) {
-        const QJsonValue v = entry.value(key);
-        if (v.isUndefined() || v.isNull())
-            continue;
-        if (!v.isString())
-            throw ServiceError(QStringLiteral("the film's ") + QString(key) + QStringLiteral(" is not a text"));
-        return v.toString();
-    }
-    return fallback;
+    return opening::entryText(entry, keys, fallback, QStringLiteral("film"));
 }
 
 QJsonValue firstPresent(const QJsonObject &entry, std::initializer_list<L> keys)
@@ -37,6 +32,55 @@ QJsonValue firstPresent(const QJsonObject &entry, std::initializer_list<L> keys)
 }
 
 } // namespace
+
+namespace opening {
+
+QString entryText(const QJsonObject &entry, std::initializer_list<L> keys, const QString &fallback, const QString &what)
+{
+    for (const L key : keys) {
+        const QJsonValue v = entry.value(key);
+        if (v.isUndefined() || v.isNull())
+            continue;
+        if (!v.isString())
+            throw ServiceError(QStringLiteral("the ") + what + QStringLiteral("'s ") + QString(key) + QStringLiteral(" is not a text"));
+        return v.toString();
+    }
+    return fallback;
+}
+
+QCoro::Task<std::optional<QJsonObject>> fetchInformation(OpenedProfile profile, CatalogueKind kind, QString id)
+{
+    const bool series = kind == CatalogueKind::Series;
+    const QString what = series ? QStringLiteral("series") : QStringLiteral("movie");
+    try {
+        if (profile.isGateway) {
+            ApiService::setUserCredentials(profile.username, profile.password);
+            auto asking = series ? ApiService::getSeriesInfo(id) : ApiService::getMovieInfo(id);
+            const QJsonObject info = co_await std::move(asking);
+            if (!info.isEmpty())
+                co_return info;
+            co_return std::nullopt;
+        }
+        auto asking = XtreamClient::send(profile.account(), series ? XtreamAction::SeriesInfo : XtreamAction::VodInfo, id);
+        const XtreamReply reply = co_await std::move(asking);
+        if (reply.ok()) {
+            if (series)
+                logLine(lcCatalogue(), logExcerpt(QString::fromUtf8(QJsonDocument(reply.object).toJson(QJsonDocument::Compact))));
+            co_return reply.object;
+        }
+        if (reply.outcome == XtreamReply::Outcome::BadStatus)
+            logLine(lcCatalogue(), QStringLiteral("Failed to load ") + what + QStringLiteral(" info: ") + QString::number(reply.status));
+        else
+            logLine(lcCatalogue(), QStringLiteral("Error fetching ") + what + QStringLiteral(" info: ") + reply.error);
+    } catch (const ServiceError &e) {
+        logLine(lcCatalogue(), QStringLiteral("Error fetching ") + what + QStringLiteral(" info: ") + e.message());
+    } catch (const std::exception &e) {
+        logLine(lcCatalogue(), QStringLiteral("Error fetching ") + what + QStringLiteral(" info: ") + QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
+} // namespace opening
 
 QString MovieOpening::playableAddress(const OpenedProfile &profile, const QJsonObject &entry)
 {
@@ -99,29 +143,9 @@ QJsonObject fallback(const QJsonObject &entry)
 
 QCoro::Task<QJsonObject> fetch(OpenedProfile profile, QString filmId, QJsonObject entry)
 {
-    try {
-        if (profile.isGateway) {
-            ApiService::setUserCredentials(profile.username, profile.password);
-            auto asking = ApiService::getMovieInfo(filmId);
-            const QJsonObject info = co_await std::move(asking);
-            if (!info.isEmpty())
-                co_return info;
-            co_return fallback(entry);
-        }
-        auto asking = XtreamClient::send(profile.account(), XtreamAction::VodInfo, filmId);
-        const XtreamReply reply = co_await std::move(asking);
-        if (reply.ok())
-            co_return reply.object;
-        if (reply.outcome == XtreamReply::Outcome::BadStatus)
-            logLine(lcCatalogue(), QStringLiteral("Failed to load movie info: ") + QString::number(reply.status));
-        else
-            logLine(lcCatalogue(), QStringLiteral("Error fetching movie info: ") + reply.error);
-    } catch (const ServiceError &e) {
-        logLine(lcCatalogue(), QStringLiteral("Error fetching movie info: ") + e.message());
-    } catch (const std::exception &e) {
-        logLine(lcCatalogue(), QStringLiteral("Error fetching movie info: ") + QString::fromUtf8(e.what()));
-    }
-    co_return fallback(entry);
+    auto asking = opening::fetchInformation(std::move(profile), CatalogueKind::Movie, std::move(filmId));
+    const std::optional<QJsonObject> info = co_await std::move(asking);
+    co_return info ? *info : fallback(entry);
 }
 
 } // namespace movie_info

@@ -41,25 +41,19 @@ public:
     const StreamRecords &demoKidsMovies() const { return m_demoKidsMovies; }
 
     // Opens a film of the grid or of the search results (nobody waits for it).
-    QCoro::Task<void> _onMovieTap(StreamRecord entry);
+    QCoro::Task<void> _onMovieTap(StreamRecord entry) { return openEntry(std::move(entry)); }
 
     static PosterBrowserTraits filmTraits();
 
-Q_SIGNALS:
-    // An open has ended: a page was pushed, or nothing was (PIN cancelled, failure, the browser no longer
-    // the top page when the information came).
-    void openFinished();
-
 protected:
     void onAttached() override;
-    void loadCategory(const QString &categoryId) override;
-    void startSearch(const QString &text) override;
-    void leaveSearch() override;
-    void openItem(const StreamRecord &item) override;
+    // A playlist film plays at once; a demo film shows its own details; other films show their
+    // details after the information was fetched.
+    OpenPlan planOpen(const StreamRecord &entry) override;
+    // The snackbar "Error" / "Failed to load movies: " + the error.
+    void openFailed(const QString &error) override;
 
 private:
-    bool pushOver(Page *page);
-
     std::unique_ptr<MovieCatalogue> data;
     StreamRecords m_demoMovies;
     StreamRecords m_demoKidsMovies;

@@ -5,6 +5,7 @@
 #include "platform/Preferences.h"
 #include "platform/SecretMasker.h"
 #include "services/ServiceError.h"
+#include "services/catalogue/CategoryPreferences.h"
 #include "services/catalogue/DemoCatalogueSource.h"
 #include "services/catalogue/GatewayCatalogueSource.h"
 #include "services/catalogue/PlaylistFileSource.h"
@@ -19,12 +20,7 @@ namespace qorvex {
 
 namespace {
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *s = dynamic_cast<const ServiceError *>(&e))
-        return s->message();
-    return QString::fromUtf8(e.what());
-}
+using category_preferences::errorText;
 
 QString count(qsizetype n)
 {
@@ -110,83 +106,18 @@ bool LiveTvCatalogue::_isLiveTVCategory(QStringView title)
 
 QJsonArray LiveTvCatalogue::_loadSavedLiveCategoriesOrder() const
 {
-    try {
-        const std::optional<QString> text = Preferences::instance().getString(orderKey());
-        if (!text)
-            return {};
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError)
-            throw ServiceError(error.errorString());
-        if (!doc.isArray())
-            throw ServiceError(QStringLiteral("the saved order is not a list"));
-        const QJsonArray list = doc.array();
-        for (const QJsonValue &v : list) {
-            if (!v.isObject())
-                throw ServiceError(QStringLiteral("the saved order holds an element that is not a map"));
-        }
-        return list;
-    } catch (const std::exception &e) {
-        logLine(lcCatalogue(), QStringLiteral("Error loading saved live categories order: ") + errorText(e));
-        return {};
-    }
+    return category_preferences::loadSavedOrder(orderKey(), QStringLiteral("Error loading saved live categories order: "));
 }
 
 QSet<QString> LiveTvCatalogue::_loadHiddenCategories() const
 {
-    try {
-        Preferences &store = Preferences::instance();
-        const QString key = hiddenKey();
-        const std::optional<QStringList> list = store.getStringList(key);
-        if (!list) {
-            if (store.contains(key))
-                throw ServiceError(QStringLiteral("the hidden categories are not a list of texts"));
-            return {};
-        }
-        return QSet<QString>(list->cbegin(), list->cend());
-    } catch (const std::exception &e) {
-        logLine(lcCatalogue(), QStringLiteral("Error loading hidden categories: ") + errorText(e));
-        return {};
-    }
+    return category_preferences::loadHidden(hiddenKey(), QStringLiteral("Error loading hidden categories: "));
 }
 
 CategoryRecords LiveTvCatalogue::orderAndFilter(CategoryRecords categories, const QJsonArray &savedOrder,
                                                 const QSet<QString> &hidden)
 {
-    if (!savedOrder.isEmpty()) {
-        // A value named twice takes its later position; unnamed categories come after all named ones.
-        QList<QPair<QJsonValue, qsizetype>> positions;
-        for (qsizetype i = 0; i < savedOrder.size(); ++i) {
-            const QJsonValue id = savedOrder.at(i).toObject().value(QLatin1StringView("category_id"));
-            auto found = std::find_if(positions.begin(), positions.end(), [&](const auto &p) { return p.first == id; });
-            if (found != positions.end())
-                found->second = i;
-            else
-                positions.append({id, i});
-        }
-        const qsizetype missing = savedOrder.size();
-        const auto positionOf = [&](const CategoryRecord &c) {
-            const QJsonValue id = c.id();
-            for (const auto &p : positions) {
-                if (p.first == id)
-                    return p.second;
-            }
-            return missing;
-        };
-        QList<QPair<qsizetype, CategoryRecord>> keyed;
-        keyed.reserve(categories.size());
-        for (CategoryRecord &c : categories)
-            keyed.append({positionOf(c), std::move(c)});
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        categories.clear();
-        for (auto &k : keyed)
-            categories.append(std::move(k.second));
-    }
-    if (!hidden.isEmpty()) {
-        // Ids are compared as they are: an id the source sends as a number matches no stored text.
-        categories.removeIf([&](const CategoryRecord &c) { return c.id().isString() && hidden.contains(c.id().toString()); });
-    }
-    return categories;
+    return category_preferences::orderAndFilter(std::move(categories), savedOrder, hidden);
 }
 
 QCoro::Task<CategoryRecords> LiveTvCatalogue::_fetchM3UCategories()

@@ -1,32 +1,20 @@
 #include "services/catalogue/MovieCatalogue.h"
 
-#include "models/AccountKey.h"
 #include "l10n/AppLocalizations.h"
+#include "models/AccountKey.h"
 #include "platform/ConsoleLog.h"
+#include "platform/LogCategories.h"
 #include "platform/Preferences.h"
 #include "services/ApiService.h"
 #include "services/LockedItems.h"
-#include "services/ServiceError.h"
-#include "services/catalogue/LiveTvCatalogue.h"
 #include "services/catalogue/PlaylistFileSource.h"
 
-#include <QCoroFuture>
-#include <QJsonDocument>
-#include <QJsonParseError>
-#include <QPointer>
-#include <QPromise>
+#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace qorvex {
 
 namespace {
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *s = dynamic_cast<const ServiceError *>(&e))
-        return s->message();
-    return QString::fromUtf8(e.what());
-}
 
 const QString kDemoMovies = QStringLiteral("demo_cat_1");
 const QString kDemoKidsMovies = QStringLiteral("demo_cat_2");
@@ -42,67 +30,80 @@ QJsonValue firstPresent(const QJsonObject &row, std::initializer_list<QLatin1Str
     return fallback;
 }
 
-// Adds the matches of records to out, each stream id at most once (a record without one always).
-void appendUnique(StreamRecords &out, QSet<QString> &seen, const StreamRecord &record)
+BrowserCatalogue::Texts movieTexts()
 {
-    const QJsonValue id = record.value(QLatin1StringView("stream_id"));
-    if (!id.isUndefined() && !id.isNull()) {
-        const QString text = recordValueText(id);
-        if (seen.contains(text))
-            return;
-        seen.insert(text);
-    }
-    out.append(record);
+    return {
+        QStringLiteral("movie_categories_order_"),
+        QStringLiteral("hidden_movie_categories_"),
+        QStringLiteral("Error loading saved movie categories order: "),
+        QStringLiteral("Error loading hidden movie categories: "),
+        QStringLiteral("Error fetching M3U movie categories: "),
+        QStringLiteral("Error fetching categories from Firestore: "),
+        QStringLiteral("Error loading movies for category: "),
+        QStringLiteral("Error fetching movies from Firestore: "),
+        QStringLiteral("Error fetching M3U movies by category: "),
+        QStringLiteral("Error parsing M3U movies file: "),
+    };
 }
 
 } // namespace
 
 MovieCatalogue::MovieCatalogue(OpenedProfile profile, StreamRecords demoMovies, StreamRecords demoKidsMovies,
                                QObject *parent)
-    : QObject(parent)
-    , m_profile(std::move(profile))
+    : BrowserCatalogue(CatalogueKind::Movie, std::move(profile), movieTexts(), parent)
     , m_demoMovies(std::move(demoMovies))
     , m_demoKidsMovies(std::move(demoKidsMovies))
 {
+    connect(this, &BrowserCatalogue::itemsChanged, this, &MovieCatalogue::moviesChanged);
+    connect(this, &BrowserCatalogue::isLoadingItemsChanged, this, &MovieCatalogue::isLoadingMoviesChanged);
+    connect(this, &BrowserCatalogue::itemsScrollReset, this, &MovieCatalogue::moviesScrollReset);
 }
 
 MovieCatalogue::~MovieCatalogue() = default;
 
-CatalogueSource &MovieCatalogue::source(OpenedProfile::Kind kind)
+CategoryRecords MovieCatalogue::demoCategories() const
 {
-    auto &slot = m_sources[std::size_t(kind)];
-    if (!slot)
-        slot = makeCatalogueSource(kind, m_profile);
-    return *slot;
+    CategoryRecord demo;
+    demo.fields = QJsonObject{{QStringLiteral("category_id"), kDemoMovies},
+                              {QStringLiteral("category_name"), AppLocalizations::current().demoMoviesCategory()}};
+    demo.channels = m_demoMovies;
+    return CategoryRecords{demo};
 }
 
-PlaylistFileSource &MovieCatalogue::playlist()
+StreamRecords MovieCatalogue::demoItems(const QString &categoryId) const
 {
-    return static_cast<PlaylistFileSource &>(source(OpenedProfile::Kind::PlaylistFile));
+    if (categoryId == kDemoMovies)
+        return m_demoMovies;
+    if (categoryId == kDemoKidsMovies)
+        return m_demoKidsMovies;
+    return {};
 }
 
-void MovieCatalogue::setMovies(StreamRecords movies)
+void MovieCatalogue::prepareGateway(GatewayStep step) const
 {
-    _movies = std::move(movies);
-    Q_EMIT moviesChanged();
-}
-
-void MovieCatalogue::setLoadingMovies(bool on)
-{
-    if (_isLoadingMovies == on)
+    // The films' categories and categories' films take the address the home hub set; the search sets it.
+    if (step != GatewayStep::Search)
         return;
-    _isLoadingMovies = on;
-    Q_EMIT isLoadingMoviesChanged();
+    const OpenedProfile &p = profile();
+    if (p.serverUrl && !p.serverUrl->isEmpty())
+        ApiService::setBaseUrl(*p.serverUrl);
+    if (p.username && p.password)
+        ApiService::setUserCredentials(p.username, p.password);
 }
 
-QString MovieCatalogue::orderKey() const
+std::optional<QString> MovieCatalogue::searchIdentity(const StreamRecord &entry, OpenedProfile::Kind source) const
 {
-    return QStringLiteral("movie_categories_order_") + m_profile.accountSuffix();
+    if (source == OpenedProfile::Kind::Demo)
+        return std::nullopt; // the demo films are listed as they are
+    const QJsonValue id = entry.value(QLatin1StringView("stream_id"));
+    if (id.isUndefined() || id.isNull())
+        return std::nullopt;
+    return recordValueText(id);
 }
 
-QString MovieCatalogue::hiddenKey() const
+void MovieCatalogue::searchFailed(const QString &error) const
 {
-    return QStringLiteral("hidden_movie_categories_") + m_profile.accountSuffix();
+    logLine(lcCatalogue(), QStringLiteral("Search error: ") + error);
 }
 
 // --- film rules
@@ -187,431 +188,17 @@ StreamRecord MovieCatalogue::gatewayMovie(const QJsonObject &row, const std::opt
     return StreamRecord(o);
 }
 
-// --- saved order, hidden categories, locked lists
-
-QJsonArray MovieCatalogue::_loadSavedMovieCategoriesOrder() const
-{
-    try {
-        const std::optional<QString> text = Preferences::instance().getString(orderKey());
-        if (!text)
-            return {};
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError)
-            throw ServiceError(error.errorString());
-        if (!doc.isArray())
-            throw ServiceError(QStringLiteral("the saved order is not a list"));
-        const QJsonArray list = doc.array();
-        for (const QJsonValue &v : list) {
-            if (!v.isObject())
-                throw ServiceError(QStringLiteral("the saved order holds an element that is not a map"));
-        }
-        return list;
-    } catch (const std::exception &e) {
-        logLine(lcCatalogue(), QStringLiteral("Error loading saved movie categories order: ") + errorText(e));
-        return {};
-    }
-}
-
-QSet<QString> MovieCatalogue::_loadHiddenMovieCategories() const
-{
-    try {
-        Preferences &store = Preferences::instance();
-        const QString key = hiddenKey();
-        const std::optional<QStringList> list = store.getStringList(key);
-        if (!list) {
-            if (store.contains(key))
-                throw ServiceError(QStringLiteral("the hidden categories are not a list of texts"));
-            return {};
-        }
-        return QSet<QString>(list->cbegin(), list->cend());
-    } catch (const std::exception &e) {
-        logLine(lcCatalogue(), QStringLiteral("Error loading hidden movie categories: ") + errorText(e));
-        return {};
-    }
-}
+// --- locked lists
 
 void MovieCatalogue::_loadLockedMovies()
 {
-    _lockedMovieIds = locked::loadLockedMovies(Preferences::instance(), m_profile.profileId.value_or(QString()));
-    Q_EMIT lockedChanged();
+    setLockedIds(locked::loadLockedMovies(Preferences::instance(), profile().profileId.value_or(QString())));
 }
 
 void MovieCatalogue::_loadLockedM3UMovies()
 {
-    if (const auto ids = locked::loadLockedM3UMovies(Preferences::instance(), m_profile.profileId.value_or(QString()))) {
-        _lockedM3UMovieIds = *ids;
-        Q_EMIT lockedChanged();
-    }
-}
-
-// --- categories
-
-QCoro::Task<std::shared_ptr<const M3UChannelGroups>> MovieCatalogue::_parseAndGroupM3UMovies()
-{
-    if (_m3uMoviesByGroup)
-        co_return std::shared_ptr<const M3UChannelGroups>(_m3uMoviesByGroup);
-    QPointer<MovieCatalogue> self(this);
-    PlaylistFileSource &file = playlist();
-    auto parsing = file.parse();
-    const std::shared_ptr<const PlaylistParse> parsed = co_await std::move(parsing);
-    if (!self)
-        co_return std::make_shared<const M3UChannelGroups>();
-    switch (parsed->outcome) {
-    case PlaylistParse::Outcome::Missing:
-        logLine(lcCatalogue(), QStringLiteral("M3U file does not exist: ") + parsed->path);
-        break;
-    case PlaylistParse::Outcome::NoHeader:
-        logLine(lcCatalogue(), QStringLiteral("Invalid M3U file format"));
-        break;
-    case PlaylistParse::Outcome::Failed:
-        logLine(lcCatalogue(), QStringLiteral("Error parsing M3U movies file: ") + parsed->error);
-        break;
-    case PlaylistParse::Outcome::Ok:
-        break;
-    }
-    auto grouping = playlist().movieGroups();
-    std::shared_ptr<const M3UChannelGroups> groups = co_await std::move(grouping);
-    if (self)
-        _m3uMoviesByGroup = groups;
-    co_return groups;
-}
-
-QCoro::Task<CategoryRecords> MovieCatalogue::_fetchM3UMovieCategories()
-{
-    if (!m_profile.hasPlaylistPath())
-        co_return CategoryRecords();
-    try {
-        auto grouping = _parseAndGroupM3UMovies();
-        const std::shared_ptr<const M3UChannelGroups> groups = co_await std::move(grouping);
-        CategoryRecords out;
-        out.reserve(groups->size());
-        for (const M3UChannelGroups::Group &g : *groups)
-            out.append(CategoryRecord{QJsonObject{{QStringLiteral("category_id"), g.title},
-                                                  {QStringLiteral("category_name"), g.title}},
-                                      std::nullopt});
-        co_return out;
-    } catch (const std::exception &e) {
-        logLine(lcCatalogue(), QStringLiteral("Error fetching M3U movie categories: ") + errorText(e));
-        co_return CategoryRecords();
-    }
-}
-
-QCoro::Task<CategoryRecords> MovieCatalogue::_fetchMovieCategories()
-{
-    QPointer<MovieCatalogue> self(this);
-    switch (m_profile.categorySource()) {
-    case OpenedProfile::Kind::Demo: {
-        CategoryRecord demo;
-        demo.fields = QJsonObject{{QStringLiteral("category_id"), kDemoMovies},
-                                  {QStringLiteral("category_name"), AppLocalizations::current().demoMoviesCategory()}};
-        demo.channels = m_demoMovies;
-        co_return CategoryRecords{demo};
-    }
-    case OpenedProfile::Kind::PlaylistFile: {
-        auto listing = _fetchM3UMovieCategories();
-        CategoryRecords categories = co_await std::move(listing);
-        co_return categories;
-    }
-    case OpenedProfile::Kind::Gateway: {
-        CategoryRecords categories;
-        try {
-            auto listing = source(OpenedProfile::Kind::Gateway).categories(CatalogueKind::Movie);
-            categories = co_await std::move(listing);
-        } catch (const std::exception &e) {
-            logLine(lcCatalogue(), QStringLiteral("Error fetching categories from Firestore: ") + errorText(e));
-            co_return CategoryRecords();
-        }
-        if (!self)
-            co_return CategoryRecords();
-        co_return LiveTvCatalogue::orderAndFilter(std::move(categories), _loadSavedMovieCategoriesOrder(),
-                                                  _loadHiddenMovieCategories());
-    }
-    case OpenedProfile::Kind::Xtream: {
-        // Failures are not caught here: they reach the initial load.
-        auto listing = source(OpenedProfile::Kind::Xtream).categories(CatalogueKind::Movie);
-        CategoryRecords categories = co_await std::move(listing);
-        if (!self)
-            co_return CategoryRecords();
-        co_return LiveTvCatalogue::orderAndFilter(std::move(categories), _loadSavedMovieCategoriesOrder(),
-                                                  _loadHiddenMovieCategories());
-    }
-    }
-    co_return CategoryRecords();
-}
-
-// --- films
-
-QCoro::Task<StreamRecords> MovieCatalogue::requestCategory(OpenedProfile::Kind kind, QString categoryId)
-{
-    if (const auto it = m_inFlight.constFind(categoryId); it != m_inFlight.cend()) {
-        const QFuture<StreamRecords> shared = *it;
-        StreamRecords rows = co_await shared;
-        co_return rows;
-    }
-    QPointer<MovieCatalogue> self(this);
-    auto promise = std::make_shared<QPromise<StreamRecords>>();
-    promise->start();
-    m_inFlight.insert(categoryId, promise->future());
-    std::exception_ptr failure;
-    StreamRecords rows;
-    try {
-        auto loading = source(kind).items(CatalogueKind::Movie, categoryId);
-        rows = co_await std::move(loading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        m_inFlight.remove(categoryId);
-    if (failure) {
-        promise->setException(failure);
-        promise->finish();
-        std::rethrow_exception(failure);
-    }
-    promise->addResult(rows);
-    promise->finish();
-    co_return rows;
-}
-
-QCoro::Task<StreamRecords> MovieCatalogue::_fetchM3UMoviesByCategory(QString group)
-{
-    if (!m_profile.hasPlaylistPath())
-        co_return StreamRecords();
-    QPointer<MovieCatalogue> self(this);
-    try {
-        QList<M3UChannel> entries;
-        if (_m3uGroupCache.contains(group)) {
-            entries = _m3uGroupCache.value(group);
-        } else {
-            auto grouping = _parseAndGroupM3UMovies();
-            const std::shared_ptr<const M3UChannelGroups> groups = co_await std::move(grouping);
-            entries = groups->channels(group);
-            if (self)
-                _m3uGroupCache.insert(group, entries);
-        }
-        StreamRecords out;
-        out.reserve(entries.size());
-        for (const M3UChannel &e : std::as_const(entries))
-            out.append(_m3uChannelToMovieMap(e));
-        co_return out;
-    } catch (const std::exception &e) {
-        logLine(lcCatalogue(), QStringLiteral("Error fetching M3U movies by category: ") + errorText(e));
-        co_return StreamRecords();
-    }
-}
-
-QCoro::Task<StreamRecords> MovieCatalogue::_fetchMoviesByCategory(QString categoryId)
-{
-    QPointer<MovieCatalogue> self(this);
-    switch (m_profile.itemSource()) {
-    case OpenedProfile::Kind::Demo:
-        if (categoryId == kDemoMovies)
-            co_return StreamRecords(m_demoMovies);
-        if (categoryId == kDemoKidsMovies)
-            co_return StreamRecords(m_demoKidsMovies);
-        co_return StreamRecords();
-    case OpenedProfile::Kind::PlaylistFile: {
-        auto loading = _fetchM3UMoviesByCategory(categoryId);
-        StreamRecords movies = co_await std::move(loading);
-        co_return movies;
-    }
-    case OpenedProfile::Kind::Gateway: {
-        if (_moviesCache.contains(categoryId))
-            co_return _moviesCache.value(categoryId);
-        StreamRecords movies;
-        try {
-            auto loading = requestCategory(OpenedProfile::Kind::Gateway, categoryId);
-            const StreamRecords rows = co_await std::move(loading);
-            movies.reserve(rows.size());
-            for (const StreamRecord &row : rows)
-                movies.append(gatewayMovie(row.toJson(), categoryId));
-        } catch (const std::exception &e) {
-            logLine(lcCatalogue(), QStringLiteral("Error fetching movies from Firestore: ") + errorText(e));
-        }
-        if (self && !_moviesCache.contains(categoryId))
-            _moviesCache.insert(categoryId, movies);
-        co_return movies;
-    }
-    case OpenedProfile::Kind::Xtream: {
-        if (_moviesCache.contains(categoryId))
-            co_return _moviesCache.value(categoryId);
-        // Failures are not caught here (the category load reports them and caches nothing).
-        auto loading = requestCategory(OpenedProfile::Kind::Xtream, categoryId);
-        StreamRecords movies = co_await std::move(loading);
-        if (self && !_moviesCache.contains(categoryId))
-            _moviesCache.insert(categoryId, movies);
-        co_return movies;
-    }
-    }
-    co_return StreamRecords();
-}
-
-QCoro::Task<void> MovieCatalogue::_loadMoviesForCategory(QString categoryId)
-{
-    QPointer<MovieCatalogue> self(this);
-    const quint64 load = ++m_movieLoad;
-    setLoadingMovies(true);
-    if (_selectedCategoryId != categoryId) {
-        _selectedCategoryId = categoryId;
-        Q_EMIT selectedCategoryChanged();
-    }
-    try {
-        StreamRecords movies;
-        if (_moviesCache.contains(categoryId)) {
-            movies = _moviesCache.value(categoryId);
-        } else {
-            auto fetching = _fetchMoviesByCategory(categoryId);
-            movies = co_await std::move(fetching);
-            if (!self)
-                co_return;
-            if (!_moviesCache.contains(categoryId))
-                _moviesCache.insert(categoryId, movies);
-        }
-        if (load != m_movieLoad)
-            co_return; // a newer selection owns the grid
-        setMovies(std::move(movies));
-        setLoadingMovies(false);
-        Q_EMIT moviesScrollReset();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        logLine(lcCatalogue(), QStringLiteral("Error loading movies for category: ") + errorText(e));
-        if (load != m_movieLoad)
-            co_return;
-        setMovies(StreamRecords());
-        setLoadingMovies(false);
-    }
-}
-
-QCoro::Task<void> MovieCatalogue::_loadInitialData()
-{
-    QPointer<MovieCatalogue> self(this);
-    try {
-        auto fetching = _fetchMovieCategories();
-        CategoryRecords categories = co_await std::move(fetching);
-        if (!self)
-            co_return;
-        _categories = std::move(categories);
-        Q_EMIT categoriesChanged();
-        if (!_categories.isEmpty()) {
-            _selectedCategoryId = _categories.constFirst().idText();
-            Q_EMIT selectedCategoryChanged();
-            _loadMoviesForCategory(_selectedCategoryId);
-        }
-        if (self)
-            Q_EMIT categoriesScrollReset();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        logLine(lcCatalogue(), QStringLiteral("Error loading initial data: ") + errorText(e));
-    }
-}
-
-// --- search
-
-QCoro::Task<StreamRecords> MovieCatalogue::_searchMovies(QString text)
-{
-    QPointer<MovieCatalogue> self(this);
-    if (text.isEmpty())
-        co_return StreamRecords();
-    const QString key = text.toLower().trimmed();
-    StreamRecords results;
-    QSet<QString> seen;
-    try {
-        switch (m_profile.itemSource()) {
-        case OpenedProfile::Kind::Demo:
-            for (const StreamRecord &film : std::as_const(m_demoMovies)) {
-                if (film.nameContains(key))
-                    results.append(film);
-            }
-            break;
-        case OpenedProfile::Kind::PlaylistFile: {
-            if (!m_profile.hasPlaylistPath())
-                break;
-            auto grouping = _parseAndGroupM3UMovies();
-            const std::shared_ptr<const M3UChannelGroups> groups = co_await std::move(grouping);
-            for (const M3UChannelGroups::Group &g : *groups) {
-                for (const M3UChannel &e : g.channels) {
-                    if (e.nameView().toString().toLower().contains(key))
-                        appendUnique(results, seen, _m3uChannelToMovieMap(e));
-                }
-            }
-            break;
-        }
-        case OpenedProfile::Kind::Gateway: {
-            if (m_profile.serverUrl && !m_profile.serverUrl->isEmpty())
-                ApiService::setBaseUrl(*m_profile.serverUrl);
-            if (m_profile.username && m_profile.password)
-                ApiService::setUserCredentials(m_profile.username, m_profile.password);
-            auto listing = ApiService::getStreams(QStringLiteral("movie"));
-            const QJsonArray rows = co_await std::move(listing);
-            // Matched on the name as sent, then given the entry form of the grid (so that an entry without
-            // an id gets the id of its address, which the locked list and the grid know it by).
-            for (const QJsonValue &row : rows) {
-                const QJsonObject object = row.toObject();
-                if (recordValueText(object.value(QLatin1StringView("name"))).toLower().contains(key))
-                    appendUnique(results, seen, gatewayMovie(object, std::nullopt));
-            }
-            break;
-        }
-        case OpenedProfile::Kind::Xtream: {
-            const CategoryRecords categories = _categories; // the screen may replace the list meanwhile
-            for (const CategoryRecord &c : categories) {
-                const QString id = c.idText();
-                StreamRecords films;
-                if (_moviesCache.contains(id)) {
-                    films = _moviesCache.value(id);
-                } else {
-                    auto fetching = _fetchMoviesByCategory(id);
-                    films = co_await std::move(fetching);
-                    if (!self)
-                        co_return results;
-                }
-                for (const StreamRecord &film : std::as_const(films)) {
-                    if (film.nameContains(key))
-                        appendUnique(results, seen, film);
-                }
-            }
-            break;
-        }
-        }
-    } catch (const std::exception &e) {
-        logLine(lcCatalogue(), QStringLiteral("Search error: ") + errorText(e));
-    }
-    co_return results;
-}
-
-QCoro::Task<void> MovieCatalogue::_performSearch(QString text)
-{
-    QPointer<MovieCatalogue> self(this);
-    const QString query = text.trimmed();
-    const quint64 search = ++m_search;
-    if (query.isEmpty()) {
-        _searchResults.clear();
-        _searchQuery.clear();
-        _isSearching = false;
-        Q_EMIT searchChanged();
-        co_return;
-    }
-    _isSearching = true;
-    _searchQuery = query;
-    Q_EMIT searchChanged();
-    auto searching = _searchMovies(query);
-    StreamRecords results = co_await std::move(searching);
-    if (!self || search != m_search)
-        co_return; // a newer search or the search was left
-    _searchResults = std::move(results);
-    _isSearching = false;
-    Q_EMIT searchChanged();
-}
-
-void MovieCatalogue::_cancelSearch()
-{
-    ++m_search;
-    _searchResults.clear();
-    _searchQuery.clear();
-    _isSearching = false;
-    Q_EMIT searchChanged();
+    if (const auto ids = locked::loadLockedM3UMovies(Preferences::instance(), profile().profileId.value_or(QString())))
+        setLockedPlaylistIds(*ids);
 }
 
 } // namespace qorvex

@@ -146,25 +146,37 @@ bool PlaylistFileSource::isMovieChannel(const M3UChannel &entry)
     return nameOrGroupContains(entry, words);
 }
 
-std::shared_ptr<const M3UChannelGroups> PlaylistFileSource::groupMovies(const std::shared_ptr<const PlaylistParse> &parse)
+bool PlaylistFileSource::isSeriesChannel(const M3UChannel &entry)
 {
-    QList<M3UChannel> films;
-    for (const M3UChannel &e : parse->entries) {
-        if (isMovieChannel(e))
-            films.append(e);
-    }
-    return std::make_shared<const M3UChannelGroups>(films);
+    static const QStringView words[] = {
+        u"series", u"مسلسل",          u"مسلسلات", u"episode",       u"حلقة",          u"drama", u"دراما",
+        u"show",   u"netflix series", u"korean drama", u"مسلسلات تركية", u"مسلسلات عربية", u"anime", u"انمي",
+    };
+    return nameOrGroupContains(entry, words);
 }
 
-QCoro::Task<std::shared_ptr<const M3UChannelGroups>> PlaylistFileSource::movieGroups()
+std::shared_ptr<const M3UChannelGroups> PlaylistFileSource::groupEntries(const std::shared_ptr<const PlaylistParse> &parse,
+                                                                        CatalogueKind kind)
+{
+    const auto accepts = kind == CatalogueKind::Series ? &isSeriesChannel : &isMovieChannel;
+    QList<M3UChannel> kept;
+    for (const M3UChannel &e : parse->entries) {
+        if (accepts(e))
+            kept.append(e);
+    }
+    return std::make_shared<const M3UChannelGroups>(kept);
+}
+
+QCoro::Task<std::shared_ptr<const M3UChannelGroups>> PlaylistFileSource::groups(CatalogueKind kind)
 {
     if (!running)
         running = QtConcurrent::run(&PlaylistFileSource::parseNow, path);
-    if (!grouping) {
+    auto &slot = grouping[kind == CatalogueKind::Series ? 1 : 0];
+    if (!slot) {
         const QFuture<std::shared_ptr<const PlaylistParse>> parsed = *running;
-        grouping = QtConcurrent::run([parsed]() { return groupMovies(parsed.result()); });
+        slot = QtConcurrent::run([parsed, kind]() { return groupEntries(parsed.result(), kind); });
     }
-    const QFuture<std::shared_ptr<const M3UChannelGroups>> future = *grouping;
+    const QFuture<std::shared_ptr<const M3UChannelGroups>> future = *slot;
     const std::shared_ptr<const M3UChannelGroups> result = co_await future;
     co_return result;
 }

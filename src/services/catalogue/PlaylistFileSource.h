@@ -33,7 +33,7 @@ public:
     OpenedProfile::Kind profileKind() const override { return OpenedProfile::Kind::PlaylistFile; }
     // Live: the live categories, with the console lines of each reading of the list ("M3U file does
     // not exist: ", "Invalid M3U file format", "Found N M3U categories", "Error loading M3U categories: ").
-    // Films and series of a playlist file have their own keyword rules and are not sorted here yet.
+    // Films and series have their own keyword rules: see groups().
     QCoro::Task<CategoryRecords> categories(CatalogueKind kind) override;
     // The channels of the first live category with that id (none: empty).
     QCoro::Task<StreamRecords> items(CatalogueKind kind, QString categoryId) override;
@@ -44,16 +44,22 @@ public:
     // The computation itself, on the calling thread.
     static std::shared_ptr<const PlaylistParse> parseNow(const QString &path);
 
-    // The films of the one parse (the entries isMovieChannel accepts, in file order), grouped by group
-    // title in order of first appearance; sorted out once per source, off the calling thread.
-    QCoro::Task<std::shared_ptr<const M3UChannelGroups>> movieGroups();
-    static std::shared_ptr<const M3UChannelGroups> groupMovies(const std::shared_ptr<const PlaylistParse> &parse);
+    // The films (entries isMovieChannel accepts) or series (isSeriesChannel) of the one parse, in file
+    // order, grouped by group title in order of first appearance; each kind sorted out once per source,
+    // off the calling thread. Live entries are not grouped here (see categories()).
+    QCoro::Task<std::shared_ptr<const M3UChannelGroups>> groups(CatalogueKind kind);
+    QCoro::Task<std::shared_ptr<const M3UChannelGroups>> movieGroups() { return groups(CatalogueKind::Movie); }
+    static std::shared_ptr<const M3UChannelGroups> groupEntries(const std::shared_ptr<const PlaylistParse> &parse,
+                                                               CatalogueKind kind);
 
     // True when the lower-cased name, or else the lower-cased group title, holds one of the (lower-case)
     // words, tried in their order: a plain substring test.
     static bool nameOrGroupContains(const M3UChannel &entry, std::span<const QStringView> words);
     // A film: the name or group holds "movie", "فيلم", "أفلام", "cinema", "film", ... "sport", "news".
     static bool isMovieChannel(const M3UChannel &entry);
+    // A series: the name or group holds "series", "مسلسل", "مسلسلات", "episode", "حلقة", "drama", "دراما",
+    // "show", "netflix series", "korean drama", "مسلسلات تركية", "مسلسلات عربية", "anime" or "انمي".
+    static bool isSeriesChannel(const M3UChannel &entry);
 
     // An address holding ".ts", ".m3u8", "rtmp://" or "udp://" (any case) is live; else a name or group
     // holding a film or series word ("movie", "film", "série", "episode", "season", "فيلم", "مسلسل",
@@ -65,7 +71,7 @@ public:
 private:
     QString path;
     std::optional<QFuture<std::shared_ptr<const PlaylistParse>>> running;
-    std::optional<QFuture<std::shared_ptr<const M3UChannelGroups>>> grouping;
+    std::optional<QFuture<std::shared_ptr<const M3UChannelGroups>>> grouping[2]; // films, series
 };
 
 } // namespace qorvex
