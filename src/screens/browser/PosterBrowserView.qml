@@ -167,6 +167,7 @@ FocusScope {
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.title
                             textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignLeft // mirrored with the layout, whatever the name's script
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: row.isSelected ? "white" : "#B3FFFFFF"

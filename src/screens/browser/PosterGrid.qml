@@ -26,7 +26,7 @@ GridView {
     footer: Item { width: 1; height: Scaling.h(50) }
     keyNavigationEnabled: false
     currentIndex: -1
-    header: Item { width: 1; height: Scaling.h(16) } // room for the focused card's scale
+    header: Item { width: 1; height: Scaling.h(24) } // room for the focused card's scale
 
     // Brings the selected row toward the upper part of the window, from the row's real extent.
     function scrollToSelection() {
