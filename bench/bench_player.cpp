@@ -1,8 +1,8 @@
 // Player figures, run by hand under an X server with OpenGL (Xvfb + Mesa will do):
-//   build/default/bench/qorvex_bench_player CLIP [CYCLES]
+//   build/default/bench/qorvex_bench_player CLIP-ADDRESS [CYCLES] [ROUNDS]
 // 1. the player page's start (player, video output, openMedia) to its first drawn frame, against a bare
 //    libmpv client with the same options making its core and render context and drawing into an offscreen
-//    framebuffer, alternated in one run;
+//    framebuffer, in ROUNDS (15) alternating rounds of one run (run it on a quiet machine);
 // 2. CYCLES (200) open/close cycles of the page (headless players) with the process's memory, threads
 //    and file descriptors before and after.
 #include "platform/ConsoleLog.h"
@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -25,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -54,6 +56,9 @@ double median(std::vector<double> v)
 
 // The player page in a window of its own: time from the push (which starts openMedia) to the video
 // item's first drawn frame.
+// Where the time goes: from the start to the file loaded, per side (the rest is the first picture).
+std::vector<double> pageLoadedAt, bareLoadedAt;
+
 double pageFirstFrameMs(const QString &address)
 {
     NavigationService nav;
@@ -70,9 +75,21 @@ double pageFirstFrameMs(const QString &address)
     QElapsedTimer clock;
     clock.start(); // the push starts the page: player, video output, openMedia
     nav.push(page, {Transition::None});
+    double loadedMs = -1;
+    if (auto *core = qobject_cast<PlayerCore *>(page->playerEngine()))
+        QObject::connect(core, &PlayerCore::fileLoaded, core, [&] { loadedMs = clock.nsecsElapsed() / 1e6; });
+    // The wait sleeps in the event loop, as the application's UI thread does (a polling wait would take
+    // a core from libmpv's and the render thread).
+    double ms = -1;
+    QEventLoop wait;
+    QObject::connect(video, &MpvVideoItem::firstFrameDrawn, &wait, [&] {
+        ms = clock.nsecsElapsed() / 1e6;
+        wait.quit();
+    });
+    QTimer::singleShot(15000, &wait, &QEventLoop::quit);
     video->setOutput(page->videoController());
-    const bool drawn = waitUntil([&] { return video->framesDrawn() > 0; }, 15000);
-    const double ms = drawn ? clock.nsecsElapsed() / 1e6 : -1;
+    wait.exec();
+    pageLoadedAt.push_back(loadedMs);
     nav.pop();
     delete video;
     waitUntil([] { return false; }, 50);
@@ -110,11 +127,13 @@ double bareFirstFrameMs(const QString &address)
     const QByteArray file = address.toUtf8();
     const char *cmd[] = {"loadfile", file.constData(), nullptr};
     mpv.command_async(core.get(), 0, cmd);
-    double ms = -1;
+    double ms = -1, loadedMs = -1;
     while (clock.elapsed() < 15000) {
         while (const mpv_event *e = mpv.wait_event(core.get(), 0)) {
             if (e->event_id == MPV_EVENT_NONE)
                 break;
+            if (e->event_id == MPV_EVENT_FILE_LOADED && loadedMs < 0)
+                loadedMs = clock.nsecsElapsed() / 1e6;
         }
         if (bareUpdate.exchange(false)) {
             if (mpv.render_context_update(ctx) & MPV_RENDER_UPDATE_FRAME) {
@@ -127,6 +146,7 @@ double bareFirstFrameMs(const QString &address)
         }
         QThread::usleep(500);
     }
+    bareLoadedAt.push_back(loadedMs);
     mpv.render_context_set_update_callback(ctx, nullptr, nullptr);
     mpv.render_context_free(ctx);
     core.reset();
@@ -178,20 +198,50 @@ int main(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
     ConsoleLog::setEchoToStderr(false);
     if (argc < 2 || !MpvLibrary::load()) {
-        std::fprintf(stderr, "usage: %s CLIP-ADDRESS [CYCLES] (libmpv needed)\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CLIP-ADDRESS [CYCLES] [ROUNDS] (libmpv needed)\n", argv[0]);
         return 2;
     }
     const QString address = QString::fromLocal8Bit(argv[1]);
     const int cycles = argc > 2 ? std::atoi(argv[2]) : 200;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QByteArray loadBefore = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll() : QByteArray("?\n");
 
-    std::vector<double> page, bare;
-    for (int i = 0; i < 7; ++i) {
-        bare.push_back(bareFirstFrameMs(address));
-        page.push_back(pageFirstFrameMs(address));
+    // One pair first, not counted: the first open of a process pays for libmpv's and the driver's
+    // one-time set-up. Then rounds that alternate which side goes first, so a spell of load elsewhere on
+    // the machine falls on both sides alike; the figures are medians, and the median of the ratios of
+    // the pairs.
+    bareFirstFrameMs(address);
+    pageFirstFrameMs(address);
+    pageLoadedAt.clear();
+    bareLoadedAt.clear();
+    std::vector<double> page, bare, ratios;
+    for (int i = 0; i < rounds; ++i) {
+        double b, p;
+        if (i % 2 == 0) {
+            b = bareFirstFrameMs(address);
+            p = pageFirstFrameMs(address);
+        } else {
+            p = pageFirstFrameMs(address);
+            b = bareFirstFrameMs(address);
+        }
+        if (b <= 0 || p <= 0) {
+            std::fprintf(stderr, "round %d: no frame drawn (page %.1f ms, bare %.1f ms)\n", i, p, b);
+            return 1;
+        }
+        bare.push_back(b);
+        page.push_back(p);
+        ratios.push_back(p / b);
     }
     const double p = median(page), b = median(bare);
-    std::printf("first drawn frame: page %.1f ms, bare libmpv %.1f ms (median of %zu each), ratio %.2f\n", p, b,
-                page.size(), b > 0 ? p / b : 0.0);
+    std::printf("load average before: %s", loadBefore.constData());
+    std::printf("first drawn frame: page %.1f ms (%.1f to %.1f), bare libmpv %.1f ms (%.1f to %.1f), %d rounds; "
+                "ratio of medians %.2f, median ratio of pairs %.2f\n",
+                p, *std::min_element(page.begin(), page.end()), *std::max_element(page.begin(), page.end()), b,
+                *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()), rounds,
+                p / b, median(ratios));
+    std::printf("file loaded after: page %.1f ms, bare libmpv %.1f ms (medians)\n", median(pageLoadedAt),
+                median(bareLoadedAt));
 
     NavigationService nav;
     nav.push(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});

@@ -16,6 +16,12 @@ struct SnackbarRequest
     QColor color;
     int durationMs = 3000;
     bool atBottom = false; // the top of the window unless the call asks for the bottom
+    // An icon before the texts, drawn by the snackbar view in iconColor: none (empty) or one of the names
+    // below.
+    QString icon{};
+    QColor iconColor{};
+
+    static constexpr auto kErrorOutlineIcon = "errorOutline";
 
     static QColor errorColor() { return QColor(0xFFE53935); }
     static QColor successColor() { return QColor(0xFF43A047); }
@@ -34,6 +40,8 @@ class SnackbarQueue : public QObject
     Q_PROPERTY(QString message READ message NOTIFY currentChanged)
     Q_PROPERTY(QColor color READ color NOTIFY currentChanged)
     Q_PROPERTY(bool atBottom READ atBottom NOTIFY currentChanged)
+    Q_PROPERTY(QString icon READ icon NOTIFY currentChanged)
+    Q_PROPERTY(QColor iconColor READ iconColor NOTIFY currentChanged)
 
 public:
     explicit SnackbarQueue(QObject *parent = nullptr);
@@ -45,7 +53,11 @@ public:
     bool showing() const { return isShowing; }
     QString title() const { return current.title; }
     QString message() const { return current.message; }
-    QColor color() const { return current.color; }
+    // A request that names no colour is shown in the neutral dark one.
+    QColor color() const { return current.color.isValid() ? current.color : defaultColor(); }
+    static QColor defaultColor() { return QColor(0xFF323232); }
+    QString icon() const { return current.icon; }
+    QColor iconColor() const { return current.iconColor.isValid() ? current.iconColor : QColor(Qt::white); }
     bool atBottom() const { return current.atBottom; }
     int pendingCount() const { return int(pending.size()); }
     const SnackbarRequest &currentRequest() const { return current; }

@@ -2,6 +2,7 @@
 
 #include "player/PlayerLog.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -29,8 +30,9 @@ DisplayKeepAwake::~DisplayKeepAwake()
     release();
     if (!asking)
         return;
-    // Gone before the service answered: the answer's hold is let go as soon as it comes.
-    auto *watcher = new QDBusPendingCallWatcher(pending);
+    // Gone before the service answered: the answer's hold is let go as soon as it comes. The watcher
+    // belongs to the application, so one still waiting when the application ends goes with it.
+    auto *watcher = new QDBusPendingCallWatcher(pending, QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;

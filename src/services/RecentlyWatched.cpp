@@ -22,6 +22,16 @@ std::optional<QVariant> present(const QVariantMap &map, const QString &key)
     return *it;
 }
 
+// The text of the first value present and not null; else fallback.
+QString first(std::initializer_list<QJsonValue> values, const QString &fallback)
+{
+    for (const QJsonValue &v : values) {
+        if (!v.isUndefined() && !v.isNull())
+            return jsonValueText(v);
+    }
+    return fallback;
+}
+
 QString textOr(const QVariantMap &map, const QString &key, const QString &fallback)
 {
     const auto value = present(map, key);
@@ -106,13 +116,6 @@ RecentlyWatchedRecord RecentlyWatchedRecord::movie(const QJsonObject &movieData,
 {
     const QJsonValue infoValue = movieData.value(QLatin1StringView("info"));
     const QJsonObject info = infoValue.isObject() ? infoValue.toObject() : QJsonObject();
-    const auto first = [](std::initializer_list<QJsonValue> values, const QString &fallback) {
-        for (const QJsonValue &v : values) {
-            if (!v.isUndefined() && !v.isNull())
-                return jsonValueText(v);
-        }
-        return fallback;
-    };
     RecentlyWatchedRecord record;
     OrderedJsonObject &o = record.object;
     o.insert(QStringLiteral("name"), first({info.value(QLatin1StringView("name")), movieData.value(QLatin1StringView("name"))},
@@ -136,13 +139,6 @@ RecentlyWatchedRecord RecentlyWatchedRecord::series(const QJsonObject &seriesInf
 {
     const QJsonValue infoValue = seriesInfo.value(QLatin1StringView("info"));
     const QJsonObject info = infoValue.isObject() ? infoValue.toObject() : QJsonObject();
-    const auto first = [](std::initializer_list<QJsonValue> values, const QString &fallback) {
-        for (const QJsonValue &v : values) {
-            if (!v.isUndefined() && !v.isNull())
-                return jsonValueText(v);
-        }
-        return fallback;
-    };
     const QString cover = first({info.value(QLatin1StringView("cover")), seriesInfo.value(QLatin1StringView("cover"))}, QString());
     RecentlyWatchedRecord record;
     OrderedJsonObject &o = record.object;

@@ -1,32 +1,71 @@
 import QtQuick
+import QtQuick.Shapes
 import Qorvex 1.0
 
 // The snackbar of the navigation service, one at a time, at the top or the bottom of the window.
 Item {
-    id: layer
+    id: snackbarLayer
     readonly property var queue: Navigation.snackbars
 
     Rectangle {
         id: bar
         objectName: "snackbar"
-        visible: layer.queue.showing
-        width: Math.min(layer.width - 32, 720)
+        visible: snackbarLayer.queue.showing
+        width: Math.min(snackbarLayer.width - 32, 720)
         anchors.horizontalCenter: parent.horizontalCenter
-        y: layer.queue.atBottom ? layer.height - height - 24 : 24
+        y: snackbarLayer.queue.atBottom ? snackbarLayer.height - height - 24 : 24
         radius: 12
-        color: layer.queue.color
+        color: snackbarLayer.queue.color
         height: column.implicitHeight + 24
+
+        // The request's icon before the texts: an error outline (a ring with an exclamation mark), drawn
+        // on a 24 x 24 grid.
+        Item {
+            id: icon
+            objectName: "snackbarIcon"
+            visible: snackbarLayer.queue.icon === "errorOutline"
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: visible ? 28 : 0
+            height: 28
+            Shape {
+                width: 24
+                height: 24
+                scale: icon.height / 24
+                transformOrigin: Item.TopLeft
+                layer.enabled: true
+                layer.samples: 4
+                layer.textureSize: Qt.size(56, 56)
+                ShapePath {
+                    strokeColor: snackbarLayer.queue.iconColor
+                    strokeWidth: 2
+                    fillColor: "transparent"
+                    PathAngleArc { centerX: 12; centerY: 12; radiusX: 9; radiusY: 9; startAngle: 0; sweepAngle: 360 }
+                }
+                ShapePath {
+                    strokeColor: snackbarLayer.queue.iconColor
+                    strokeWidth: 2.2
+                    fillColor: "transparent"
+                    capStyle: ShapePath.RoundCap
+                    startX: 12; startY: 7.5
+                    PathLine { x: 12; y: 13 }
+                    PathMove { x: 12; y: 16.5 }
+                    PathLine { x: 12; y: 16.6 }
+                }
+            }
+        }
 
         Column {
             id: column
-            anchors.left: parent.left
+            anchors.left: icon.right
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            anchors.margins: 16
+            anchors.leftMargin: icon.visible ? 12 : 16
+            anchors.rightMargin: 16
             spacing: 4
             Text {
                 width: parent.width
-                text: layer.queue.title
+                text: snackbarLayer.queue.title
                 textFormat: Text.PlainText
                 color: "white"
                 font.bold: true
@@ -35,7 +74,7 @@ Item {
             }
             Text {
                 width: parent.width
-                text: layer.queue.message
+                text: snackbarLayer.queue.message
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 14
@@ -44,7 +83,7 @@ Item {
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: layer.queue.closeCurrent()
+            onClicked: snackbarLayer.queue.closeCurrent()
         }
     }
 }

@@ -517,6 +517,62 @@ private Q_SLOTS:
         QCOMPARE(script->audioIds.size(), 1);
     }
 
+    // The three notices of the page as the snackbar view gets them: the playback failure at the bottom,
+    // nearly opaque black, with the error-outline icon in the page's red; the empty track lists in the
+    // navigation service's default form (top, no colour of their own, no icon).
+    void noticeForms_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("atBottom");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QColor>("iconColor");
+        QTest::addColumn<QColor>("color");
+        const QColor dark = SnackbarQueue::defaultColor();
+        QTest::newRow("error report") << QStringLiteral("error") << QStringLiteral("Oops!")
+                                      << QStringLiteral("Something went wrong. Please try again.") << true
+                                      << QStringLiteral("errorOutline") << QColor(0xFFFF3333) << QColor(0, 0, 0, 0xE6);
+        QTest::newRow("failed open") << QStringLiteral("open") << QStringLiteral("Oops!")
+                                     << QStringLiteral("Something went wrong. Please try again.") << true
+                                     << QStringLiteral("errorOutline") << QColor(0xFFFF3333) << QColor(0, 0, 0, 0xE6);
+        QTest::newRow("no audio") << QStringLiteral("audio") << QStringLiteral("Audio") << QStringLiteral("No audio tracks found")
+                                  << false << QString() << QColor(Qt::white) << dark;
+        QTest::newRow("no subtitles") << QStringLiteral("subtitles") << QStringLiteral("Subtitles")
+                                      << QStringLiteral("No subtitles found") << false << QString() << QColor(Qt::white) << dark;
+    }
+    void noticeForms()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(bool, atBottom);
+        QFETCH(QString, icon);
+        QFETCH(QColor, iconColor);
+        QFETCH(QColor, color);
+        script->audio.clear();
+        script->subs.clear();
+        // With the gateway flag the fallback equals the first address: a failed open shows the notice.
+        open(QStringLiteral("http://src.test/a.ts"), trigger == QStringLiteral("open"));
+        QVERIFY(waitFor([this] { return script->opens.size() == 1; }));
+        if (trigger == QStringLiteral("error"))
+            Q_EMIT engine->errorReported(QStringLiteral("ffmpeg: tcp: Connection refused"));
+        else if (trigger == QStringLiteral("open"))
+            finish(0, OpenOutcome::Status::Failed, QStringLiteral("loading failed"));
+        else
+            page->pressGlassButton(trigger);
+        QCOMPARE(noticeCount(*nav), 1);
+        const SnackbarQueue *bar = nav->snackbars();
+        QCOMPARE(bar->title(), title);
+        QCOMPARE(bar->message(), message);
+        QCOMPARE(bar->atBottom(), atBottom);
+        QCOMPARE(bar->icon(), icon);
+        QCOMPARE(bar->iconColor(), iconColor);
+        QCOMPARE(bar->color(), color);
+        QCOMPARE(bar->currentRequest().durationMs, 3000);
+        QCOMPARE(nav->overlayCount(), 0); // no sheet instead of the notice
+    }
+
     void endDisposesThePlayer()
     {
         open(QStringLiteral("http://src.test/a.ts"));

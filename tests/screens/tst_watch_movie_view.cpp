@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <clocale>
+#include <functional>
 #include <memory>
 
 using namespace qorvex;
@@ -104,6 +105,109 @@ private Q_SLOTS:
         page->_handleBack();
         QTRY_VERIFY(!guard);
         QCOMPARE(root->navigation()->depth(), 1);
+    }
+
+    // The controls as drawn, at two window sizes, paused part-way into the clip: the seek bar's part
+    // before the thumb and its thumb in the accent red, the volume slider's part in red with a white
+    // thumb, white icons on the glass buttons; then the failure notice with its red icon, and the audio
+    // sheet with the red mark on the chosen row.
+    void controlsAsDrawn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1280x720") << QSize(1280, 720);
+    }
+    void controlsAsDrawn()
+    {
+        QFETCH(QSize, size);
+        window->resize(size);
+        QTRY_COMPARE(window->contentItem()->size(), QSizeF(size));
+        root->navigation()->clearAndPush(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
+        auto *page = new WatchMoviePage(media.url(QStringLiteral("/media/clip.ts")).toString(), QStringLiteral("Clip"),
+                                        std::nullopt, std::nullopt, false, [](QObject *parent) {
+                                            return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
+                                        });
+        QPointer<WatchMoviePage> guard(page);
+        root->navigation()->push(page, {Transition::None});
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY((view = pageView(window->contentItem(), page)));
+        auto *video = qobject_cast<MpvVideoItem *>(findItem(view, QStringLiteral("video")));
+        QVERIFY(video);
+        QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 3, 15000);
+        page->_togglePlayPause();
+        QTRY_VERIFY(!page->isPlaying());
+        page->seekBarMoved(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(page->positionMs() >= 1400 && !page->isBuffering(), 10000);
+        QTest::qWait(400); // the volume pill has widened (300 ms)
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const QImage shot = grabAndKeep(window, QStringLiteral("player_controls_") + tag);
+        QCOMPARE(shot.size(), size);
+
+        const auto isAccent = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90; };
+        const auto isWhite = [](QRgb c) { return qRed(c) > 220 && qGreen(c) > 220 && qBlue(c) > 220; };
+        const auto centre = [&](QQuickItem *item) { return sceneRect(item).center().toPoint(); };
+        const auto count = [&](const QImage &image, QQuickItem *item, const std::function<bool(QRgb)> &test) {
+            const QRect r = sceneRect(item).toRect().intersected(image.rect());
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += test(image.pixel(x, y)) ? 1 : 0;
+            return n;
+        };
+
+        auto *seek = findItem(view, QStringLiteral("seekBar"));
+        QVERIFY(seek);
+        QQuickItem *seekFill = findItem(seek, QStringLiteral("sliderFill"));
+        QVERIFY(seekFill && seekFill->width() > 4);
+        QVERIFY2(isAccent(shot.pixel(centre(seekFill))), qPrintable(QColor(shot.pixel(centre(seekFill))).name()));
+        auto *seekThumb = seek->property("handle").value<QQuickItem *>();
+        QVERIFY(seekThumb);
+        QVERIFY(isAccent(shot.pixel(centre(seekThumb))));
+        // After the thumb the track is translucent white over the dark shade: neither red nor black.
+        const QRectF track = sceneRect(seekFill->parentItem());
+        const QRgb rest = shot.pixel(QPoint(int(track.right()) - 3, int(track.center().y())));
+        QVERIFY2(!isAccent(rest) && qGray(rest) > 50, qPrintable(QColor(rest).name()));
+
+        auto *volume = findItem(view, QStringLiteral("volumeSlider"), true);
+        QVERIFY(volume);
+        QQuickItem *volumeFill = findItem(volume, QStringLiteral("sliderFill"));
+        QVERIFY(volumeFill && volumeFill->width() > 4);
+        QVERIFY(isAccent(shot.pixel(centre(volumeFill))));
+        auto *volumeThumb = volume->property("handle").value<QQuickItem *>();
+        QVERIFY(volumeThumb && isWhite(shot.pixel(centre(volumeThumb))));
+
+        // The icons are drawn: white on the red primary button and on the back disc, the play sign in
+        // the middle of the page while paused.
+        auto *playPause = findItem(view, QStringLiteral("playPause"));
+        QVERIFY(playPause && isAccent(shot.pixel(QPoint(int(sceneRect(playPause).left()) + 8, centre(playPause).y()))));
+        QVERIFY2(count(shot, playPause, isWhite) > 40, qPrintable(QString::number(count(shot, playPause, isWhite))));
+        auto *back = findItem(view, QStringLiteral("backButton"));
+        QVERIFY(back && count(shot, back, isWhite) > 30);
+        auto *volumeIcon = findItem(view, QStringLiteral("volumeIcon"));
+        QVERIFY(volumeIcon && count(shot, volumeIcon, isWhite) > 30);
+
+        // The failure notice at the bottom with its red error icon.
+        page->_showFriendlyErrorSnackbar();
+        QQuickItem *icon = nullptr;
+        QTRY_VERIFY((icon = findItem(window->contentItem(), QStringLiteral("snackbarIcon"), true)));
+        QTest::qWait(100);
+        const QImage notice = grabAndKeep(window, QStringLiteral("player_notice_") + tag);
+        QVERIFY2(count(notice, icon, isAccent) > 20, qPrintable(QString::number(count(notice, icon, isAccent))));
+        QVERIFY(sceneRect(icon).top() > size.height() / 2);
+        root->navigation()->snackbars()->clear();
+
+        // The audio sheet: the automatic row chosen, marked in red.
+        page->pressGlassButton(QStringLiteral("audio"));
+        QQuickItem *mark = nullptr;
+        QTRY_VERIFY((mark = findItem(window->contentItem(), QStringLiteral("checkMark"), true)));
+        QTest::qWait(400); // the sheet has faded in
+        const QImage sheet = grabAndKeep(window, QStringLiteral("player_tracks_") + tag);
+        QVERIFY2(count(sheet, mark, isAccent) > 20, qPrintable(QString::number(count(sheet, mark, isAccent))));
+        root->navigation()->topOverlay()->close();
+        QTRY_COMPARE(root->navigation()->overlayCount(), 0);
+
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
     }
 };
 

@@ -403,6 +403,45 @@ private Q_SLOTS:
         QVERIFY(!catalogue.isSearching());
     }
 
+    // Real panels' series lists load whole and are found by name, each series once.
+    void corpusSeriesLists_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char *f : {"xtream/provider-de-2026/get_series.json", "xtream/xc_vm-docs/get_series.json",
+                              "xtream/panels-2018/eternal/get_series.json", "xtream/panels-2018/iris/get_series.json",
+                              "xtream/panels-2018/tnt/get_series.json"})
+            QTest::newRow(f) << QString::fromLatin1(f);
+    }
+
+    void corpusSeriesLists()
+    {
+        QFETCH(QString, file);
+        QFile f(corpusPath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            QSKIP(qPrintable(QStringLiteral("not in the corpus: ") + file));
+        const QJsonArray rows = QJsonDocument::fromJson(f.readAll()).array();
+        XtreamPanel panel(server);
+        panel.setList(QStringLiteral("get_series_categories"), QString(), array(R"([{"category_id":"C","category_name":"C"}])"));
+        panel.setList(QStringLiteral("get_series"), QStringLiteral("C"), rows);
+        SeriesCatalogue catalogue(xtreamProfile(panel));
+        await(catalogue._loadInitialData());
+        QVERIFY(waitFor([&] { return catalogue.isCached(QStringLiteral("C")); }));
+        QCOMPARE(catalogue.seriesList().size(), rows.size());
+        if (rows.isEmpty())
+            return;
+        const QJsonObject first = rows.at(0).toObject();
+        const QString name = first.value(QLatin1StringView("name")).toString();
+        await(catalogue._performSearch(name));
+        QVERIFY(!catalogue.searchResults().isEmpty());
+        QCOMPARE(catalogue.searchResults().at(0).text(QLatin1StringView("series_id")), recordValueText(first.value(QLatin1StringView("series_id"))));
+        QSet<QString> seen;
+        for (const StreamRecord &r : catalogue.searchResults()) {
+            const QString id = r.text(QLatin1StringView("series_id"));
+            QVERIFY2(!seen.contains(id), qPrintable(id));
+            seen.insert(id);
+        }
+    }
+
     // --- gateway
 
     // Every request goes to the profile's API address; rows are mapped (six keys); a failed category

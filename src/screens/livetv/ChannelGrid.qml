@@ -12,19 +12,30 @@ GridView {
     signal cardHovered(int index)
     signal cardClicked(int index)
 
-    clip: true
+    // Clipped by the frame it stands in, which leaves room at the sides for the focused card's growth.
+    clip: false
     cellWidth: width / 5
-    cellHeight: Scaling.h(120) + Scaling.h(10) + Math.max(14, Scaling.font(16)) * 1.6 + Scaling.h(22) + Scaling.h(25)
+    // The logo box, the name and the lock under it, and the gap under the row.
+    cellHeight: Scaling.h(120) + Scaling.h(10) + Math.max(11, Scaling.font(16)) * 1.6 + Scaling.h(10)
+                + Math.max(10, Scaling.r(16)) * 1.15 + Scaling.h(25)
     boundsBehavior: Flickable.StopAtBounds
     footer: Item { width: 1; height: Scaling.h(50) }
     keyNavigationEnabled: false
-    topMargin: Scaling.h(12) // room for the focused card's scale
+    // Room above the first row for the focused card's growth and glow.
+    topMargin: Scaling.h(12) + 12
     currentIndex: -1
 
-    // Brings the selected row into view, from the row's real extent, eased over 300 ms.
+    // The list's start, with the room above the first row.
+    function scrollToStart() {
+        gridScroll.stop()
+        contentY = originY - topMargin
+    }
+    // Brings the selected row into view, from the row's real extent, eased over 300 ms; a row near the
+    // start shows the room above the first row.
     function scrollToSelection() {
         if (count === 0) return
-        gridScroll.to = page.channelScrollTarget(cellHeight, height, contentHeight)
+        const target = page.channelScrollTarget(cellHeight, height, contentHeight)
+        gridScroll.to = originY + (target > 0 ? target : -topMargin)
         gridScroll.restart()
     }
     NumberAnimation { id: gridScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.InOutQuad }
@@ -42,6 +53,7 @@ GridView {
 
         Column {
             id: card
+            objectName: "cardBody"
             x: Scaling.w(10)
             width: parent.width - 2 * Scaling.w(10)
             spacing: Scaling.h(10)
@@ -68,11 +80,23 @@ GridView {
                     asynchronous: true
                     cache: true
                 }
-                BusyIndicator {
+                // A thin light ring turning while the logo loads (made only then).
+                Loader {
                     anchors.centerIn: parent
-                    width: Scaling.r(28); height: width
-                    running: logo.status === Image.Loading
-                    visible: running
+                    active: logo.status === Image.Loading
+                    sourceComponent: Item {
+                        width: Math.max(14, Scaling.r(28)); height: width
+                        Rectangle {
+                            anchors.fill: parent; radius: width / 2
+                            color: "transparent"; border.color: "#33FFFFFF"; border.width: 2
+                        }
+                        Rectangle {
+                            x: (parent.width - width) / 2; y: 0
+                            width: Math.max(3, parent.width * 0.18); height: width; radius: width / 2
+                            color: "#E6FFFFFF"
+                        }
+                        RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite }
+                    }
                 }
                 Text {
                     anchors.centerIn: parent
@@ -90,17 +114,29 @@ GridView {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: cell.focused ? "white" : "#B3FFFFFF"
-                font.bold: cell.focused
                 font.weight: cell.focused ? Font.Bold : Font.Medium
                 font.pixelSize: Math.max(11, Scaling.font(16))
+                // Room for the descenders inside the item: the glow's layer draws only what lies inside it.
+                bottomPadding: Math.ceil(font.pixelSize * 0.25)
+                layer.enabled: cell.focused
+                layer.effect: Glow { radius: 8; samples: 17; color: "#991E88E5"; spread: 0.1 }
             }
-            Text {
+            // A small red padlock: a shackle over a body.
+            Item {
                 objectName: "lockIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: cell.locked
-                text: "\uD83D\uDD12"
-                color: "#F44336"
-                font.pixelSize: Math.max(10, Scaling.font(14))
+                width: Math.max(10, Scaling.r(16)); height: width * 1.15
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: parent.width * 0.66; height: parent.height * 0.62; radius: width / 2
+                    color: "transparent"; border.color: "#F44336"; border.width: Math.max(1.5, parent.width * 0.14)
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width; height: parent.height * 0.58; radius: Math.max(1, width * 0.12)
+                    color: "#F44336"
+                }
             }
         }
         MouseArea {

@@ -16,6 +16,35 @@ FocusScope {
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true
 
+    // A magnifier drawn in one colour; struck out for "nothing found".
+    component SearchGlyph: Item {
+        property real size: 20
+        property color color: "white"
+        property bool struckOut: false
+        width: size; height: size
+        Rectangle {
+            width: parent.size * 0.68; height: width; radius: width / 2
+            color: "transparent"; border.color: parent.color; border.width: Math.max(1.5, parent.size * 0.1)
+        }
+        Rectangle {
+            x: parent.size * 0.6; y: parent.size * 0.52
+            width: Math.max(2, parent.size * 0.13); height: parent.size * 0.42; radius: width / 2
+            color: parent.color
+            transformOrigin: Item.Top
+            rotation: -45
+        }
+        Rectangle {
+            visible: parent.struckOut
+            anchors.centerIn: parent
+            width: Math.max(2, parent.size * 0.1); height: parent.size * 1.25; radius: width / 2
+            color: parent.color
+            rotation: 45
+        }
+    }
+
+    // How far the grids' drawing frame reaches past the panel's content on each side.
+    readonly property real gridBleed: Scaling.w(20)
+
     // The page's focus pane decides which item holds the keyboard focus.
     function applyFocus() {
         if (!page) return
@@ -29,7 +58,7 @@ FocusScope {
         function onSearchTextReset() { searchField.text = root.page.searchText }
         function onCategoryScrollRequested(row) { categoryList.scrollToRow(row) }
         function onChannelScrollRequested() { Qt.callLater(function() { (root.page.isSearchMode ? resultsGrid : channelGrid).scrollToSelection() }) }
-        function onChannelsScrollReset() { Qt.callLater(function() { channelGrid.contentY = 0 }) }
+        function onChannelsScrollReset() { Qt.callLater(function() { channelGrid.scrollToStart() }) }
     }
     Component.onCompleted: applyFocus()
 
@@ -101,19 +130,24 @@ FocusScope {
             objectName: "categoryList"
             focus: true
             anchors { left: parent.left; right: parent.right; top: panelHeader.bottom; bottom: parent.bottom
-                      topMargin: Scaling.h(20); leftMargin: Scaling.w(12); rightMargin: Scaling.w(12) }
+                      topMargin: Scaling.h(20); rightMargin: 1 }
             clip: true
             model: root.page ? root.page.categoriesModel : null
             spacing: Scaling.h(8)
+            // Room above the first row and below the last for a highlighted row's growth.
+            topMargin: Scaling.h(6)
+            bottomMargin: Scaling.h(6)
             boundsBehavior: Flickable.StopAtBounds
             onActiveFocusChanged: if (activeFocus) root.page.paneFocused(0)
             Keys.onPressed: (event) => { event.accepted = root.page.categoryKey(event.key, event.isAutoRepeat) }
 
+            // One row and the gap under it.
+            readonly property real rowPitch: Scaling.h(72) + spacing
             // The selected row goes to the top, at once, eased out over 300 ms.
             function scrollToRow(row) {
-                const pitch = (count > 0 ? contentHeight / count : 0)
-                const end = Math.max(0, contentHeight - height)
-                categoryScroll.to = Math.min(end, Math.max(0, row * pitch))
+                const start = originY - topMargin
+                const end = Math.max(start, originY + contentHeight + bottomMargin - height)
+                categoryScroll.to = Math.min(end, start + row * rowPitch)
                 categoryScroll.restart()
             }
             NumberAnimation { id: categoryScroll; target: categoryList; property: "contentY"; duration: 300; easing.type: Easing.OutQuad }
@@ -131,7 +165,9 @@ FocusScope {
                 width: categoryList.width
                 height: Scaling.h(72)
                 Rectangle {
-                    anchors.fill: parent
+                    objectName: "categoryBox"
+                    // Inset so that the highlighted row's growth stays inside the panel.
+                    anchors { fill: parent; leftMargin: Scaling.w(12); rightMargin: Scaling.w(12) }
                     radius: Scaling.r(14)
                     scale: row.highlighted ? 1.05 : 1.0
                     color: row.isSelected ? "#331E88E5" : (row.hovered ? "#14FFFFFF" : "transparent")
@@ -161,6 +197,7 @@ FocusScope {
                                 text: row.symbol
                                 font.family: "Noto Color Emoji"
                                 font.pixelSize: Math.max(12, Scaling.font(row.highlighted ? 22 : 18))
+                                Behavior on font.pixelSize { NumberAnimation { duration: 200 } }
                             }
                         }
                         Text {
@@ -206,10 +243,10 @@ FocusScope {
                 radius: 12
                 color: "#1AFFFFFF"
                 border.color: searchField.activeFocus ? "#801E88E5" : "#26FFFFFF"
-                Text {
+                SearchGlyph {
                     id: searchIcon
                     anchors { left: parent.left; leftMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
-                    text: "\uD83D\uDD0D"; color: "#B3FFFFFF"; font.pixelSize: Math.max(14, Scaling.font(20))
+                    size: Math.max(14, Scaling.r(22)); color: "#B3FFFFFF"
                 }
                 TextField {
                     id: searchField
@@ -257,18 +294,27 @@ FocusScope {
                 palette.dark: "#1E88E5"
             }
 
-            ChannelGrid {
-                id: channelGrid
-                objectName: "channelGrid"
-                anchors.fill: parent
-                visible: root.page && !root.page.isSearchMode && !root.page.isLoadingChannels
-                page: root.page
-                model: root.page ? root.page.channelsModel : null
-                highlightSelection: root.page && !root.page.isCategoriesFocused
-                onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
-                Keys.onPressed: (event) => { event.accepted = root.page.gridKey(event.key, event.isAutoRepeat) }
-                onCardHovered: (i) => root.page.channelHovered(i)
-                onCardClicked: (i) => root.page.channelClicked(i)
+            // The grids draw inside a frame a little wider than the panel's content, so the focused card's
+            // growth at the first and last columns is not cut off.
+            Item {
+                id: gridArea
+                objectName: "channelGridArea"
+                anchors { fill: parent; leftMargin: -root.gridBleed; rightMargin: -root.gridBleed }
+                clip: true
+
+                ChannelGrid {
+                    id: channelGrid
+                    objectName: "channelGrid"
+                    anchors { fill: parent; leftMargin: root.gridBleed; rightMargin: root.gridBleed }
+                    visible: root.page && !root.page.isSearchMode && !root.page.isLoadingChannels
+                    page: root.page
+                    model: root.page ? root.page.channelsModel : null
+                    highlightSelection: root.page && !root.page.isCategoriesFocused
+                    onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
+                    Keys.onPressed: (event) => { event.accepted = root.page.gridKey(event.key, event.isAutoRepeat) }
+                    onCardHovered: (i) => root.page.channelHovered(i)
+                    onCardClicked: (i) => root.page.channelClicked(i)
+                }
             }
 
             Item {
@@ -277,18 +323,24 @@ FocusScope {
                 anchors.fill: parent
                 visible: root.page && root.page.isSearchMode
 
-                ChannelGrid {
-                    id: resultsGrid
-                    objectName: "searchResultsGrid"
-                    anchors.fill: parent
-                    visible: root.page && root.page.searchViewState === 2
-                    page: root.page
-                    model: root.page ? root.page.searchModel : null
-                    highlightSelection: true
-                    onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
-                    Keys.onPressed: (event) => { event.accepted = root.page.searchResultsKey(event.key, event.isAutoRepeat) }
-                    onCardHovered: (i) => root.page.searchResultHovered(i)
-                    onCardClicked: (i) => root.page.searchResultClicked(i)
+                Item {
+                    objectName: "searchResultsArea"
+                    anchors { fill: parent; leftMargin: -root.gridBleed; rightMargin: -root.gridBleed }
+                    clip: true
+
+                    ChannelGrid {
+                        id: resultsGrid
+                        objectName: "searchResultsGrid"
+                        anchors { fill: parent; leftMargin: root.gridBleed; rightMargin: root.gridBleed }
+                        visible: root.page && root.page.searchViewState === 2
+                        page: root.page
+                        model: root.page ? root.page.searchModel : null
+                        highlightSelection: true
+                        onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
+                        Keys.onPressed: (event) => { event.accepted = root.page.searchResultsKey(event.key, event.isAutoRepeat) }
+                        onCardHovered: (i) => root.page.searchResultHovered(i)
+                        onCardClicked: (i) => root.page.searchResultClicked(i)
+                    }
                 }
                 Text {
                     objectName: "searchLoading"
@@ -296,27 +348,43 @@ FocusScope {
                     visible: root.page && root.page.searchViewState === 0
                     text: root.page ? root.page.searchingText : ""
                     textFormat: Text.PlainText
-                    color: "#B3FFFFFF"; font.pixelSize: Math.max(10, Scaling.font(14))
+                    color: "#B3FFFFFF"; font.pixelSize: Math.max(10, Scaling.font(10))
                 }
                 Column {
                     objectName: "searchNoResults"
                     anchors.centerIn: parent
                     spacing: Scaling.h(14)
                     visible: root.page && root.page.searchViewState === 1
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\uD83D\uDD0D\u20E0"; color: "#80FFFFFF"; font.pixelSize: Math.max(20, Scaling.font(40)) }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.page ? root.page.noChannelsText : ""; color: "white"; font.pixelSize: Math.max(10, Scaling.font(16)) }
+                    SearchGlyph {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        size: Math.max(24, Scaling.r(56)); color: "#80FFFFFF"; struckOut: true
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.page ? root.page.noChannelsText : ""
+                        color: "white"; font.pixelSize: Math.max(10, Scaling.font(10))
+                    }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: root.page ? "\"" + root.page.searchQuery + "\"" : ""
                         textFormat: Text.PlainText
-                        color: "#FF9800"; font.bold: true; font.pixelSize: Math.max(12, Scaling.font(18))
+                        color: "#FF9800"; font.bold: true; font.pixelSize: Math.max(12, Scaling.font(12))
                     }
-                    Button {
+                    Rectangle {
                         objectName: "backToChannels"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: (L10n.rtl ? "\u2192 " : "\u2190 ") + "Back to Channels"
-                        palette.button: "#1E88E5"; palette.buttonText: "white"
-                        onClicked: root.page._cancelSearch()
+                        width: backLabel.implicitWidth + Scaling.w(40)
+                        height: Math.max(32, Scaling.h(48))
+                        radius: Scaling.r(10)
+                        color: backMouse.pressed ? "#1565C0" : "#1E88E5"
+                        Row {
+                            id: backLabel
+                            anchors.centerIn: parent
+                            spacing: Scaling.w(8)
+                            Text { text: L10n.rtl ? "\u2192" : "\u2190"; color: "white"; font.pixelSize: Math.max(12, Scaling.font(16)) }
+                            Text { text: "Back to Channels"; color: "white"; font.pixelSize: Math.max(12, Scaling.font(14)) }
+                        }
+                        MouseArea { id: backMouse; anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page._cancelSearch() }
                     }
                 }
                 Column {
@@ -324,8 +392,15 @@ FocusScope {
                     anchors.centerIn: parent
                     spacing: Scaling.h(12)
                     visible: root.page && root.page.searchViewState === 3
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\uD83D\uDD0D"; color: "grey"; font.pixelSize: Math.max(20, Scaling.font(30)) }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.page ? root.page.placeholderText : ""; color: "grey"; font.pixelSize: Math.max(10, Scaling.font(14)) }
+                    SearchGlyph {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        size: Math.max(20, Scaling.font(30)); color: "grey"
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.page ? root.page.placeholderText : ""
+                        color: "grey"; font.pixelSize: Math.max(10, Scaling.font(10))
+                    }
                 }
             }
         }

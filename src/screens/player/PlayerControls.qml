@@ -17,7 +17,8 @@ Item {
 
     component GlassButton: Rectangle {
         id: button
-        property string glyph
+        property string icon
+        property string seconds
         property string label
         property string action
         property bool primary: false
@@ -31,7 +32,12 @@ Item {
             id: row
             anchors.centerIn: parent
             spacing: 6 * controls.sh
-            Text { text: button.glyph; color: "white"; font.pixelSize: (button.primary ? 30 : 22) * controls.sh; anchors.verticalCenter: parent.verticalCenter }
+            PlayerIcon {
+                name: button.icon
+                seconds: button.seconds
+                size: (button.primary ? 36 : 28) * controls.sv
+                anchors.verticalCenter: parent.verticalCenter
+            }
             Text { visible: button.label.length > 0; text: button.label; color: "white"; font.pixelSize: 18 * controls.sh; anchors.verticalCenter: parent.verticalCenter }
         }
         MouseArea {
@@ -39,6 +45,39 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: controls.page.pressGlassButton(button.action)
         }
+    }
+
+    // A slider's track: filled up to the thumb, translucent white after it.
+    component SliderTrack: Item {
+        id: track
+        required property Slider slider
+        property color fill
+        x: slider.leftPadding
+        y: slider.topPadding + slider.availableHeight / 2 - height / 2
+        implicitWidth: 200
+        implicitHeight: 6 * controls.sv
+        width: slider.availableWidth
+        height: implicitHeight
+        Rectangle {
+            anchors.fill: parent
+            radius: height / 2
+            color: Qt.rgba(1, 1, 1, 0.3)
+        }
+        Rectangle {
+            objectName: "sliderFill"
+            width: track.slider.visualPosition * parent.width
+            height: parent.height
+            radius: height / 2
+            color: track.fill
+        }
+    }
+    component SliderThumb: Rectangle {
+        required property Slider slider
+        x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+        y: slider.topPadding + slider.availableHeight / 2 - height / 2
+        implicitWidth: 18 * controls.sv
+        implicitHeight: implicitWidth
+        radius: width / 2
     }
 
     // Top and bottom shades.
@@ -67,7 +106,7 @@ Item {
             objectName: "backButton"
             width: 56 * controls.sh; height: width; radius: width / 2
             color: Qt.rgba(1, 1, 1, 0.15)
-            Text { anchors.centerIn: parent; text: "←"; color: "white"; font.pixelSize: 28 * controls.sh }
+            PlayerIcon { anchors.centerIn: parent; name: "back"; size: 30 * controls.sh }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: controls.page._handleBack() }
         }
         Text {
@@ -120,7 +159,7 @@ Item {
         anchors.centerIn: parent
         width: 140 * controls.sh; height: width; radius: width / 2
         color: Qt.rgba(0, 0, 0, 0.45)
-        Text { anchors.centerIn: parent; text: "▶"; color: "white"; font.pixelSize: 64 * controls.sh }
+        PlayerIcon { anchors.centerIn: parent; anchors.horizontalCenterOffset: 6 * controls.sh; name: "play"; size: 84 * controls.sh }
     }
 
     Column {
@@ -149,7 +188,9 @@ Item {
                 value: controls.page && !pressed ? controls.page.sliderValue : value
                 onPressedChanged: pressed ? controls.page.seekBarDragStarted() : controls.page.seekBarDragEnded()
                 onMoved: controls.page.seekBarMoved(Math.floor(value))
-                palette.dark: controls.accent
+                // The part before the thumb and the thumb in the accent red, the rest translucent white.
+                background: SliderTrack { slider: seekSlider; fill: controls.accent }
+                handle: SliderThumb { slider: seekSlider; color: controls.accent }
             }
             Text {
                 id: durationLabel
@@ -166,23 +207,23 @@ Item {
             Row {
                 anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                 spacing: 14 * controls.sh
-                GlassButton { glyph: "⟲"; label: "10"; action: "rewind10"; anchors.verticalCenter: parent.verticalCenter }
-                GlassButton { glyph: "⟲"; label: "5s"; action: "rewind5"; anchors.verticalCenter: parent.verticalCenter }
+                GlassButton { icon: "replay"; seconds: "10"; action: "rewind10"; anchors.verticalCenter: parent.verticalCenter }
+                GlassButton { icon: "replay"; seconds: "5"; label: "5s"; action: "rewind5"; anchors.verticalCenter: parent.verticalCenter }
                 GlassButton {
                     objectName: "playPause"
                     primary: true
-                    glyph: controls.page && controls.page.isPlaying ? "❚❚" : "▶"
+                    icon: controls.page && controls.page.isPlaying ? "pause" : "play"
                     action: "playPause"
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                GlassButton { glyph: "⟳"; label: "5s"; action: "forward5"; anchors.verticalCenter: parent.verticalCenter }
-                GlassButton { glyph: "⟳"; label: "10"; action: "forward10"; anchors.verticalCenter: parent.verticalCenter }
+                GlassButton { icon: "forward"; seconds: "5"; label: "5s"; action: "forward5"; anchors.verticalCenter: parent.verticalCenter }
+                GlassButton { icon: "forward"; seconds: "10"; action: "forward10"; anchors.verticalCenter: parent.verticalCenter }
             }
             Row {
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 spacing: 14 * controls.sh
-                GlassButton { visible: !controls.live; glyph: "㏄"; label: "Subs"; action: "subtitles"; anchors.verticalCenter: parent.verticalCenter }
-                GlassButton { visible: !controls.live; glyph: "♫"; label: "Audio"; action: "audio"; anchors.verticalCenter: parent.verticalCenter }
+                GlassButton { visible: !controls.live; icon: "subtitles"; label: "Subs"; action: "subtitles"; anchors.verticalCenter: parent.verticalCenter }
+                GlassButton { visible: !controls.live; icon: "audio"; label: "Audio"; action: "audio"; anchors.verticalCenter: parent.verticalCenter }
                 // Volume pill: widens while hovered or paused.
                 Rectangle {
                     id: volumePill
@@ -202,14 +243,16 @@ Item {
                         onExited: controls.page.setVolumeHovered(false)
                         onClicked: controls.page.pressVolume()
                     }
-                    Text {
-                        x: 16 * controls.sh
+                    PlayerIcon {
+                        objectName: "volumeIcon"
+                        x: 14 * controls.sh
                         anchors.verticalCenter: parent.verticalCenter
-                        text: controls.page && controls.page.volume === 0 ? "🔇" : "🔊"
-                        color: "white"
-                        font.pixelSize: 22 * controls.sh
+                        name: controls.page && controls.page.volume === 0 ? "volumeOff" : "volumeUp"
+                        size: 28 * controls.sv
                     }
                     Slider {
+                        id: volumeSlider
+                        objectName: "volumeSlider"
                         visible: volumePill.expanded
                         x: 56 * controls.sh
                         width: parent.width - 72 * controls.sh
@@ -217,7 +260,9 @@ Item {
                         from: 0; to: 100
                         value: controls.page ? Math.max(0, Math.min(100, controls.page.volume)) : 0
                         onMoved: controls.page.setVolumeFromSlider(value)
-                        palette.dark: controls.accent
+                        // The part before the thumb in the accent red, a white thumb.
+                        background: SliderTrack { slider: volumeSlider; fill: controls.accent }
+                        handle: SliderThumb { slider: volumeSlider; color: "white" }
                     }
                 }
             }

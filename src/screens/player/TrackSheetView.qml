@@ -33,12 +33,13 @@ Item {
                     color: modelData.selected ? "#FF3333" : "white"
                     font.pixelSize: 22 * sheet.sh
                 }
-                Text {
+                PlayerIcon {
+                    objectName: "checkMark"
                     visible: modelData.selected
                     anchors { right: parent.right; rightMargin: 20 * sheet.sh; verticalCenter: parent.verticalCenter }
-                    text: "✓"
+                    name: "check"
                     color: "#FF3333"
-                    font.pixelSize: 22 * sheet.sh
+                    size: 28 * sheet.sv
                 }
                 MouseArea { anchors.fill: parent; onClicked: sheet.overlay.chooseRow(index) }
             }

@@ -270,6 +270,8 @@ void WatchMoviePage::_showFriendlyErrorSnackbar()
     request.color = QColor(0, 0, 0, 0xE6);
     request.durationMs = 3000;
     request.atBottom = true;
+    request.icon = QLatin1String(SnackbarRequest::kErrorOutlineIcon);
+    request.iconColor = QColor(0xFFFF3333);
     navigation()->showSnackbar(request);
 }
 

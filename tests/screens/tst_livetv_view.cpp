@@ -1,0 +1,567 @@
+// The Live TV screen in the application's root window under Xvfb (Mesa), against a loopback panel:
+// opened from the hub, driven with the keys, a channel played with the real libmpv and the screen found
+// as it was on the way back; the screen's layouts grabbed at two sizes in English and Arabic.
+#include "app/ApplicationRoot.h"
+#include "l10n/Localization.h"
+#include "platform/HostWindow.h"
+#include "platform/NavigationService.h"
+#include "platform/Preferences.h"
+#include "platform/Scaling.h"
+#include "player/MpvLibrary.h"
+#include "player/MpvVideoItem.h"
+#include "player/PlayerCore.h"
+#include "screens/home/HomePage.h"
+#include "screens/livetv/LiveTvScreen.h"
+#include "screens/player/WatchMoviePage.h"
+#include "services/ApiService.h"
+#include "support/FixtureServer.h"
+#include "support/MakerServer.h"
+#include "support/MediaRoutes.h"
+#include "support/TestSupport.h"
+#include "support/ViewProbe.h"
+#include "support/XtreamPanel.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <clocale>
+#include <memory>
+
+using namespace qorvex;
+using namespace qorvex::test;
+
+namespace {
+
+// A 30 s clip, so that the picture still moves while the test looks at it.
+QString makeLongClip(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/live.ts");
+    if (QFile::exists(path))
+        return path;
+    QDir().mkpath(folder);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=320x180:rate=25"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
+                  QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
+                  QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("mpegts"), path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    return path;
+}
+
+// A logo: a coloured plate with a light band, as PNG bytes.
+QByteArray logoPng(int n)
+{
+    QImage image(150, 120, QImage::Format_ARGB32);
+    image.fill(QColor::fromHsv((n * 47) % 360, 170, 220));
+    QPainter painter(&image);
+    painter.fillRect(QRect(20, 50, 110, 20), QColor(255, 255, 255, 200));
+    painter.end();
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+
+// The category names: flags, emblems and the globe, as a real panel mixes them.
+const char *const kCategoryNames[] = {
+    "News", "Sports France", "Kids", "Maroc TV", "Movies", "Music", "USA Entertainment", "Documentary",
+    "Cooking", "Religious", "General", "Variety", "Canada", "Qatar Sports", "Iraq", "Germany",
+    "Turkey", "India", "Spain", "Italy", "Lebanon", "Egypt", "UK Documentary", "Kuwait",
+};
+constexpr int kCategories = int(std::size(kCategoryNames));
+constexpr int kBigCategory = 2;      // the id of "Sports France", second in the list
+constexpr int kBigCategorySize = 63; // thirteen rows, the last one short
+
+// How many channels the category with that id holds.
+int channelsIn(int category)
+{
+    return category == kBigCategory ? kBigCategorySize : 3 + category % 4;
+}
+
+QJsonArray liveCategories()
+{
+    QJsonArray rows;
+    for (int i = 0; i < kCategories; ++i)
+        rows.append(QJsonObject{{QStringLiteral("category_id"), QString::number(i + 1)},
+                                {QStringLiteral("category_name"), QString::fromUtf8(kCategoryNames[i])},
+                                {QStringLiteral("parent_id"), 0}});
+    return rows;
+}
+
+QJsonArray liveStreams(int category, int count, const QString &logoBase)
+{
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i) {
+        const int id = category * 1000 + i;
+        rows.append(QJsonObject{{QStringLiteral("num"), i + 1},
+                                {QStringLiteral("name"), QStringLiteral("%1 Channel %2").arg(QString::fromUtf8(kCategoryNames[category - 1])).arg(i + 1)},
+                                {QStringLiteral("stream_type"), QStringLiteral("live")},
+                                {QStringLiteral("stream_id"), id},
+                                {QStringLiteral("stream_icon"), i % 7 == 6 ? QString() : logoBase + QStringLiteral("/logo/%1.png").arg(id)},
+                                {QStringLiteral("category_id"), QString::number(category)}});
+    }
+    return rows;
+}
+
+// Pixels (of a coarse sample) that differ between two images inside a rectangle.
+int changedPixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    int changed = 0;
+    for (int y = area.top() + 2; y < area.bottom() - 2; y += 4)
+        for (int x = area.left() + 2; x < area.right() - 2; x += 4)
+            changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return changed;
+}
+
+// The item's drawn rectangle in the window, its scale included.
+QRectF drawnRect(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+bool inside(const QRectF &inner, const QRectF &outer, qreal slack = 0.5)
+{
+    return inner.left() >= outer.left() - slack && inner.right() <= outer.right() + slack
+        && inner.top() >= outer.top() - slack && inner.bottom() <= outer.bottom() + slack;
+}
+
+QString describe(const QRectF &r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+class TstLiveTvView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> data;
+    FixtureServer panelServer; // the panel, its /live/ streams and the logos
+    FixtureServer makerServer; // the maker's server (the hub's matches)
+    std::unique_ptr<XtreamPanel> panel;
+    std::unique_ptr<MakerServer> maker;
+    std::unique_ptr<RootWindow> harness;
+    QQuickWindow *window = nullptr;
+
+    ProfileArguments accountArguments() const
+    {
+        ProfileArguments args;
+        args.serverUrl = panel->serverUrl();
+        args.username = panel->username();
+        args.password = panel->password();
+        args.profileId = QStringLiteral("xtream_1_0badf00d");
+        return args;
+    }
+
+    OpenedProfile account() const
+    {
+        return OpenedProfile::xtream(panel->serverUrl(), panel->username(), panel->password(),
+                                     QStringLiteral("xtream_1_0badf00d"));
+    }
+
+    // Channel taps open a real player page whose player draws through the render API, without sound.
+    static void useQuietPlayer(LiveTvScreen *screen)
+    {
+        screen->setPlayerPageFactory([](const QString &address, const QString &title) -> Page * {
+            return new WatchMoviePage(address, title, std::nullopt, true, false, [](QObject *parent) {
+                return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
+            });
+        });
+    }
+
+    QList<QString> livePaths() const
+    {
+        QList<QString> out;
+        for (const FixtureRequest &r : panelServer.requests())
+            if (r.path.startsWith(QLatin1String("/live/")))
+                out.append(r.path);
+        return out;
+    }
+
+    QQuickItem *item(const QString &name) const { return harness->item(name, true); }
+
+    // The view's item that holds the keyboard focus lies inside the named item.
+    bool focusInside(const QString &name) const
+    {
+        QQuickItem *target = item(name);
+        for (QQuickItem *i = window->activeFocusItem(); i; i = i->parentItem())
+            if (i == target)
+                return true;
+        return false;
+    }
+
+    QString focusDescription() const
+    {
+        QString out = QStringLiteral("active %1, focus window %2: ").arg(window->isActive()).arg(QGuiApplication::focusWindow() == window);
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            out += QStringLiteral("[%1 %2 %3] ").arg(QString::fromLatin1(w->metaObject()->className())).arg(w->isVisible()).arg(w->objectName());
+        for (QQuickItem *i = window->activeFocusItem(); i; i = i->parentItem())
+            out += QStringLiteral("%1(%2) < ").arg(QString::fromLatin1(i->metaObject()->className()), i->objectName());
+        return out;
+    }
+
+    // Waits until the screen shows its categories and the selected one's channels.
+    static bool waitForChannels(LiveTvScreen *screen, int categoryIndex, int channels)
+    {
+        auto *model = qobject_cast<QAbstractItemModel *>(screen->channelsModel());
+        return QTest::qWaitFor([&] {
+            return screen->selectedCategoryIndex() == categoryIndex && !screen->isLoadingChannels()
+                && model->rowCount() == channels;
+        }, 10000);
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window, k, modifiers);
+        harness->settle();
+    }
+
+    // Plays whatever the key or click started, checks that the picture moves, and goes back with Escape.
+    void playAndComeBack(LiveTvScreen *screen, const QString &expectedPath, const QString &shotName)
+    {
+        auto *player = qobject_cast<WatchMoviePage *>(harness->navigation()->currentPage());
+        QVERIFY(player);
+        QPointer<WatchMoviePage> guard(player);
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY((view = pageView(window->contentItem(), player)));
+        auto *video = qobject_cast<MpvVideoItem *>(findItem(view, QStringLiteral("video")));
+        QVERIFY(video);
+        QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 5, 20000);
+        QVERIFY(livePaths().contains(expectedPath));
+
+        // Two grabs a second apart differ in the video area (the middle band, under the overlay).
+        const QImage a = harness->grab(shotName + QStringLiteral("_a"));
+        QTest::qWait(1000);
+        const QImage b = harness->grab(shotName + QStringLiteral("_b"));
+        const QRect area(window->width() / 4, window->height() / 3, window->width() / 2, window->height() / 3);
+        QVERIFY2(changedPixels(a, b, area) > 100, qPrintable(QString::number(changedPixels(a, b, area))));
+
+        // The window's back action leaves the player, which goes with its page.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, 5000);
+        QCOMPARE(harness->navigation()->currentPage(), screen);
+        QTRY_VERIFY(!screen->isTapRunning());
+        QTRY_VERIFY(harness->view() && harness->view()->isVisible());
+        harness->settle();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!MpvLibrary::load())
+            QSKIP("libmpv is not installed");
+        const QString folder = qEnvironmentVariable("QORVEX_DATA_DIR") + QStringLiteral("/media");
+        const QString clip = makeLongClip(folder);
+        if (clip.isEmpty())
+            QSKIP("ffmpeg could not make the clip");
+        data = std::make_unique<TempDataDir>();
+        Preferences::resetInstance();
+
+        QVERIFY(panelServer.start());
+        panel = std::make_unique<XtreamPanel>(panelServer);
+        panel->setList(QStringLiteral("get_live_categories"), QString(), liveCategories());
+        for (int c = 1; c <= kCategories; ++c)
+            panel->setList(QStringLiteral("get_live_streams"), QString::number(c),
+                           liveStreams(c, channelsIn(c), panelServer.baseUrl()));
+        // The account's live streams: the clip, whatever the stream id.
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        FixtureResponse stream;
+        stream.body = file.readAll();
+        stream.withHeader("Content-Type", "video/mp2t");
+        panelServer.route("GET", QStringLiteral("/live/user/pass/*"), stream);
+        QList<QByteArray> logos;
+        for (int i = 0; i < 8; ++i)
+            logos.append(logoPng(i));
+        panelServer.route("GET", QStringLiteral("/logo/*"), [logos](const FixtureRequest &request) {
+            const int id = request.path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0).toInt();
+            return FixtureResponse::text(logos.at(id % logos.size()), "image/png");
+        });
+
+        QVERIFY(makerServer.start());
+        maker = std::make_unique<MakerServer>(makerServer);
+        ApiService::resetForTests();
+        ApiService::setBaseUrl(maker->apiUrl());
+        HostWindow::setQuitHandler([] {});
+        harness = std::make_unique<RootWindow>();
+        QVERIFY2(harness->start(), qPrintable(harness->error()));
+        window = harness->window();
+    }
+
+    void cleanupTestCase()
+    {
+        harness.reset();
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        Preferences::resetInstance();
+    }
+
+    // From the hub into Live TV, through the grid with the keys, a channel played and the screen found as
+    // it was; then a search, a result played, and the search found as it was.
+    void flowFromTheHub()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QTest::mouseMove(window, QPoint(2, 2));
+        auto *hub = new HomePage(accountArguments());
+        QVERIFY(harness->show(hub));
+        QTRY_VERIFY_WITH_TIMEOUT(!hub->countsLoading(), 5000);
+        QQuickItem *liveTile = item(QStringLiteral("tile1"));
+        QVERIFY(liveTile);
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(liveTile).center().toPoint());
+        LiveTvScreen *screen = nullptr;
+        QTRY_VERIFY((screen = qobject_cast<LiveTvScreen *>(harness->navigation()->currentPage())));
+        useQuietPlayer(screen);
+        QTRY_VERIFY(harness->view());
+        QVERIFY(waitForChannels(screen, 0, channelsIn(1)));
+        harness->settle();
+        QVERIFY(item(QStringLiteral("categoryRow0")));
+        // The category list holds the keys from the start; no card is highlighted meanwhile.
+        QVERIFY2(focusInside(QStringLiteral("categoryList")), qPrintable(focusDescription()));
+        QVERIFY(!item(QStringLiteral("channelCard0"))->property("focused").toBool());
+
+        // Down selects the next category and loads it; a held key does nothing.
+        key(Qt::Key_Down);
+        QVERIFY(waitForChannels(screen, 1, kBigCategorySize));
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(window, &repeat);
+        QCOMPARE(screen->selectedCategoryIndex(), 1);
+
+        // Right moves into the grid; Down three rows, Right two cards.
+        key(Qt::Key_Right);
+        QCOMPARE(screen->focusPane(), int(LiveTvScreen::GridPane));
+        QVERIFY(focusInside(QStringLiteral("channelGrid")));
+        QTRY_VERIFY(item(QStringLiteral("channelCard0"))->property("focused").toBool());
+        for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right})
+            key(k);
+        QCOMPARE(screen->selectedChannelIndex(), 17);
+        auto *grid = item(QStringLiteral("channelGrid"));
+        QVERIFY(grid);
+        const qreal gridScroll = grid->property("contentY").toReal();
+        QVERIFY2(gridScroll > 0, qPrintable(QString::number(gridScroll)));
+        QQuickItem *selected = item(QStringLiteral("channelCard17"));
+        QVERIFY(selected && selected->property("focused").toBool());
+        QVERIFY2(inside(drawnRect(selected), drawnRect(grid)), qPrintable(describe(drawnRect(selected))));
+        harness->grab(QStringLiteral("livetv_flow_grid"));
+
+        // Enter plays the selected channel at the account's live address.
+        key(Qt::Key_Return);
+        playAndComeBack(screen, QStringLiteral("/live/user/pass/%1.ts").arg(kBigCategory * 1000 + 17),
+                        QStringLiteral("livetv_flow_player"));
+
+        // As it was: the category, the card, the grid's scroll, the keys in the grid.
+        QCOMPARE(screen->selectedCategoryIndex(), 1);
+        QCOMPARE(screen->selectedChannelIndex(), 17);
+        QCOMPARE(screen->focusPane(), int(LiveTvScreen::GridPane));
+        grid = item(QStringLiteral("channelGrid"));
+        QCOMPARE(grid->property("contentY").toReal(), gridScroll);
+        QVERIFY(item(QStringLiteral("channelCard17"))->property("focused").toBool());
+        QVERIFY(focusInside(QStringLiteral("channelGrid")));
+        harness->grab(QStringLiteral("livetv_flow_back"));
+        key(Qt::Key_Right);
+        QCOMPARE(screen->selectedChannelIndex(), 18);
+
+        // A search typed into the field; Down moves into the results, Right to the second one, Enter plays it.
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(field).center().toPoint());
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (char c : QByteArray("Kids"))
+            QTest::keyClick(window, c);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(LiveTvScreen::SearchResults), 10000);
+        auto *results = qobject_cast<QAbstractItemModel *>(screen->searchModel());
+        QTRY_COMPARE(results->rowCount(), channelsIn(3));
+        harness->settle();
+        key(Qt::Key_Down);
+        QVERIFY(focusInside(QStringLiteral("searchResultsGrid")));
+        key(Qt::Key_Right);
+        QCOMPARE(screen->selectedChannelIndex(), 1);
+        const QString searchedPath = QStringLiteral("/live/user/pass/%1.ts").arg(3 * 1000 + 1);
+        harness->grab(QStringLiteral("livetv_flow_search"));
+        key(Qt::Key_Return);
+        playAndComeBack(screen, searchedPath, QStringLiteral("livetv_flow_search_player"));
+
+        // The search as it was: its text, its results, the selected result with the keys.
+        QVERIFY(screen->isSearchMode());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Kids"));
+        QCOMPARE(screen->searchViewState(), int(LiveTvScreen::SearchResults));
+        QCOMPARE(results->rowCount(), channelsIn(3));
+        QCOMPARE(screen->selectedChannelIndex(), 1);
+        QVERIFY(item(QStringLiteral("searchResultsGrid")));
+        QVERIFY(focusInside(QStringLiteral("searchResultsGrid")));
+
+        // Escape in the results leaves the search: the category's channels and the category list again.
+        key(Qt::Key_Escape);
+        QCOMPARE(harness->navigation()->currentPage(), screen);
+        QVERIFY(!screen->isSearchMode());
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(waitForChannels(screen, 1, kBigCategorySize));
+        QTRY_VERIFY(focusInside(QStringLiteral("categoryList")));
+
+        // The back action on the category list leaves the screen for the hub.
+        QPointer<LiveTvScreen> guard(screen);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(harness->navigation()->currentPage(), hub);
+    }
+
+    // The layout at two sizes in English and Arabic: the panels where they belong, five cards a row, and
+    // the focused card and the highlighted category drawn whole (not cut by their lists) in the grid and
+    // in the search results.
+    void layout_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "ar"})
+            for (QSize size : {QSize(1920, 1080), QSize(1280, 720)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
+                    << QString::fromLatin1(language) << size;
+    }
+
+    void layout()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString suffix = QStringLiteral("%1_%2x%3").arg(language).arg(size.width()).arg(size.height());
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(size));
+        QTest::mouseMove(window, QPoint(size.width() / 2, 2)); // over the header, no card or row
+        // The second channel of the big category is locked.
+        Preferences::instance().setStringList(QStringLiteral("locked_channels_xtream_1_0badf00d"),
+                                              {QString::number(kBigCategory * 1000 + 1)});
+        auto *screen = new LiveTvScreen(account());
+        QVERIFY(harness->show(screen));
+        QVERIFY(waitForChannels(screen, 0, channelsIn(1)));
+        const bool rtl = language == QLatin1String("ar");
+        // The arrow that points from the category panel toward the grid, and along a row of cards.
+        const Qt::Key forward = rtl ? Qt::Key_Left : Qt::Key_Right;
+        Scaling *scaling = harness->scaling();
+
+        // The category panel: 280 design pixels at the leading side, the right panel beside it.
+        QQuickItem *panel = item(QStringLiteral("categoryPanel"));
+        QVERIFY(panel);
+        const QRectF panelRect = drawnRect(panel);
+        QVERIFY(qAbs(panelRect.width() - scaling->w(280)) < 1);
+        if (rtl)
+            QVERIFY2(qAbs(panelRect.right() - size.width()) < 1, qPrintable(describe(panelRect)));
+        else
+            QVERIFY2(qAbs(panelRect.left()) < 1, qPrintable(describe(panelRect)));
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QQuickItem *person = item(QStringLiteral("personButton"));
+        QVERIFY(field && person);
+        QVERIFY(rtl ? drawnRect(person).right() < drawnRect(field).left() : drawnRect(person).left() > drawnRect(field).right());
+        QVERIFY(rtl ? drawnRect(field).right() < panelRect.left() : drawnRect(field).left() > panelRect.right());
+
+        // Into the big category and its grid; the selected row is highlighted and drawn whole.
+        key(Qt::Key_Down);
+        QVERIFY(waitForChannels(screen, 1, kBigCategorySize));
+        QQuickItem *list = item(QStringLiteral("categoryList"));
+        QQuickItem *row = item(QStringLiteral("categoryRow1"));
+        QVERIFY(list && row);
+        QQuickItem *rowBox = findItem(row, QStringLiteral("categoryBox"));
+        QVERIFY(rowBox);
+        QVERIFY2(rowBox->scale() > 1.04, qPrintable(QString::number(rowBox->scale())));
+        QVERIFY2(inside(drawnRect(rowBox), drawnRect(list)), qPrintable(describe(drawnRect(rowBox)) + describe(drawnRect(list))));
+        key(forward);
+        QCOMPARE(screen->focusPane(), int(LiveTvScreen::GridPane));
+
+        // Five cards a row, in reading order of the language; the focused first card drawn whole.
+        QQuickItem *grid = item(QStringLiteral("channelGrid"));
+        QVERIFY(grid);
+        QList<QRectF> cards;
+        for (int i = 0; i <= 5; ++i) {
+            QQuickItem *card = item(QStringLiteral("channelCard%1").arg(i));
+            QVERIFY(card);
+            cards.append(drawnRect(card));
+        }
+        for (int i = 1; i < 5; ++i) {
+            QCOMPARE(cards.at(i).top(), cards.at(0).top());
+            QVERIFY(rtl ? cards.at(i).right() <= cards.at(i - 1).left() + 0.5 : cards.at(i).left() >= cards.at(i - 1).right() - 0.5);
+        }
+        QVERIFY(cards.at(5).top() > cards.at(0).bottom() - 0.5);
+        QVERIFY(qAbs(cards.at(0).width() * 5 - drawnRect(grid).width()) < 2);
+        // The lock shows under the locked channel's name only, inside its cell.
+        QQuickItem *lock = findItem(item(QStringLiteral("channelCard1")), QStringLiteral("lockIcon"), true);
+        QVERIFY(lock);
+        QVERIFY(inside(drawnRect(lock), cards.at(1)));
+        QVERIFY(!findItem(item(QStringLiteral("channelCard0")), QStringLiteral("lockIcon"), true));
+        // The grid draws inside its frame, which cuts off what lies beyond it.
+        QQuickItem *frame = item(QStringLiteral("channelGridArea"));
+        QVERIFY(frame && frame->clip());
+        QQuickItem *focusedCard = findItem(item(QStringLiteral("channelCard0")), QStringLiteral("cardBody"));
+        QVERIFY(focusedCard);
+        QVERIFY(focusedCard->scale() > 1.07);
+        QVERIFY2(inside(drawnRect(focusedCard), drawnRect(frame)), qPrintable(describe(drawnRect(focusedCard)) + describe(drawnRect(frame))));
+        harness->grab(QStringLiteral("livetv_grid_") + suffix);
+
+        // Down to the last row and back up to the first: the first row is drawn whole again.
+        for (int i = 0; i < 13; ++i)
+            key(Qt::Key_Down);
+        QCOMPARE(screen->selectedChannelIndex(), 60);
+        QVERIFY(inside(drawnRect(findItem(item(QStringLiteral("channelCard60")), QStringLiteral("cardBody"))), drawnRect(frame)));
+        harness->grab(QStringLiteral("livetv_grid_end_") + suffix);
+        for (int i = 0; i < 13; ++i)
+            key(Qt::Key_Up);
+        key(forward);
+        QCOMPARE(screen->selectedChannelIndex(), 1);
+        focusedCard = findItem(item(QStringLiteral("channelCard1")), QStringLiteral("cardBody"));
+        QVERIFY2(inside(drawnRect(focusedCard), drawnRect(frame)), qPrintable(describe(drawnRect(focusedCard)) + describe(drawnRect(frame))));
+
+        // The search results: the first row's focused card after a move, drawn whole.
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(field).center().toPoint());
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (char c : QByteArray("Channel 1"))
+            QTest::keyClick(window, c);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(LiveTvScreen::SearchResults), 10000);
+        harness->settle();
+        key(Qt::Key_Down);
+        key(forward);
+        QCOMPARE(screen->selectedChannelIndex(), 1);
+        QQuickItem *results = item(QStringLiteral("searchResultsArea"));
+        QVERIFY(results && results->clip());
+        focusedCard = findItem(item(QStringLiteral("channelCard1")), QStringLiteral("cardBody"));
+        QVERIFY(focusedCard);
+        QVERIFY2(inside(drawnRect(focusedCard), drawnRect(results)), qPrintable(describe(drawnRect(focusedCard)) + describe(drawnRect(results))));
+        harness->grab(QStringLiteral("livetv_search_") + suffix);
+
+        // No results: the message, the query and the way back.
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(field).center().toPoint());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_End);
+        for (char c : QByteArray("zz"))
+            QTest::keyClick(window, c);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(LiveTvScreen::SearchNoResults), 10000);
+        harness->settle();
+        QCOMPARE(screen->searchQuery(), QStringLiteral("Channel 1zz"));
+        QQuickItem *back = item(QStringLiteral("backToChannels"));
+        QVERIFY(back);
+        harness->grab(QStringLiteral("livetv_search_none_") + suffix);
+        // Its button leaves the search for the category's channels.
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(back).center().toPoint());
+        QVERIFY(!screen->isSearchMode());
+        QVERIFY(waitForChannels(screen, 1, kBigCategorySize));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    TstLiveTvView t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_livetv_view.moc"
