@@ -12,6 +12,7 @@
 #include "platform/Preferences.h"
 #include "screens/movies/MoviesScreen.h"
 #include "support/FixtureServer.h"
+#include "support/PosterPictures.h"
 #include "support/XtreamPanel.h"
 #include "ui/Fonts.h"
 
@@ -46,22 +47,6 @@ bool waitUntil(const std::function<bool()> &condition, int boundMs)
     while (!condition() && clock.elapsed() < boundMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return condition();
-}
-
-QByteArray posterPng(int n)
-{
-    QImage image(200, 300, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((n * 37) % 360, 150, 210));
-    QPainter painter(&image);
-    painter.setPen(Qt::white);
-    painter.setFont(QFont(QStringLiteral("Sans"), 48, QFont::Bold));
-    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(n));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QQuickItem *findNamed(QQuickItem *item, const QString &name)
@@ -121,7 +106,7 @@ int main(int argc, char **argv)
     panel.setList(QStringLiteral("get_vod_streams"), QStringLiteral("1"), rows);
     std::vector<QByteArray> pictures;
     for (int i = 0; i < 24; ++i)
-        pictures.push_back(posterPng(i));
+        pictures.push_back(posterPng(i, QSize(200, 300)));
     auto asked = std::make_shared<std::atomic<int>>(0);
     server.route("GET", QStringLiteral("/poster/*"), [pictures, asked](const FixtureRequest &r) {
         asked->fetch_add(1);

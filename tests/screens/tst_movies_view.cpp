@@ -15,6 +15,7 @@
 #include "screens/movies/MoviesScreen.h"
 #include "services/ApiService.h"
 #include "support/FixtureServer.h"
+#include "support/PosterPictures.h"
 #include "support/MakerServer.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
@@ -35,41 +36,6 @@
 using namespace qorvex;
 using namespace qorvex::test;
 
-namespace {
-
-QRect pixelRect(QQuickItem *item)
-{
-    return sceneRect(item).toAlignedRect();
-}
-
-// Pixels (of a coarse sample) that differ between two images inside a rectangle.
-int changedPixels(const QImage &a, const QImage &b, const QRect &area)
-{
-    int changed = 0;
-    for (int y = area.top() + 2; y < area.bottom() - 2; y += 4)
-        for (int x = area.left() + 2; x < area.right() - 2; x += 4)
-            changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    return changed;
-}
-
-// A small poster: a coloured field with the film's number, as PNG bytes.
-QByteArray posterPng(int n)
-{
-    QImage image(120, 180, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((n * 47) % 360, 160, 200));
-    QPainter painter(&image);
-    painter.setPen(Qt::white);
-    painter.setFont(QFont(QStringLiteral("Sans"), 40, QFont::Bold));
-    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(n));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
 
 class TstMoviesView : public QObject
 {
