@@ -263,6 +263,17 @@ private Q_SLOTS:
         QCOMPARE(a.profileId, p.profileId);
     }
 
+    // While a category loads, a spinner stands in for the film grid.
+    void loadingShowsTheSpinner()
+    {
+        panel->setFault(QStringLiteral("get_vod_streams"), QStringLiteral("10"), XtreamPanel::Fault::Delay, 300);
+        Harness h(panelProfile());
+        QVERIFY(waitFor([&] { return h.screen->isLoading(); }));
+        QVERIFY(h.screen->showsLoadingSpinner());
+        QVERIFY(waitFor([&] { return !h.screen->isLoading(); }));
+        QVERIFY(!h.screen->showsLoadingSpinner());
+    }
+
     void failedInformationShowsTheEntry()
     {
         panel->setFault(QStringLiteral("get_vod_info"), QStringLiteral("9"), XtreamPanel::Fault::Status500);

@@ -173,6 +173,16 @@ private Q_SLOTS:
         QCOMPARE(h.screen->categoryScrollTarget(1, 1.0, 1080, 1e6), 0.0);
     }
 
+    // While a category loads the series grid keeps what it shows: no spinner in its place.
+    void loadingKeepsTheGrid()
+    {
+        panel->setFault(QStringLiteral("get_series"), QStringLiteral("20"), XtreamPanel::Fault::Delay, 300);
+        Harness h(panelProfile());
+        QVERIFY(waitFor([&] { return h.screen->isLoading(); }));
+        QVERIFY(!h.screen->showsLoadingSpinner());
+        QVERIFY(waitFor([&] { return !h.screen->isLoading(); }));
+    }
+
     void openDecisions_data()
     {
         QTest::addColumn<QString>("profile");   // demo, playlist, panel

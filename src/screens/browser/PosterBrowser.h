@@ -36,6 +36,8 @@ struct PosterBrowserTraits
     bool resultLookNeedsFocus = false;
     // The pointer entering a result card selects it and gives the results the focus.
     bool resultHoverSelects = false;
+    // A spinner stands in for the grid while a category loads (else the grid keeps what it shows).
+    bool spinnerWhileLoading = true;
     // Category entries, in vertical design units: drawn height, space between, and the part of the
     // window height the scroll toward the middle leaves out.
     double categoryRowHeight = 47;
@@ -89,6 +91,7 @@ class PosterBrowser : public Page
     Q_PROPERTY(bool isCategoriesFocused READ isCategoriesFocused NOTIFY focusPaneChanged)
     Q_PROPERTY(bool resultLookNeedsFocus READ resultLookNeedsFocus CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool showsLoadingSpinner READ showsLoadingSpinner NOTIFY loadingChanged)
     Q_PROPERTY(bool isSearchMode READ isSearchMode NOTIFY searchChanged)
     Q_PROPERTY(int searchViewState READ searchViewState NOTIFY searchChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextReset)
@@ -133,6 +136,7 @@ public:
     bool isCategoriesFocused() const { return _isCategoriesFocused; }
     bool resultLookNeedsFocus() const { return rules.resultLookNeedsFocus; }
     bool isLoading() const { return loading; }
+    bool showsLoadingSpinner() const { return loading && rules.spinnerWhileLoading; }
     bool isSearchMode() const { return _isSearchMode; }
     int searchViewState() const;
     QString searchText() const { return typedText; }

@@ -255,14 +255,14 @@ FocusScope {
                 objectName: "itemsSpinner"
                 anchors.centerIn: parent
                 running: visible
-                visible: root.page && root.page.isLoading && !root.page.isSearchMode
+                visible: root.page && root.page.showsLoadingSpinner && !root.page.isSearchMode
             }
 
             PosterGrid {
                 id: itemsGrid
                 objectName: "itemsGrid"
                 anchors.fill: parent
-                visible: root.page && !root.page.isSearchMode && !root.page.isLoading
+                visible: root.page && !root.page.isSearchMode && !root.page.showsLoadingSpinner
                 page: root.page
                 model: root.page ? root.page.itemsModel : null
                 highlightIndex: root.page && !root.page.isCategoriesFocused ? root.page.selectedIndex : -1

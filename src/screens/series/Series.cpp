@@ -37,6 +37,7 @@ PosterBrowserTraits Series::seriesTraits()
     t.categoryTapTakesFocus = false;
     t.resultLookNeedsFocus = false;
     t.resultHoverSelects = false;
+    t.spinnerWhileLoading = false;
     t.categoryRowHeight = 72;
     t.categorySpacing = 8;
     t.categoryScrollInset = 100;
