@@ -12,7 +12,8 @@
 // can also be time the thread waited for a processor: max_busy_ms is the most processor time the UI
 // thread itself spent between two turns, the part of a stall that is the program's own work.
 // median_stall_ms is the median over the iterations of each run's longest gap. The run with argument 0
-// turns the same loop for 600 ms with no request: the machine's own noise.
+// turns the same loop for 600 ms with no request: the machine's own noise. The client has sent one
+// small request before the measurement, so its one-time set-up is not counted.
 
 #include "platform/ConsoleLog.h"
 #include "services/XtreamClient.h"
@@ -156,6 +157,9 @@ void BigLiveStreamsReply(benchmark::State &state)
     rows = QJsonArray();
     panel.setReply(QStringLiteral("get_live_streams"), QStringLiteral("7"), test::FixtureResponse::json(body));
     const XtreamAccount account{panel.serverUrl(), panel.username(), panel.password()};
+    // The client's first use makes its network manager and connection (a one-time cost of a few ms,
+    // not part of reading a reply): one small request does that before anything is measured.
+    finish(XtreamClient::send(account, XtreamAction::LiveCategories, QString()));
 
     double worstStall = 0;
     double worstBusy = 0;

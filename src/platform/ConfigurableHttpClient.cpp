@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <functional>
+
 #include <QCoroSignal>
 
 namespace qorvex {
@@ -40,19 +42,31 @@ struct detail::HttpBodySink
 
 namespace {
 
+// The pieces as they were read, each kept as it came (no growing copy of the whole body).
 struct MemorySink final : detail::HttpBodySink
 {
-    QByteArray data;
+    QList<QByteArray> chunks;
     bool open() override { return true; }
     bool write(const QByteArray &chunk) override
     {
-        data.append(chunk);
+        chunks.append(chunk);
         return true;
     }
     bool commit() override { return true; }
-    void discard() override { data.clear(); }
+    void discard() override { chunks.clear(); }
     QString errorString() const override { return {}; }
 };
+
+QByteArray joined(QList<QByteArray> chunks, qint64 size)
+{
+    if (chunks.size() == 1)
+        return chunks.takeFirst();
+    QByteArray out;
+    out.reserve(size);
+    for (const QByteArray &chunk : std::as_const(chunks))
+        out.append(chunk);
+    return out;
+}
 
 // Atomic: QSaveFile writes a temporary file beside the target and renames it over the target on
 // commit; without a commit the temporary file is removed.
@@ -135,9 +149,14 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::get(QUrl url, HttpRequestOptions
 {
     MemorySink sink;
     const qint64 limit = memoryLimit(m_options);
+    const bool asChunks = request.bodyAsChunks;
     HttpResult result = co_await send(url, std::move(request), &sink, limit);
-    if (result.ok())
-        result.body = std::move(sink.data);
+    if (result.ok()) {
+        if (asChunks)
+            result.chunks = std::move(sink.chunks);
+        else
+            result.body = joined(std::move(sink.chunks), result.bytesReceived);
+    }
     co_return result;
 }
 
@@ -186,10 +205,9 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
     r->setReadBufferSize(1 << 20);
     QObject context; // every connection below ends with this frame
 
-    // Ends the wait below: the reply finishing, or an abort (a reply that already reported an error
-    // status does not always finish again when it is aborted).
+    // Ends the wait below: the reply finished and its body read, or an abort (a reply that already
+    // reported an error status does not always finish again when it is aborted).
     CancelToken ended;
-    QObject::connect(r, &QNetworkReply::finished, &ended, &CancelToken::cancel);
 
     HttpResult result;
     HttpErrorKind abortReason = HttpErrorKind::None;
@@ -255,36 +273,58 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
         if (request.onProgress)
             request.onProgress(result.bytesReceived, total);
     };
-    auto consume = [&] {
-        const QByteArray chunk = r->readAll();
+    // Reads one piece of the body; true when more is waiting.
+    auto takePiece = [&]() -> bool {
+        const QByteArray chunk = r->read(std::min(r->bytesAvailable(), kReadPiece));
         if (chunk.isEmpty() || abortReason != HttpErrorKind::None)
-            return;
+            return false;
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (isHop(status))
-            return; // the body of a hop, not of the final response
+            return r->bytesAvailable() > 0; // the body of a hop, not of the final response
         if (!accepts(options, status)) {
             if (result.body.size() + chunk.size() > refusedLimit) {
                 abortWith(HttpErrorKind::TooLarge, bodyTooLargeText(refusedLimit));
-                return;
+                return false;
             }
             result.body.append(chunk); // kept for the BadStatus result, never written to the target
-            return;
+            return r->bytesAvailable() > 0;
         }
         if (result.bytesReceived + chunk.size() > sinkLimit) {
             abortWith(HttpErrorKind::TooLarge, bodyTooLargeText(sinkLimit));
-            return;
+            return false;
         }
         if (!sink->write(chunk)) {
             abortWith(HttpErrorKind::File, QStringLiteral("Cannot write the download: %1").arg(sink->errorString()));
-            return;
+            return false;
         }
         result.bytesReceived += chunk.size();
         total = announcedSize(*r);
         report();
+        return r->bytesAvailable() > 0;
+    };
+    // One piece per turn of the event loop: what is left is read on the next turn, so other work (a
+    // frame, a timer) runs in between. The exchange ends once the reply has finished and nothing is left.
+    bool pieceQueued = false;
+    std::function<void()> pump = [&] {
+        pieceQueued = false;
+        if (abortReason != HttpErrorKind::None)
+            return;
+        if (takePiece()) {
+            pieceQueued = true;
+            QMetaObject::invokeMethod(&context, pump, Qt::QueuedConnection);
+            return;
+        }
+        if (r->isFinished())
+            ended.cancel();
     };
     QObject::connect(r, &QNetworkReply::readyRead, &context, [&] {
         activity();
-        consume();
+        if (!pieceQueued)
+            pump();
+    });
+    QObject::connect(r, &QNetworkReply::finished, &context, [&] {
+        if (!pieceQueued)
+            pump();
     });
 
     if (CancelToken *token = request.cancelToken.data()) {
@@ -294,13 +334,13 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
             abortWith(HttpErrorKind::Cancelled, QStringLiteral("Request cancelled"));
     }
 
-    if (!r->isFinished() && !ended.isCancelled())
+    if (r->isFinished() && !pieceQueued)
+        pump();
+    if (!ended.isCancelled())
         co_await qCoro(&ended, &CancelToken::cancelled);
     connectTimer.stop();
     receiveTimer.stop();
     exchangeTimer.stop();
-    if (abortReason == HttpErrorKind::None)
-        consume(); // anything still buffered
 
     result.statusCode = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.headers = r->rawHeaderPairs();

@@ -73,6 +73,10 @@ struct HttpRequestOptions
     // trickling in still ends here, with ExchangeTimeout. Meant for short answers (an account check);
     // a download keeps only its receive time-out, so that a slow, big body is not cut off.
     std::chrono::milliseconds exchangeTimeout{0};
+    // get(): hand the body over as the pieces it was read in (HttpResult::chunks) instead of joined
+    // into HttpResult::body, so that a big body is never copied whole on the client's thread; the
+    // caller joins it where that costs nothing (a worker that parses it).
+    bool bodyAsChunks = false;
 };
 
 struct HttpResult
@@ -81,6 +85,7 @@ struct HttpResult
     QString errorText;    // empty on success; Qt's texts may hold the full URL (log through logLine)
     int statusCode = 0;   // the final response's status, when one arrived
     QByteArray body;      // get(): the body; download(): empty on success, the body of a BadStatus reply
+    QList<QByteArray> chunks; // get() with bodyAsChunks: the body in the order it arrived (body stays empty)
     HttpHeaders headers;
     qint64 bytesReceived = 0;
 
@@ -100,7 +105,8 @@ enum class DownloadMode {
 };
 
 // A configurable client for downloads: time-outs, default headers, a status rule, redirects,
-// cancellation and progress. It owns its own QNetworkAccessManager in the thread that constructs it,
+// cancellation and progress. A body is read in pieces of at most kReadPiece bytes, one piece per turn
+// of the event loop, so a big body that arrives at once never holds the thread for long. It owns its own QNetworkAccessManager in the thread that constructs it,
 // so a worker thread makes its own client. Use it from that thread only, and keep it alive until its
 // calls have ended.
 class ConfigurableHttpClient
@@ -115,6 +121,8 @@ public:
     void setOptions(HttpClientOptions options) { m_options = std::move(options); }
 
     bool isAcceptable(int status) const;
+
+    static constexpr qint64 kReadPiece = 64 * 1024;
 
     QCoro::Task<HttpResult> get(QUrl url, HttpRequestOptions request = {});
     QCoro::Task<HttpResult> download(QUrl url, QString targetPath, HttpRequestOptions request = {},

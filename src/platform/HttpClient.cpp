@@ -11,6 +11,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <functional>
+
 #include <QCoroSignal>
 
 namespace qorvex {
@@ -116,18 +118,19 @@ QCoro::Task<HttpResponse> HttpClient::exchange(QNetworkReply *rawReply, std::chr
         timer.start(timeout);
     }
 
-    // The body is taken as it arrives, so that one past the ceiling ends the exchange at once.
-    // Ends the wait below: the reply finishing, or an abort for size (a reply that already reported an
-    // error status does not always finish again when it is aborted).
+    // The body is taken as it arrives, so that one past the ceiling ends the exchange at once, in pieces
+    // of at most ConfigurableHttpClient::kReadPiece bytes, one per turn of the event loop.
+    // Ends the wait below: the reply finished and its body read, or an abort for size (a reply that
+    // already reported an error status does not always finish again when it is aborted).
     CancelToken ended;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &ended, &CancelToken::cancel);
     const qint64 limit = m_maxBodyBytes;
     bool tooLarge = false;
     QByteArray body;
     QObject context; // the connections below end with this frame
-    auto take = [&, r = reply.get()] {
+    // Reads one piece; true when more is waiting.
+    auto takePiece = [&, r = reply.get()]() -> bool {
         if (tooLarge)
-            return;
+            return false;
         const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
         const QByteArray encoding = r->rawHeader("Content-Encoding").trimmed().toLower();
         const bool plain = encoding.isEmpty() || encoding == "identity";
@@ -136,18 +139,36 @@ QCoro::Task<HttpResponse> HttpClient::exchange(QNetworkReply *rawReply, std::chr
             tooLarge = true;
             r->abort();
             ended.cancel();
+            return false;
+        }
+        body.append(r->read(std::min(r->bytesAvailable(), ConfigurableHttpClient::kReadPiece)));
+        return r->bytesAvailable() > 0;
+    };
+    bool pieceQueued = false;
+    std::function<void()> pump = [&, r = reply.get()] {
+        pieceQueued = false;
+        if (takePiece()) {
+            pieceQueued = true;
+            QMetaObject::invokeMethod(&context, pump, Qt::QueuedConnection);
             return;
         }
-        body.append(r->readAll());
+        if (r->isFinished())
+            ended.cancel();
     };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, take);
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, take);
+    auto onData = [&] {
+        if (!pieceQueued)
+            pump();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, onData);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, onData);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &context, onData);
 
     // Resumed through a queued connection, so the caller never runs inside the reply's own signal.
-    if (!reply->isFinished() && !ended.isCancelled())
+    if (reply->isFinished() && !pieceQueued)
+        pump();
+    if (!ended.isCancelled())
         co_await qCoro(&ended, &CancelToken::cancelled);
     timer.stop();
-    take(); // anything still buffered
 
     HttpResponse response;
     response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -122,7 +122,27 @@ QTimer *armBound(CancelToken *token, std::chrono::milliseconds bound)
     return timer;
 }
 
+QByteArray joinBody(QList<QByteArray> chunks)
+{
+    if (chunks.size() == 1)
+        return chunks.takeFirst();
+    qsizetype size = 0;
+    for (const QByteArray &chunk : std::as_const(chunks))
+        size += chunk.size();
+    QByteArray body;
+    body.reserve(size);
+    for (const QByteArray &chunk : std::as_const(chunks))
+        body.append(chunk);
+    return body;
+}
+
 } // namespace
+
+XtreamReply XtreamClient::judgeChunks(XtreamAction action, int status, QList<QByteArray> chunks, QByteArray contentType)
+{
+    QByteArray body = joinBody(std::move(chunks));
+    return judge(action, status, body, contentType);
+}
 
 QString XtreamClient::actionName(XtreamAction action)
 {
@@ -212,8 +232,9 @@ QCoro::Task<XtreamReply> XtreamClient::send(XtreamAccount account, XtreamAction 
     armBound(token.get(), timeout);
     HttpRequestOptions request;
     request.cancelToken = token.get();
+    request.bodyAsChunks = true; // joined below, or on the worker for a big body
     auto sending = catalogueHttp().get(url, request);
-    const HttpResult result = co_await std::move(sending);
+    HttpResult result = co_await std::move(sending);
 
     if (!result.ok()) {
         XtreamReply reply;
@@ -225,10 +246,11 @@ QCoro::Task<XtreamReply> XtreamClient::send(XtreamAccount account, XtreamAction 
         co_return reply;
     }
     const QByteArray contentType = headerValue(result.headers, "content-type");
-    if (result.statusCode != 200 || result.body.size() < kWorkerParseThreshold)
-        co_return judge(action, result.statusCode, result.body, contentType);
-    // Big replies (a category of tens of thousands of channels is tens of MB) are read on a worker.
-    auto reading = QtConcurrent::run(&XtreamClient::judge, action, result.statusCode, result.body, contentType);
+    if (result.statusCode != 200 || result.bytesReceived < kWorkerParseThreshold)
+        co_return judge(action, result.statusCode, joinBody(std::move(result.chunks)), contentType);
+    // Big replies (a category of tens of thousands of channels is tens of MB) are joined and read on a
+    // worker, which also frees them: the UI thread never copies or walks the whole body.
+    auto reading = QtConcurrent::run(&XtreamClient::judgeChunks, action, result.statusCode, std::move(result.chunks), contentType);
     XtreamReply reply = co_await reading;
     co_return reply;
 }

@@ -73,6 +73,8 @@ public:
     // Judges a reply already received (status, body, content type). bodies above the size below are
     // read on a worker thread by send().
     static XtreamReply judge(XtreamAction action, int status, const QByteArray &body, const QByteArray &contentType);
+    // judge() over a body in the pieces it was read in; joins them first (meant for a worker thread).
+    static XtreamReply judgeChunks(XtreamAction action, int status, QList<QByteArray> chunks, QByteArray contentType);
     static constexpr qsizetype kWorkerParseThreshold = 256 * 1024;
 
     // Sends one request. timeout bounds the whole exchange (0: none; catalogue requests carry none, so a

@@ -103,6 +103,8 @@ private Q_SLOTS:
     void downloadsHaveTheirOwnCeiling_data();
     void downloadsHaveTheirOwnCeiling();
     void ceilingsDefaultToTheSettings();
+    void bigBodyIsReadInPiecesBetweenTurns_data();
+    void bigBodyIsReadInPiecesBetweenTurns();
     void wholeExchangeBoundOnRequest_data();
     void wholeExchangeBoundOnRequest();
 
@@ -525,6 +527,75 @@ void TestConfigurableHttpClient::bodiesInMemoryHaveACeiling()
     QCOMPARE(result.errorText, QStringLiteral("Response body exceeds the limit of 65536 bytes"));
     QVERIFY(result.body.isEmpty());
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+}
+
+// A body that is all there at once (4 MiB written in one go) is still read in pieces of at most
+// kReadPiece bytes with the event loop turning in between, so no single read holds the thread; the
+// pieces, handed over as they are or joined, are the body in its order.
+void TestConfigurableHttpClient::bigBodyIsReadInPiecesBetweenTurns_data()
+{
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<bool>("gzip");
+    QTest::addColumn<bool>("asChunks");
+    QTest::newRow("sized, pieces") << false << false << true;
+    QTest::newRow("sized, joined") << false << false << false;
+    QTest::newRow("chunked, pieces") << true << false << true;
+    QTest::newRow("gzip, pieces") << false << true << true;
+}
+
+void TestConfigurableHttpClient::bigBodyIsReadInPiecesBetweenTurns()
+{
+    QFETCH(bool, chunked);
+    QFETCH(bool, gzip);
+    QFETCH(bool, asChunks);
+    QByteArray body;
+    while (body.size() < 4 * 1024 * 1024)
+        body += sizedBody();
+    FixtureResponse response = FixtureResponse::text(body, "application/json");
+    response.chunked = chunked;
+    response.chunkSize = chunked ? 256 * 1024 : 0;
+    response.gzip = gzip;
+    const QString path = QStringLiteral("/whole-at-once/%1%2").arg(int(chunked)).arg(int(gzip));
+    m_server.route("GET", path, response);
+
+    ConfigurableHttpClient client(withTimeouts(5000ms, 5000ms));
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start(0);
+    // The most body bytes read while the loop did not turn.
+    qint64 lastReceived = 0;
+    int lastTurn = -1;
+    qint64 sinceTurn = 0;
+    qint64 mostWithoutTurn = 0;
+    HttpRequestOptions request;
+    request.bodyAsChunks = asChunks;
+    request.onProgress = [&](qint64 received, qint64) {
+        sinceTurn = turns == lastTurn ? sinceTurn + (received - lastReceived) : received - lastReceived;
+        mostWithoutTurn = std::max(mostWithoutTurn, sinceTurn);
+        lastTurn = turns;
+        lastReceived = received;
+    };
+    const HttpResult result = QCoro::waitFor(client.get(m_server.url(path), request));
+    ticker.stop();
+
+    QVERIFY2(result.ok(), qPrintable(result.errorText));
+    QCOMPARE(result.bytesReceived, body.size());
+    QVERIFY2(mostWithoutTurn <= 2 * ConfigurableHttpClient::kReadPiece, qPrintable(QString::number(mostWithoutTurn)));
+    if (!asChunks) {
+        QVERIFY(result.chunks.isEmpty());
+        QCOMPARE(result.body, body);
+        return;
+    }
+    QVERIFY(result.body.isEmpty());
+    QVERIFY(result.chunks.size() >= body.size() / ConfigurableHttpClient::kReadPiece);
+    QByteArray joined;
+    for (const QByteArray &chunk : result.chunks) {
+        QVERIFY(!chunk.isEmpty());
+        QVERIFY(chunk.size() <= ConfigurableHttpClient::kReadPiece);
+        joined += chunk;
+    }
+    QCOMPARE(joined, body);
 }
 
 void TestConfigurableHttpClient::downloadsHaveTheirOwnCeiling_data()

@@ -252,6 +252,30 @@ private Q_SLOTS:
         QVERIFY(!pending->done);
     }
 
+    // Nothing cancels a catalogue request when its screen goes, so a request of a finished test can still
+    // be on its way when the next test's panel starts counting. It reaches the panel it was sent to (gone
+    // by then: 503), never a newer panel that serves the same path on the same fixture server.
+    void leftoverRequestStaysWithItsPanel()
+    {
+        auto earlier = std::make_unique<XtreamPanel>(server);
+        const XtreamAccount earlierAccount{earlier->serverUrl(), earlier->username(), earlier->password()};
+        XtreamPanel next(server);
+        earlier.reset();
+
+        const XtreamReply late = await(XtreamClient::send(earlierAccount, XtreamAction::LiveStreams, QStringLiteral("1")));
+        QCOMPARE(outcomeName(late.outcome), QStringLiteral("status"));
+        QCOMPARE(late.status, 503);
+        QCOMPARE(next.count(QStringLiteral("get_live_streams"), QStringLiteral("1")), 0);
+        QVERIFY(next.targets().isEmpty());
+        QVERIFY(panel->targets().isEmpty());
+
+        const XtreamReply own = await(XtreamClient::send({next.serverUrl(), next.username(), next.password()},
+                                                         XtreamAction::LiveStreams, QStringLiteral("1")));
+        QVERIFY2(own.ok(), qPrintable(own.error));
+        QCOMPARE(own.records.size(), 3);
+        QCOMPARE(next.count(QStringLiteral("get_live_streams"), QStringLiteral("1")), 1);
+    }
+
     void fetchListFailures_data()
     {
         QTest::addColumn<int>("fault");

@@ -66,6 +66,7 @@ struct Route
     QByteArray method;
     QString path;
     bool prefix = false;
+    quint16 port = 0; // 0: every port
     FixtureHandler handler;
 };
 
@@ -77,8 +78,11 @@ struct FixtureServer::Impl
     QList<Route> routes;
     QList<FixtureRequest> log;
     QThread thread;
-    QObject *core = nullptr; // lives in thread; parent of the listener and the connections
+    QObject *core = nullptr; // lives in thread; parent of the listeners and the connections
     std::atomic<quint16> port{0};
+
+    // A listener on the server thread; its port, 0 on failure. Call it from outside that thread.
+    quint16 listen(quint16 wanted);
 
     void record(const FixtureRequest &request)
     {
@@ -91,14 +95,19 @@ struct FixtureServer::Impl
         FixtureHandler handler;
         {
             QMutexLocker lock(&mutex);
-            for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
-                const bool methodOk = it->method == "*" || it->method == request.method;
-                const bool pathOk = it->prefix ? request.path.startsWith(it->path) : request.path == it->path;
-                if (methodOk && pathOk) {
-                    handler = it->handler;
-                    break;
+            // The routes of the request's own port first, then those of every port; newest first in each.
+            const auto find = [&](quint16 scope) -> FixtureHandler {
+                for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
+                    const bool methodOk = it->method == "*" || it->method == request.method;
+                    const bool pathOk = it->prefix ? request.path.startsWith(it->path) : request.path == it->path;
+                    if (it->port == scope && methodOk && pathOk)
+                        return it->handler;
                 }
-            }
+                return {};
+            };
+            handler = find(request.port);
+            if (!handler)
+                handler = find(0);
         }
         if (!handler)
             return FixtureResponse::text("no route for " + request.path.toUtf8(), "text/plain", 404);
@@ -202,6 +211,7 @@ private:
         if (question >= 0)
             request.query = QUrlQuery(QString::fromUtf8(request.target.mid(question + 1)));
         request.body = m_buffer.mid(bodyStart, length);
+        request.port = m_socket->localPort();
         m_buffer.remove(0, bodyStart + length);
 
         const QByteArray connection = findHeader(request.headers, "connection").toLower();
@@ -426,6 +436,26 @@ QByteArray gzipCompress(const QByteArray &data)
     return rc == Z_STREAM_END ? out : QByteArray();
 }
 
+quint16 FixtureServer::Impl::listen(quint16 wanted)
+{
+    quint16 opened = 0;
+    QMetaObject::invokeMethod(
+        core,
+        [this, wanted, &opened] {
+            auto *server = new QTcpServer(core);
+            QObject::connect(server, &QTcpServer::newConnection, server, [server, this] {
+                while (QTcpSocket *socket = server->nextPendingConnection())
+                    new Connection(socket, this, core);
+            });
+            if (server->listen(QHostAddress::LocalHost, wanted))
+                opened = server->serverPort();
+            else
+                delete server;
+        },
+        Qt::BlockingQueuedConnection);
+    return opened;
+}
+
 FixtureServer::FixtureServer()
     : d(std::make_shared<Impl>())
 {
@@ -445,22 +475,15 @@ quint16 FixtureServer::start(quint16 port)
     d->core = new QObject;
     d->core->moveToThread(&d->thread);
     d->thread.start();
-    Impl *impl = d.get();
-    QMetaObject::invokeMethod(
-        d->core,
-        [impl, port] {
-            auto *server = new QTcpServer(impl->core);
-            QObject::connect(server, &QTcpServer::newConnection, server, [server, impl] {
-                while (QTcpSocket *socket = server->nextPendingConnection())
-                    new Connection(socket, impl, impl->core);
-            });
-            if (server->listen(QHostAddress::LocalHost, port))
-                impl->port = server->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
+    d->port = d->listen(port);
     if (d->port == 0)
         stop();
     return d->port;
+}
+
+quint16 FixtureServer::addPort()
+{
+    return d->core ? d->listen(0) : 0;
 }
 
 void FixtureServer::stop()
@@ -500,10 +523,16 @@ QUrl FixtureServer::url(const QString &pathAndQuery) const
 
 void FixtureServer::route(const QByteArray &method, const QString &path, FixtureHandler handler)
 {
+    routeOnPort(0, method, path, std::move(handler));
+}
+
+void FixtureServer::routeOnPort(quint16 port, const QByteArray &method, const QString &path, FixtureHandler handler)
+{
     Route r;
     r.method = method.toUpper();
     r.prefix = path.endsWith(QLatin1Char('*'));
     r.path = r.prefix ? path.chopped(1) : path;
+    r.port = port;
     r.handler = std::move(handler);
     QMutexLocker lock(&d->mutex);
     d->routes.append(std::move(r));

@@ -23,6 +23,7 @@ struct FixtureRequest
     QUrlQuery query;
     FixtureHeaders headers;
     QByteArray body;
+    quint16 port = 0;   // the server port it arrived on
 
     QByteArray header(QByteArrayView name) const; // any case; null when absent
     QString queryValue(const QString &key) const; // decoded; empty when absent
@@ -77,6 +78,11 @@ QByteArray gzipCompress(const QByteArray &data);
 //   /malformed   200 application/json with a body that is not JSON
 //   /echo        (any method) the request body with its Content-Type
 // Routes added later win over earlier ones, the built-in ones included.
+//
+// Extra ports (addPort) give a test's fake host an address of its own on the same server: a request
+// still on its way for a host that a finished test made (nothing cancels a catalogue request when its
+// screen goes) then reaches that host's routes, never those of a host the next test made at the same
+// path.
 class FixtureServer
 {
 public:
@@ -97,6 +103,13 @@ public:
     // method "*" matches any method; a path ending in "*" matches every path with that prefix.
     void route(const QByteArray &method, const QString &path, FixtureHandler handler);
     void route(const QByteArray &method, const QString &path, const FixtureResponse &response);
+
+    // Opens one more loopback port on this server; 0 on failure (or before start). It stays open until
+    // the server stops, so no later addPort() is given the same number.
+    quint16 addPort();
+    // A route only for requests that arrive on port (one of addPort(); 0 is every port, as route()). On
+    // that port these routes are looked at first, newest first, then the routes of every port.
+    void routeOnPort(quint16 port, const QByteArray &method, const QString &path, FixtureHandler handler);
 
     QList<FixtureRequest> requests() const;
     int requestCount() const;

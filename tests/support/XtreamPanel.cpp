@@ -74,6 +74,7 @@ QJsonArray XtreamPanel::defaultLiveStreams(const QString &categoryId)
 
 XtreamPanel::XtreamPanel(FixtureServer &fixture, const QString &pathPrefix)
     : server(fixture)
+    , m_port(fixture.addPort())
     , prefix(pathPrefix)
     , state(std::make_shared<State>())
 {
@@ -109,8 +110,8 @@ XtreamPanel::XtreamPanel(FixtureServer &fixture, const QString &pathPrefix)
             return FixtureResponse::text("gone", "text/plain", 503);
         return answer(*s, request);
     };
-    server.route("GET", prefix + QStringLiteral("/player_api.php"), handler);
-    server.route("GET", prefix + QStringLiteral("//player_api.php"), handler);
+    server.routeOnPort(m_port, "GET", prefix + QStringLiteral("/player_api.php"), handler);
+    server.routeOnPort(m_port, "GET", prefix + QStringLiteral("//player_api.php"), handler);
 }
 
 FixtureResponse XtreamPanel::answer(State &s, const FixtureRequest &request)
@@ -161,7 +162,7 @@ FixtureResponse XtreamPanel::answer(State &s, const FixtureRequest &request)
 
 QString XtreamPanel::serverUrl() const
 {
-    return server.baseUrl() + prefix;
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + prefix;
 }
 
 void XtreamPanel::setAccount(const QString &username, const QString &password)

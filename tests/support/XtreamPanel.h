@@ -12,7 +12,9 @@
 
 namespace qorvex::test {
 
-// An Xtream-codes panel played on a FixtureServer: GET <prefix>/player_api.php (also reached as
+// An Xtream-codes panel played on a FixtureServer, on a port of its own (FixtureServer::addPort), so that
+// what it counts is only what was sent to it: a request that an earlier test's panel still has coming
+// never lands here. GET <prefix>/player_api.php (also reached as
 // <prefix>//player_api.php, the address a server URL ending in "/" gives), dispatched on `action` and
 // its parameter. Its defaults have the type variety of real panels: category ids as texts and numbers,
 // stream ids as numbers and texts, a channel whose `category_id` is null, `[]` for an unknown id. Wrong
@@ -32,8 +34,10 @@ public:
 
     explicit XtreamPanel(FixtureServer &server, const QString &prefix = QString());
 
-    // http://127.0.0.1:PORT followed by the prefix: the server URL of an account on this panel.
+    // http://127.0.0.1:PORT (the panel's own port) followed by the prefix: the server URL of an account
+    // on this panel.
     QString serverUrl() const;
+    quint16 port() const { return m_port; }
     QString username() const { return QStringLiteral("user"); }
     QString password() const { return QStringLiteral("pass"); }
     // The credentials the panel accepts (default user / pass).
@@ -70,6 +74,7 @@ private:
     static FixtureResponse answer(State &state, const FixtureRequest &request);
 
     FixtureServer &server;
+    quint16 m_port = 0;
     QString prefix;
     std::shared_ptr<State> state;
 };
