@@ -141,6 +141,86 @@ private Q_SLOTS:
         QCOMPARE(browser_keys::gridScrollTarget(3, pitch, viewport, 500), 0.0); // content shorter than the viewport
     }
 
+    // The poster browsers (three a row): the film grid and category list, and the search results of
+    // films (Up in the first row and Select reach the field / open) and of series (Escape leaves).
+    void posterKeys_data()
+    {
+        QTest::addColumn<int>("table"); // 0 category list, 1 grid, 2 film results, 3 series results
+        QTest::addColumn<int>("i");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<BrowserKey>("key");
+        QTest::addColumn<KeyOutcome>("expected");
+        const KeyOutcome field = KeyOutcome::to(Action::FocusSearchField);
+        QTest::newRow("categories: left only dims the list") << 0 << 2 << 5 << K::Left << KeyOutcome::to(Action::DimCategories);
+        QTest::newRow("categories: select is passed on") << 0 << 2 << 5 << K::Select << kIgnored;
+        QTest::newRow("categories: enter enters the grid") << 0 << 2 << 5 << K::Enter << KeyOutcome::to(Action::FocusGrid, 0);
+        QTest::newRow("categories: down from none selects the first") << 0 << -1 << 5 << K::Down << move(0);
+        QTest::newRow("categories: down on the last is consumed") << 0 << 4 << 5 << K::Down << kEdge;
+        QTest::newRow("grid 7: three rows, down from 3 to 6") << 1 << 3 << 7 << K::Down << move(6);
+        QTest::newRow("grid 7: down from 4 has no card below") << 1 << 4 << 7 << K::Down << kEdge;
+        QTest::newRow("grid 5: down from the third film does nothing") << 1 << 2 << 5 << K::Down << kEdge;
+        QTest::newRow("grid 5: down from the first goes to the fourth") << 1 << 0 << 5 << K::Down << move(3);
+        QTest::newRow("grid: right in the third column") << 1 << 2 << 9 << K::Right << kEdge;
+        QTest::newRow("grid: right on the last film") << 1 << 4 << 5 << K::Right << kEdge;
+        QTest::newRow("grid: right moves within the row") << 1 << 3 << 9 << K::Right << move(4);
+        QTest::newRow("grid: left in the first column goes back") << 1 << 3 << 9 << K::Left << KeyOutcome::to(Action::FocusCategories);
+        QTest::newRow("grid: left moves within the row") << 1 << 5 << 9 << K::Left << move(4);
+        QTest::newRow("grid: up in the first row is consumed") << 1 << 1 << 9 << K::Up << kEdge;
+        QTest::newRow("grid: up moves a row") << 1 << 4 << 9 << K::Up << move(1);
+        QTest::newRow("grid: enter on an empty grid is consumed") << 1 << 0 << 0 << K::Enter << kEdge;
+        QTest::newRow("grid: enter opens") << 1 << 4 << 9 << K::Enter << KeyOutcome::to(Action::Activate, 4);
+        QTest::newRow("grid: select is passed on") << 1 << 4 << 9 << K::Select << kIgnored;
+        QTest::newRow("grid: escape is passed on") << 1 << 4 << 9 << K::Escape << kIgnored;
+        QTest::newRow("film results: left in the first column") << 2 << 3 << 9 << K::Left << field;
+        QTest::newRow("film results: up in the first row") << 2 << 2 << 9 << K::Up << field;
+        QTest::newRow("film results: up from the second row") << 2 << 4 << 9 << K::Up << move(1);
+        QTest::newRow("film results: select opens") << 2 << 4 << 9 << K::Select << KeyOutcome::to(Action::Activate, 4);
+        QTest::newRow("film results: escape is passed on") << 2 << 4 << 9 << K::Escape << kIgnored;
+        QTest::newRow("film results: right does not run on") << 2 << 2 << 9 << K::Right << kEdge;
+        QTest::newRow("film results: down edge is consumed") << 2 << 7 << 9 << K::Down << kEdge;
+        QTest::newRow("film results: enter with none") << 2 << 0 << 0 << K::Enter << kEdge;
+        QTest::newRow("series results: up in the first row does nothing") << 3 << 2 << 9 << K::Up << kEdge;
+        QTest::newRow("series results: select is passed on") << 3 << 4 << 9 << K::Select << kIgnored;
+        QTest::newRow("series results: escape leaves") << 3 << 0 << 0 << K::Escape << KeyOutcome::to(Action::CancelSearch);
+        QTest::newRow("series results: left with none goes to the field") << 3 << 0 << 0 << K::Left << field;
+    }
+    void posterKeys()
+    {
+        QFETCH(int, table);
+        QFETCH(int, i);
+        QFETCH(int, n);
+        QFETCH(BrowserKey, key);
+        QFETCH(KeyOutcome, expected);
+        const browser_keys::PosterSearchKeys films{true, true, false};
+        const browser_keys::PosterSearchKeys series{false, false, true};
+        KeyOutcome got;
+        switch (table) {
+        case 0: got = browser_keys::posterCategoryList(i, n, key); break;
+        case 1: got = browser_keys::posterGrid(i, n, key, 3); break;
+        case 2: got = browser_keys::posterSearchResults(i, n, key, 3, films); break;
+        default: got = browser_keys::posterSearchResults(i, n, key, 3, series); break;
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void posterScrollTargets()
+    {
+        // The selected row's top comes to 30 % of the window height, by the row's real extent.
+        const double pitch = 445, window = 1080, maxExtent = 445 * 100 - 800;
+        QCOMPARE(browser_keys::posterRowScrollTarget(0, pitch, window, maxExtent), 0.0);
+        QCOMPARE(browser_keys::posterRowScrollTarget(5, pitch, window, maxExtent), 5 * 445 - 0.3 * 1080);
+        QCOMPARE(browser_keys::posterRowScrollTarget(100, pitch, window, maxExtent), maxExtent); // no further than the end
+        QCOMPARE(browser_keys::posterRowScrollTarget(3, pitch, window, -20), 0.0); // content shorter than the view
+        // A series window of 1080 with its pitch of 410: the second row at 86, the third at 496.
+        QCOMPARE(browser_keys::posterRowScrollTarget(1, 410, 1080, 1e6), 86.0);
+        QCOMPARE(browser_keys::posterRowScrollTarget(2, 410, 1080, 1e6), 496.0);
+        // Categories toward the middle: films (pitch 49) and series (pitch 80, 100 of the height left out).
+        QCOMPARE(browser_keys::categoryScrollTarget(20, 49, 0, 1080, 1e6), 20 * 49 - 540 + 24.5);
+        QCOMPARE(browser_keys::categoryScrollTarget(2, 49, 0, 1080, 1e6), 0.0);
+        QCOMPARE(browser_keys::categoryScrollTarget(20, 80, 100, 1080, 1e6), 20 * 80 - 490 + 40.0);
+        QCOMPARE(browser_keys::categoryScrollTarget(20, 80, 100, 1080, 300), 300.0);
+    }
+
     void categoryInfo_data()
     {
         QTest::addColumn<QString>("name");

@@ -6,6 +6,9 @@
 #include "screens/home/HomeLayout.h"
 #include "screens/home/HomePage.h"
 #include "screens/livetv/LiveTvScreen.h"
+#include "screens/movies/MoviesScreen.h"
+#include "screens/series/Series.h"
+#include "services/catalogue/SeriesCatalogue.h"
 #include "screens/matches/MatchesPage.h"
 #include "screens/multiscreen/ScreenSelectionPage.h"
 #include "screens/settings/SettingsPage.h"
@@ -540,7 +543,6 @@ private Q_SLOTS:
         HomePage *hub = openHub(nav, args);
         QSignalSpy pushed(&nav, &NavigationService::pagePushed);
 
-        auto opened = [&]() -> PlaceholderPage * { return qobject_cast<PlaceholderPage *>(nav.currentPage()); };
 
         hub->_navigateToLiveTV();
         auto *live = qobject_cast<LiveTvScreen *>(nav.currentPage());
@@ -551,19 +553,25 @@ private Q_SLOTS:
 
         QStringList demoLists;
         hub->_navigateToMovies();
-        QCOMPARE(opened()->pageKind(), QStringLiteral("MoviesScreen"));
-        QVariantMap movies = opened()->arguments();
-        const QVariantList films = movies.take(QStringLiteral("demoMovies")).toList();
-        const QVariantList kids = movies.take(QStringLiteral("demoKidsMovies")).toList();
-        QCOMPARE(describe(movies), content);
+        auto *moviesScreen = qobject_cast<MoviesScreen *>(nav.currentPage());
+        QVERIFY(moviesScreen);
+        const auto asMaps = [](const StreamRecords &records) {
+            QVariantList out;
+            for (const StreamRecord &r : records)
+                out.append(r.toJson().toVariantMap());
+            return out;
+        };
+        const QVariantList films = asMaps(moviesScreen->demoMovies());
+        const QVariantList kids = asMaps(moviesScreen->demoKidsMovies());
+        QCOMPARE(describe(profileMap(moviesScreen->profile())), content);
         QCOMPARE(pushed.last().at(1).toInt(), int(NavigationService::NoTransition));
         QVERIFY(nav.pop());
 
         hub->_navigateToSeries();
-        QCOMPARE(opened()->pageKind(), QStringLiteral("Series"));
-        QVariantMap series = opened()->arguments();
-        const QVariantList shows = series.take(QStringLiteral("demoSeries")).toList();
-        QCOMPARE(describe(series), content);
+        auto *seriesScreen = qobject_cast<Series *>(nav.currentPage());
+        QVERIFY(seriesScreen);
+        const QVariantList shows = asMaps(seriesScreen->catalogue().demoSeries());
+        QCOMPARE(describe(profileMap(seriesScreen->profile())), content);
         QVERIFY(nav.pop());
 
         if (args.isDemo) {

@@ -4,7 +4,9 @@
 #include "platform/Page.h"
 #include "screens/ScreenFactory.h"
 #include "screens/livetv/LiveTvScreen.h"
+#include "screens/movies/MoviesScreen.h"
 #include "screens/multiscreen/ScreenSelectionPage.h"
+#include "screens/series/Series.h"
 
 namespace qorvex {
 
@@ -33,6 +35,15 @@ OpenedProfile openedProfile(const QVariantMap &arguments)
     return p;
 }
 
+// A list of entry maps the hub hands over (demo films, demo series) as records.
+StreamRecords records(const QVariantMap &arguments, const char *key)
+{
+    StreamRecords out;
+    for (const QVariant &entry : arguments.value(QLatin1String(key)).toList())
+        out.append(StreamRecord(QJsonObject::fromVariantMap(entry.toMap())));
+    return out;
+}
+
 } // namespace
 
 Page *makeLiveTvScreen(const QVariantMap &arguments)
@@ -42,12 +53,12 @@ Page *makeLiveTvScreen(const QVariantMap &arguments)
 
 Page *makeMoviesScreen(const QVariantMap &arguments)
 {
-    return new PlaceholderPage(QStringLiteral("MoviesScreen"), arguments);
+    return new MoviesScreen(openedProfile(arguments), records(arguments, "demoMovies"), records(arguments, "demoKidsMovies"));
 }
 
 Page *makeSeriesScreen(const QVariantMap &arguments)
 {
-    return new PlaceholderPage(QStringLiteral("Series"), arguments);
+    return new Series(openedProfile(arguments), records(arguments, "demoSeries"));
 }
 
 Page *makeScreenSelectionPage(const QVariantMap &arguments)

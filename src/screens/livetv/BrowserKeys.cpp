@@ -114,6 +114,57 @@ KeyOutcome searchResults(int i, int n, BrowserKey key, int columns)
     }
 }
 
+KeyOutcome posterCategoryList(int i, int count, BrowserKey key)
+{
+    switch (key) {
+    case BrowserKey::Select:
+        return KeyOutcome::ignored();
+    case BrowserKey::Left:
+        return KeyOutcome::to(Action::DimCategories);
+    default:
+        return categoryList(i, count, key);
+    }
+}
+
+KeyOutcome posterGrid(int i, int n, BrowserKey key, int columns)
+{
+    if (key == BrowserKey::Select)
+        return KeyOutcome::ignored();
+    return channelGrid(i, n, key, columns);
+}
+
+KeyOutcome posterSearchResults(int i, int n, BrowserKey key, int columns, PosterSearchKeys rules)
+{
+    switch (key) {
+    case BrowserKey::Select:
+        if (!rules.selectOpens)
+            return KeyOutcome::ignored();
+        break;
+    case BrowserKey::Escape:
+        return rules.escapeLeaves ? KeyOutcome::to(Action::CancelSearch) : KeyOutcome::ignored();
+    case BrowserKey::Up:
+        if (rules.upFromFirstRowToField && i / columns < 1)
+            return KeyOutcome::to(Action::FocusSearchField);
+        break;
+    default:
+        break;
+    }
+    const KeyOutcome grid = channelGrid(i, n, key, columns);
+    if (grid.action == Action::FocusCategories)
+        return KeyOutcome::to(Action::FocusSearchField);
+    return grid;
+}
+
+double posterRowScrollTarget(int row, double pitch, double windowHeight, double maxExtent)
+{
+    return std::clamp(row * pitch - 0.3 * windowHeight, 0.0, std::max(0.0, maxExtent));
+}
+
+double categoryScrollTarget(int index, double pitch, double inset, double windowHeight, double maxExtent)
+{
+    return std::clamp(index * pitch - (windowHeight - inset) / 2 + pitch / 2, 0.0, std::max(0.0, maxExtent));
+}
+
 double gridScrollTarget(int row, double pitch, double viewportHeight, double contentHeight)
 {
     const double target = row * pitch - viewportHeight / 2 + pitch / 2;

@@ -20,6 +20,7 @@ struct KeyOutcome
         FocusSearchField,
         Activate,        // play or open the item at `index`
         CancelSearch,
+        DimCategories,   // the category list keeps the keys but loses its focused look to the grid's card
     };
 
     bool consumed = false;
@@ -50,6 +51,31 @@ KeyOutcome channelGrid(int i, int n, BrowserKey key, int columns);
 // The search results grid: the edges of Down, Up and Right are not consumed, Right runs on into the next
 // row, Left from the first column goes to the search field, Escape leaves the search.
 KeyOutcome searchResults(int i, int n, BrowserKey key, int columns);
+
+// The poster browsers (films, series): three cards a row and their own rules for the edges.
+// Category list: Select is passed on; Left keeps the keys in the list and only moves the focused look to
+// the grid (DimCategories); the rest as categoryList.
+KeyOutcome posterCategoryList(int i, int count, BrowserKey key);
+// Poster grid: Select is passed on; the rest as channelGrid.
+KeyOutcome posterGrid(int i, int n, BrowserKey key, int columns);
+
+// How the search results of one kind of poster browser answer the keys that differ between kinds.
+struct PosterSearchKeys
+{
+    bool upFromFirstRowToField = false; // Up in the first row puts the cursor back into the search field
+    bool selectOpens = false;           // Select opens the result as Enter does (else it is passed on)
+    bool escapeLeaves = false;          // Escape leaves the search (else it is passed on)
+};
+// Poster search results: Left in the first column goes to the search field; every arrow is consumed at
+// the edges; moves never run on into the next row.
+KeyOutcome posterSearchResults(int i, int n, BrowserKey key, int columns, PosterSearchKeys rules);
+
+// The offset that brings the selected row of a poster grid toward the upper part of the window:
+// row x pitch - 0.3 x windowHeight, kept between 0 and maxExtent. `pitch` is the row's real extent.
+double posterRowScrollTarget(int row, double pitch, double windowHeight, double maxExtent);
+// The offset that brings a category entry toward the middle of the window: index x pitch -
+// (windowHeight - inset) / 2 + pitch / 2, kept between 0 and maxExtent.
+double categoryScrollTarget(int index, double pitch, double inset, double windowHeight, double maxExtent);
 
 // Scroll offset that brings a grid row into the middle of a viewport: row x pitch - viewport / 2 +
 // pitch / 2, kept between 0 and the end of the content. `pitch` is the row's real extent.

@@ -121,8 +121,10 @@ QVariant StreamListModel::data(const QModelIndex &index, int role) const
     const StreamRecord &record = items.at(index.row());
     switch (role) {
     case NameRole:
-        return record.text(QLatin1StringView("name"), fallbackName);
+        return cardRules.name ? cardRules.name(record) : record.text(QLatin1StringView("name"), fallbackName);
     case ImageRole: {
+        if (cardRules.picture)
+            return loadableImage(cardRules.picture(record));
         for (QLatin1StringView key : pictureKeys) {
             const QString picture = record.text(key);
             if (!picture.isEmpty())
@@ -134,6 +136,8 @@ QVariant StreamListModel::data(const QModelIndex &index, int role) const
         return record.text(QLatin1StringView("stream_id"));
     case LockedRole:
         return record.contains(QLatin1StringView("stream_id")) && locked.contains(record.text(QLatin1StringView("stream_id")));
+    case RatingRole:
+        return cardRules.rating ? cardRules.rating(record) : QString();
     default:
         return {};
     }
@@ -141,7 +145,7 @@ QVariant StreamListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> StreamListModel::roleNames() const
 {
-    return {{NameRole, "name"}, {ImageRole, "image"}, {IdRole, "itemId"}, {LockedRole, "locked"}};
+    return {{NameRole, "name"}, {ImageRole, "image"}, {IdRole, "itemId"}, {LockedRole, "locked"}, {RatingRole, "rating"}};
 }
 
 } // namespace qorvex

@@ -46,6 +46,15 @@ private:
     QString titleFallback;
 };
 
+// How the cards of one kind of browser read a record where they differ from the plain rules; a rule that
+// is not set keeps the plain one (the name with its fallback, the first picture key, no rating).
+struct CardRules
+{
+    std::function<QString(const StreamRecord &)> name;
+    std::function<QString(const StreamRecord &)> picture; // an address, checked by loadableImage
+    std::function<QString(const StreamRecord &)> rating;
+};
+
 // A grid of catalogue cards: the records' texts read as the view asks for a row, so a list of 50,000
 // records costs the delegates on screen. Pictures only come from http(s) or from the app's own files.
 class StreamListModel : public QAbstractListModel
@@ -54,11 +63,12 @@ class StreamListModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { NameRole = Qt::UserRole + 1, ImageRole, IdRole, LockedRole };
+    enum Role { NameRole = Qt::UserRole + 1, ImageRole, IdRole, LockedRole, RatingRole };
 
     // nameFallback: the name of a record without one ("Unknown Channel"); imageKeys: where the picture is.
     StreamListModel(QString nameFallback, QList<QLatin1StringView> imageKeys, QObject *parent = nullptr);
 
+    void setCardRules(CardRules rules) { cardRules = std::move(rules); }
     void setRecords(const StreamRecords &records);
     const StreamRecords &records() const { return items; }
     void setLocked(const QSet<QString> &ids);
@@ -79,6 +89,7 @@ private:
     QSet<QString> locked;
     QString fallbackName;
     QList<QLatin1StringView> pictureKeys;
+    CardRules cardRules;
 };
 
 } // namespace qorvex

@@ -7,7 +7,7 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "platform/SecretMasker.h"
-#include "screens/home/HubTargets.h"
+#include "screens/livetv/BrowserActions.h"
 #include "screens/livetv/BrowserModels.h"
 #include "screens/livetv/CategoryInfo.h"
 #include "screens/player/WatchMoviePage.h"
@@ -226,6 +226,8 @@ void LiveTvScreen::applyKeyOutcome(const KeyOutcome &outcome, bool inSearch)
     case Action::CancelSearch:
         _cancelSearch();
         break;
+    case Action::DimCategories:
+        break;
     }
 }
 
@@ -347,20 +349,17 @@ double LiveTvScreen::channelScrollTarget(double rowPitch, double viewportHeight,
 
 void LiveTvScreen::goBackOnWillPop()
 {
-    if (navigation())
-        navigation()->goBack();
+    browser_actions::goBackOnWillPop(*this);
 }
 
 void LiveTvScreen::popPage()
 {
-    if (navigation())
-        navigation()->pop();
+    browser_actions::popPage(*this);
 }
 
 void LiveTvScreen::openProfilesPage()
 {
-    if (navigation())
-        navigation()->push(makeProfilesScreen());
+    browser_actions::openProfilesPage(*this);
 }
 
 QString LiveTvScreen::channelAddress(const StreamRecord &channel) const

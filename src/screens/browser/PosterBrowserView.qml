@@ -1,0 +1,335 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Qorvex 1.0
+import qorvex.ui
+
+// The films and series browsers: the category panel, the header with the search field and the person
+// button, and the poster grid or the search view. Every decision is the page's; this view lays out its
+// state, follows its focus pane and forwards keys, pointer moves and clicks. A focus scope: the item the
+// page names holds the keyboard inside it.
+FocusScope {
+    id: root
+    required property PosterBrowser page
+
+    LayoutMirroring.enabled: L10n.rtl
+    LayoutMirroring.childrenInherit: true
+
+    function applyFocus() {
+        if (!page) return
+        switch (page.focusPane) {
+        case 0: categoryList.forceActiveFocus(); break
+        case 1: itemsGrid.forceActiveFocus(); break
+        case 2: searchField.forceActiveFocus(); break
+        default: resultsGrid.forceActiveFocus(); break
+        }
+    }
+    Connections {
+        target: root.page
+        function onFocusPaneChanged() { root.applyFocus() }
+        function onSearchTextReset() { searchField.text = root.page.searchText }
+        function onCategoryScrollRequested(row) { Qt.callLater(categoryList.scrollToRow, row) }
+        function onCategoryScrollReset() { Qt.callLater(categoryList.scrollToTop) }
+        function onGridScrollRequested() { Qt.callLater(itemsGrid.scrollToSelection) }
+        function onGridScrollReset() { Qt.callLater(itemsGrid.scrollToTop) }
+    }
+    Component.onCompleted: applyFocus()
+
+    // ---- background: a dark diagonal gradient with a blue and a purple glow, drawn once into a
+    // texture (the shader effects would otherwise run over the whole window at every frame)
+    Item {
+        anchors.fill: parent
+        layer.enabled: true
+        LinearGradient {
+            anchors.fill: parent
+            start: Qt.point(0, 0)
+            end: Qt.point(width, height)
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#0D0D0D" }
+                GradientStop { position: 0.5; color: "#1A1A2E" }
+                GradientStop { position: 1.0; color: "#16213E" }
+            }
+        }
+        RadialGradient {
+            x: root.width - width * 0.65; y: -height * 0.35
+            width: Scaling.w(900); height: width
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#402196F3" }
+                GradientStop { position: 0.5; color: "#00000000" }
+            }
+        }
+        RadialGradient {
+            x: -width * 0.35; y: root.height - height * 0.65
+            width: Scaling.w(900); height: width
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#409C27B0" }
+                GradientStop { position: 0.5; color: "#00000000" }
+            }
+        }
+    }
+
+    // ---- left panel: back arrow, title, categories
+    Item {
+        id: leftPanel
+        objectName: "categoryPanel"
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        width: Scaling.w(280)
+
+        Rectangle {
+            anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+            width: 1
+            color: "#1AFFFFFF"
+        }
+        Row {
+            id: panelHeader
+            x: Scaling.w(20); y: Scaling.h(24)
+            spacing: Scaling.w(15)
+            Rectangle {
+                objectName: "backButton"
+                width: Math.max(32, Scaling.r(48)); height: width; radius: width / 2
+                color: "#1AFFFFFF"; border.color: "#33FFFFFF"; border.width: 1
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    anchors.centerIn: parent
+                    text: L10n.rtl ? "\u2192" : "\u2190"
+                    color: "white"; font.pixelSize: Math.max(16, Scaling.font(24))
+                }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.popPage() }
+            }
+            Text {
+                objectName: "browserTitle"
+                text: root.page ? root.page.title : ""
+                color: "white"; font.bold: true; font.pixelSize: Math.max(16, Scaling.font(24))
+                font.family: Theme.fontFamily
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+
+        ListView {
+            id: categoryList
+            objectName: "categoryList"
+            focus: true
+            anchors { left: parent.left; right: parent.right; top: panelHeader.bottom; bottom: parent.bottom
+                      topMargin: Scaling.h(20); leftMargin: Scaling.w(12); rightMargin: Scaling.w(12) }
+            clip: true
+            model: root.page ? root.page.categoriesModel : null
+            spacing: Scaling.h(root.page ? root.page.categorySpacing : 2)
+            boundsBehavior: Flickable.StopAtBounds
+            onActiveFocusChanged: if (activeFocus) root.page.paneFocused(0)
+            Keys.onPressed: (event) => { event.accepted = root.page.categoryKey(event.key, event.isAutoRepeat) }
+
+            function scrollToRow(row) {
+                categoryScroll.to = root.page.categoryScrollTarget(row, Scaling.h(1), Window.height, Math.max(0, contentHeight - height))
+                categoryScroll.restart()
+            }
+            function scrollToTop() {
+                categoryScroll.to = 0
+                categoryScroll.restart()
+            }
+            NumberAnimation { id: categoryScroll; target: categoryList; property: "contentY"; duration: 300; easing.type: Easing.InOutQuad }
+
+            delegate: Item {
+                id: row
+                objectName: "categoryRow" + index
+                required property int index
+                required property string title
+                required property bool isSelected
+                readonly property bool focused: isSelected && root.page.isCategoriesFocused
+                width: categoryList.width
+                height: Scaling.h(root.page.categoryRowHeight)
+                Rectangle {
+                    id: box
+                    anchors.fill: parent
+                    radius: Scaling.r(12)
+                    scale: row.focused ? 1.05 : 1.0
+                    color: row.isSelected ? "#1FFFFFFF" : "transparent"
+                    border.color: row.isSelected ? "#40FFFFFF" : "transparent"
+                    border.width: 1
+                    layer.enabled: row.focused
+                    layer.effect: Glow { radius: 10; samples: 17; color: "#661E88E5"; spread: 0.2 }
+                    Behavior on scale { NumberAnimation { duration: 200 } }
+                    Behavior on color { ColorAnimation { duration: 200 } }
+                    Row {
+                        anchors { left: parent.left; leftMargin: Scaling.w(12); verticalCenter: parent.verticalCenter }
+                        width: parent.width - Scaling.w(24)
+                        spacing: Scaling.w(10)
+                        Text {
+                            id: icon
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.page.categoryIcon
+                            font.family: "Noto Color Emoji"
+                            font.pixelSize: Math.max(11, Scaling.font(18))
+                            opacity: row.isSelected ? 1.0 : 0.45
+                            Behavior on opacity { NumberAnimation { duration: 200 } }
+                        }
+                        Text {
+                            width: parent.width - icon.width - parent.spacing
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.title
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignLeft // mirrored with the layout, whatever the name's script
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: row.isSelected ? "white" : "#B3FFFFFF"
+                            font.bold: row.isSelected
+                            font.pixelSize: Math.max(11, Scaling.font(16))
+                            Behavior on color { ColorAnimation { duration: 200 } }
+                        }
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.page.categoryTapped(row.index)
+                }
+            }
+        }
+    }
+
+    // ---- right panel: header, then the grid or the search view
+    Item {
+        id: rightPanel
+        anchors { left: leftPanel.right; right: parent.right; top: parent.top; bottom: parent.bottom
+                  leftMargin: Scaling.w(20); rightMargin: Scaling.w(20) }
+
+        Row {
+            id: header
+            y: Scaling.h(24)
+            width: parent.width
+            height: Scaling.h(65)
+            spacing: Scaling.w(16)
+
+            Rectangle {
+                id: searchBox
+                width: parent.width - personButton.width - parent.spacing
+                height: parent.height
+                radius: Scaling.r(14)
+                color: "#1AFFFFFF"
+                border.color: searchField.activeFocus ? "#801E88E5" : "#26FFFFFF"
+                Text {
+                    id: searchIcon
+                    anchors { left: parent.left; leftMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
+                    text: "\uD83D\uDD0D"; color: "#B3FFFFFF"; font.pixelSize: Math.max(14, Scaling.font(20))
+                }
+                TextField {
+                    id: searchField
+                    objectName: "searchField"
+                    anchors { left: searchIcon.right; right: clearButton.left; verticalCenter: parent.verticalCenter
+                              leftMargin: Scaling.w(8); rightMargin: Scaling.w(8) }
+                    placeholderText: root.page ? root.page.searchHint : ""
+                    placeholderTextColor: "#80FFFFFF"
+                    color: "white"
+                    font.pixelSize: Math.max(12, Scaling.font(16))
+                    background: null
+                    onTextEdited: root.page.searchTextEdited(text)
+                    onActiveFocusChanged: if (activeFocus) root.page.paneFocused(2)
+                    Keys.onDownPressed: (event) => { root.page.paneFocused(3); event.accepted = true }
+                }
+                Text {
+                    id: clearButton
+                    objectName: "clearSearchButton"
+                    anchors { right: parent.right; rightMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
+                    visible: root.page && root.page.showsClearButton
+                    width: visible ? implicitWidth : 0
+                    text: "\u2715"; color: "#B3FFFFFF"; font.pixelSize: Math.max(12, Scaling.font(18))
+                    MouseArea { anchors.fill: parent; anchors.margins: -8; cursorShape: Qt.PointingHandCursor; onClicked: root.page._cancelSearch() }
+                }
+            }
+            Rectangle {
+                id: personButton
+                objectName: "personButton"
+                width: Scaling.r(65); height: width
+                anchors.verticalCenter: parent.verticalCenter
+                radius: Scaling.r(14)
+                color: "#E53935"
+                Text { anchors.centerIn: parent; text: "\uD83D\uDC64"; font.family: "Noto Color Emoji"; font.pixelSize: Math.max(14, Scaling.font(24)) }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.openProfilesPage() }
+            }
+        }
+
+        Item {
+            id: content
+            anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom; topMargin: Scaling.h(16) }
+
+            BusyIndicator {
+                objectName: "itemsSpinner"
+                anchors.centerIn: parent
+                running: visible
+                visible: root.page && root.page.showsLoadingSpinner && !root.page.isSearchMode
+            }
+
+            PosterGrid {
+                id: itemsGrid
+                objectName: "itemsGrid"
+                anchors.fill: parent
+                visible: root.page && !root.page.isSearchMode && !root.page.showsLoadingSpinner
+                page: root.page
+                model: root.page ? root.page.itemsModel : null
+                highlightIndex: root.page && !root.page.isCategoriesFocused ? root.page.selectedIndex : -1
+                onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
+                Keys.onPressed: (event) => { event.accepted = root.page.gridKey(event.key, event.isAutoRepeat) }
+                onCardHovered: (i) => root.page.cardHovered(i)
+                onCardClicked: (i) => root.page.cardClicked(i)
+            }
+
+            Item {
+                id: searchView
+                objectName: "searchView"
+                anchors.fill: parent
+                visible: root.page && root.page.isSearchMode
+
+                PosterGrid {
+                    id: resultsGrid
+                    objectName: "searchResultsGrid"
+                    anchors.fill: parent
+                    anchors.topMargin: Scaling.h(root.page ? root.page.resultsTopInset : 0)
+                    visible: root.page && root.page.searchViewState === 2
+                    page: root.page
+                    model: root.page ? root.page.searchModel : null
+                    highlightIndex: root.page && (activeFocus || !root.page.resultLookNeedsFocus) ? root.page.selectedSearchIndex : -1
+                    onActiveFocusChanged: if (activeFocus) root.page.paneFocused(3)
+                    Keys.onPressed: (event) => { event.accepted = root.page.searchResultsKey(event.key, event.isAutoRepeat) }
+                    onCardHovered: (i) => root.page.resultHovered(i)
+                    onCardClicked: (i) => root.page.resultClicked(i)
+                }
+                BusyIndicator {
+                    objectName: "searchLoading"
+                    anchors.centerIn: parent
+                    running: visible
+                    visible: root.page && root.page.searchViewState === 0
+                }
+                Column {
+                    objectName: "searchNoResults"
+                    anchors.centerIn: parent
+                    spacing: Scaling.h(12)
+                    visible: root.page && root.page.searchViewState === 1
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\uD83D\uDD0D\u20E0"; color: "grey"; font.pixelSize: Math.max(20, Scaling.font(40)) }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: text !== ""
+                        text: root.page ? root.page.noResultsText : ""
+                        color: "#B3FFFFFF"; font.pixelSize: Math.max(10, Scaling.font(16))
+                    }
+                }
+                Column {
+                    objectName: "searchPlaceholder"
+                    anchors.centerIn: parent
+                    spacing: Scaling.h(12)
+                    visible: root.page && root.page.searchViewState === 3
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\uD83D\uDD0D"; color: "grey"; font.pixelSize: Math.max(20, Scaling.font(40)) }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: text !== ""
+                        text: root.page ? root.page.placeholderText : ""
+                        color: "grey"; font.pixelSize: Math.max(10, Scaling.font(16))
+                    }
+                }
+            }
+        }
+    }
+
+    MovableDemoCircle {
+        objectName: "demoBadge"
+        visible: root.page && root.page.isDemo
+    }
+}

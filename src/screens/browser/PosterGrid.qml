@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Qorvex 1.0
+
+// Three poster cards a row over a list model: only the rows in view have delegates. Which card has the
+// focused look is the page's (highlightIndex, -1 for none); hover counts only when the pointer really
+// moved, so a card that comes under a resting pointer while the grid scrolls does not steal the selection.
+GridView {
+    id: grid
+    property var page
+    property int highlightIndex: -1
+    signal cardHovered(int index)
+    signal cardClicked(int index)
+
+    readonly property real posterHeight: Scaling.h(380)
+    readonly property real titleHeight: Math.max(14, Scaling.font(16)) * 1.4
+
+    clip: true
+    // Room at the sides for the focused card's scale.
+    leftMargin: Scaling.w(14)
+    rightMargin: Scaling.w(14)
+    cellWidth: (width - leftMargin - rightMargin) / 3
+    cellHeight: posterHeight + Scaling.h(15) + titleHeight + Scaling.h(5) + Scaling.h(25)
+    boundsBehavior: Flickable.StopAtBounds
+    footer: Item { width: 1; height: Scaling.h(50) }
+    keyNavigationEnabled: false
+    currentIndex: -1
+    header: Item { width: 1; height: Scaling.h(24) } // room for the focused card's scale
+
+    // Brings the selected row toward the upper part of the window, from the row's real extent.
+    function scrollToSelection() {
+        if (count === 0) return
+        gridScroll.to = page.gridScrollTarget(cellHeight, Window.height, Math.max(0, contentHeight - height))
+        gridScroll.restart()
+    }
+    function scrollToTop() {
+        gridScroll.to = 0
+        gridScroll.restart()
+    }
+    NumberAnimation { id: gridScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.OutCubic }
+
+    delegate: Item {
+        id: cell
+        required property int index
+        required property string name
+        required property string image
+        required property string rating
+        readonly property bool focused: grid.highlightIndex === index
+        objectName: "posterCard" + index
+        width: grid.cellWidth
+        height: grid.cellHeight
+
+        Column {
+            id: card
+            x: Scaling.w(10)
+            width: parent.width - 2 * Scaling.w(10)
+            spacing: 0
+            scale: cell.focused ? 1.08 : 1.0
+            z: cell.focused ? 1 : 0
+            Behavior on scale { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+
+            Rectangle {
+                id: posterBox
+                objectName: "posterBox"
+                width: parent.width
+                height: grid.posterHeight
+                radius: Scaling.r(16)
+                color: "#1A1F2B"
+                border.color: cell.focused ? "#4D00B4D8" : "#14FFFFFF"
+                border.width: cell.focused ? 2 : 1
+                layer.enabled: cell.focused
+                layer.effect: Glow { radius: 14; samples: 17; color: "#8000B4D8"; spread: 0.25 }
+
+                // The poster, cropped to cover the box. (Its own corners stay square: a mask layer per
+                // card doubles the cost of a frame while the grid scrolls.)
+                Image {
+                    id: poster
+                    objectName: "posterImage"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    source: cell.image
+                    sourceSize.height: 400
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    cache: true
+                }
+                BusyIndicator {
+                    objectName: "posterLoadingIndicator"
+                    anchors.centerIn: parent
+                    width: Scaling.r(30); height: width
+                    running: poster.status === Image.Loading
+                    visible: running
+                }
+                Text {
+                    objectName: "posterErrorIcon"
+                    anchors.centerIn: parent
+                    visible: poster.status === Image.Error || poster.status === Image.Null
+                    text: "\uD83C\uDF9E"
+                    font.family: "Noto Color Emoji"
+                    font.pixelSize: 50
+                    opacity: 0.3
+                }
+                // The shade over the lower part of the poster.
+                Rectangle {
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 1 }
+                    height: Scaling.h(120)
+                    radius: posterBox.radius
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: "#00000000" }
+                        GradientStop { position: 1.0; color: "#E6000000" }
+                    }
+                }
+                Rectangle {
+                    objectName: "playMark"
+                    visible: cell.focused
+                    anchors.centerIn: parent
+                    width: Scaling.r(64); height: width; radius: width / 2
+                    color: "#CC00B4D8"
+                    Text { anchors.centerIn: parent; anchors.horizontalCenterOffset: 3; text: "\u25B6"; color: "white"; font.pixelSize: Scaling.font(26) }
+                }
+                Rectangle {
+                    objectName: "ratingChip"
+                    anchors { top: parent.top; right: parent.right; margins: Scaling.r(10) }
+                    width: chipRow.implicitWidth + Scaling.w(16); height: chipRow.implicitHeight + Scaling.h(8)
+                    radius: Scaling.r(8)
+                    color: "#B3000000"
+                    border.color: "#FFC107"; border.width: 1
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: Scaling.w(4)
+                        LayoutMirroring.enabled: false
+                        Text { text: "\u2605"; color: "#FFC107"; font.pixelSize: Math.max(10, Scaling.font(14)) }
+                        Text {
+                            objectName: "ratingText"
+                            text: cell.rating
+                            color: "white"; font.bold: true; font.pixelSize: Math.max(10, Scaling.font(14))
+                        }
+                    }
+                }
+            }
+            Item { width: 1; height: Scaling.h(15) }
+            Text {
+                objectName: "posterTitle"
+                width: parent.width
+                height: grid.titleHeight
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: cell.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: cell.focused ? "white" : "#CCFFFFFF"
+                font.weight: cell.focused ? Font.Bold : Font.Medium
+                font.pixelSize: Math.max(12, Scaling.font(16))
+                layer.enabled: cell.focused
+                layer.effect: Glow { radius: 8; samples: 17; color: "#801E88E5"; spread: 0.1 }
+            }
+            Item { width: 1; height: Scaling.h(5) }
+        }
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            property point last: Qt.point(-1, -1)
+            onPositionChanged: (mouse) => {
+                if (last.x >= 0 && (mouse.x !== last.x || mouse.y !== last.y)) grid.cardHovered(cell.index)
+                last = Qt.point(mouse.x, mouse.y)
+            }
+            onEntered: last = Qt.point(-1, -1)
+            onExited: last = Qt.point(-1, -1)
+            onClicked: grid.cardClicked(cell.index)
+        }
+    }
+}

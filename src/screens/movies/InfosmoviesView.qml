@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Qorvex 1.0
+import qorvex.ui
+
+// The details page of one film: backdrop band, back button, title, the year / genre / rating line,
+// "Play Now" and the plot. The values are the page's; the film plays only by a click on the button.
+FocusScope {
+    id: root
+    objectName: "infosmoviesView"
+    required property Infosmovies page
+
+    LayoutMirroring.enabled: L10n.rtl
+    LayoutMirroring.childrenInherit: true
+
+    Rectangle { anchors.fill: parent; color: "black" }
+
+    // ---- backdrop, fading into the page
+    Item {
+        id: backdropBand
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: Scaling.h(480)
+        Image {
+            objectName: "backdropImage"
+            anchors.fill: parent
+            visible: root.page.backdrop !== ""
+            source: root.page.backdrop
+            fillMode: Image.PreserveAspectCrop
+            verticalAlignment: Image.AlignTop
+            horizontalAlignment: Image.AlignHCenter
+            sourceSize.width: 1920
+            asynchronous: true
+        }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#00000000" }
+                GradientStop { position: 0.5; color: "#99000000" }
+                GradientStop { position: 1.0; color: "#FF000000" }
+            }
+        }
+    }
+
+    // ---- content
+    Flickable {
+        id: content
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: parent.bottom
+                  topMargin: Scaling.h(280); leftMargin: Scaling.w(30); rightMargin: Scaling.w(30) }
+        contentWidth: width
+        contentHeight: column.implicitHeight + Scaling.h(30)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            width: content.width
+            Text {
+                objectName: "movieTitle"
+                width: parent.width
+                text: root.page.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "white"; font.bold: true; font.pixelSize: Scaling.font(32)
+                layer.enabled: true
+                layer.effect: DropShadow { radius: 8; samples: 17; color: "#99000000"; verticalOffset: 2 }
+            }
+            Item { width: 1; height: Scaling.h(15) }
+            Flow {
+                id: metaLine
+                objectName: "metaLine"
+                width: parent.width
+                spacing: Scaling.w(10)
+                flow: Flow.LeftToRight
+                Text { objectName: "metaYear"; text: root.page.year; textFormat: Text.PlainText; color: "#CCFFFFFF"; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
+                Text { text: "\u2022"; color: "#80FFFFFF"; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
+                Text { objectName: "metaGenre"; text: root.page.genre; textFormat: Text.PlainText; color: "#CCFFFFFF"; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
+                Text { text: "\u2022"; color: "#80FFFFFF"; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
+                Rectangle {
+                    id: chip
+                    objectName: "ratingChip"
+                    width: chipRow.implicitWidth + Scaling.w(20); height: chipRow.implicitHeight + Scaling.h(10)
+                    radius: height / 2
+                    color: "#FFC107"
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: Scaling.w(5)
+                        Text { text: "\u2605"; color: "black"; font.pixelSize: Scaling.font(14) }
+                        Text { objectName: "metaRating"; text: root.page.rating; textFormat: Text.PlainText; color: "black"; font.bold: true; font.pixelSize: Scaling.font(14) }
+                    }
+                }
+            }
+            Item { width: 1; height: Scaling.h(30) }
+            Button {
+                id: playButton
+                objectName: "playButton"
+                width: Scaling.w(200)
+                height: Scaling.h(56)
+                focus: true
+                background: Rectangle { radius: height / 2; color: playButton.down ? "#1565C0" : "#1E88E5" }
+                contentItem: Item {
+                    Row {
+                        spacing: Scaling.w(8)
+                        anchors.centerIn: parent
+                        Text { text: "\u25B6"; color: "white"; font.pixelSize: Scaling.font(18); anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: root.page.playText; color: "white"; font.bold: true; font.pixelSize: Scaling.font(16); anchors.verticalCenter: parent.verticalCenter }
+                    }
+                }
+                // The film plays by a click or tap only (the button's own Space key is held back).
+                Keys.onPressed: (event) => { event.accepted = event.key === Qt.Key_Space }
+                onClicked: root.page._playMovie()
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+            Item { width: 1; height: Scaling.h(40) }
+            Text {
+                text: "Plot Summary"
+                color: "white"; font.bold: true; font.pixelSize: Scaling.font(20)
+            }
+            Item { width: 1; height: Scaling.h(20) }
+            Text {
+                objectName: "moviePlot"
+                width: parent.width
+                text: root.page.plot
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "#CCFFFFFF"; font.pixelSize: Scaling.font(14); lineHeight: 1.5
+            }
+        }
+    }
+
+    // ---- back button
+    Rectangle {
+        objectName: "backButton"
+        x: Scaling.w(20); y: Scaling.h(40)
+        width: Math.max(32, Scaling.r(48)); height: width; radius: width / 2
+        color: "#1AFFFFFF"; border.color: "#33FFFFFF"; border.width: 1
+        Text {
+            anchors.centerIn: parent
+            text: L10n.rtl ? "\u2192" : "\u2190"
+            color: "white"; font.pixelSize: Math.max(16, Scaling.font(24))
+        }
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.goBack() }
+    }
+
+    Component.onCompleted: Qt.callLater(function() { playButton.forceActiveFocus() })
+}

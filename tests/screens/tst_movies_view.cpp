@@ -1,0 +1,276 @@
+// The films browser in the application's root window under Xvfb (Mesa): opened from the hub's tile,
+// moved by keys, a film's details page, the film playing (moving pictures), and the grid as it was on
+// the way back; the demo profile with no network, and a loopback panel with posters and information.
+#include "app/ApplicationRoot.h"
+#include "l10n/Localization.h"
+#include "platform/HostWindow.h"
+#include "platform/NavigationService.h"
+#include "platform/Preferences.h"
+#include "platform/SnackbarQueue.h"
+#include "player/MpvLibrary.h"
+#include "player/MpvVideoItem.h"
+#include "screens/home/HomePage.h"
+#include "screens/home/ProfileArguments.h"
+#include "screens/movies/Infosmovies.h"
+#include "screens/movies/MoviesScreen.h"
+#include "services/ApiService.h"
+#include "support/FixtureServer.h"
+#include "support/PosterPictures.h"
+#include "support/MakerServer.h"
+#include "support/TestSupport.h"
+#include "support/ViewProbe.h"
+#include "support/XtreamPanel.h"
+#include "ui/Fonts.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace qorvex;
+using namespace qorvex::test;
+
+
+class TstMoviesView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> data;
+    std::unique_ptr<RootWindow> harness;
+    QQuickWindow *window = nullptr;
+    FixtureServer server;
+    std::unique_ptr<XtreamPanel> panel;
+    std::unique_ptr<MakerServer> maker;
+
+    QQuickItem *item(const QString &name) const { return harness->item(name, true); }
+
+    bool rtl() const { return Localization::instance()->isRightToLeft(); }
+    // The arrow toward the grid (the layout is mirrored in Arabic).
+    int towardGrid() const { return rtl() ? Qt::Key_Left : Qt::Key_Right; }
+    int towardCategories() const { return rtl() ? Qt::Key_Right : Qt::Key_Left; }
+
+    MoviesScreen *openFromHub(const ProfileArguments &args)
+    {
+        auto *hub = new HomePage(args);
+        if (!harness->show(hub) || !QTest::qWaitFor([&] { return !hub->countsLoading(); }, 5000))
+            return nullptr;
+        harness->settle();
+        QQuickItem *tile = item(QStringLiteral("tile2"));
+        if (!tile) {
+            qWarning("no Movies tile");
+            return nullptr;
+        }
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(tile).center());
+        if (!QTest::qWaitFor([&] { return qobject_cast<MoviesScreen *>(harness->navigation()->currentPage()) != nullptr; }, 5000)) {
+            qWarning("the Movies tile opened nothing");
+            return nullptr;
+        }
+        auto *screen = qobject_cast<MoviesScreen *>(harness->navigation()->currentPage());
+        if (!QTest::qWaitFor([&] { return harness->view() && !screen->items().isEmpty() && !screen->isLoading(); }, 8000))
+            return nullptr;
+        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2)); // over no card
+        harness->settle();
+        return screen;
+    }
+
+    // Plays the film of the details page on the top and checks the pictures move, then goes back to the
+    // browser; the grid keeps its selection and focus.
+    void playAndComeBack(MoviesScreen *screen, const QString &expectedTitle, const QString &shotName)
+    {
+        auto *details = qobject_cast<Infosmovies *>(harness->navigation()->currentPage());
+        QVERIFY(details);
+        QTRY_VERIFY(harness->view() && item(QStringLiteral("playButton")));
+        harness->settle();
+        QCOMPARE(details->title(), expectedTitle);
+        auto *shownTitle = item(QStringLiteral("movieTitle"));
+        QVERIFY(shownTitle);
+        QCOMPARE(shownTitle->property("text").toString(), expectedTitle);
+        harness->grab(shotName + QStringLiteral("-details"));
+
+        const int selected = screen->selectedIndex();
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(item(QStringLiteral("playButton"))).center());
+        QTRY_COMPARE(harness->navigation()->currentPage()->pageKind(), QStringLiteral("WatchMoviePage"));
+        QQuickItem *video = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((video = harness->item(QStringLiteral("video"))), 5000);
+        auto *mpv = qobject_cast<MpvVideoItem *>(video);
+        QVERIFY(mpv);
+        QTRY_VERIFY_WITH_TIMEOUT(mpv->framesDrawn() > 5, 15000);
+        const QImage a = harness->grab(shotName + QStringLiteral("-playing-a"));
+        QTest::qWait(500);
+        const QImage b = harness->grab(shotName + QStringLiteral("-playing-b"));
+        const QRect middle(window->width() / 4, window->height() / 4, window->width() / 2, window->height() / 2);
+        QVERIFY2(changedPixels(a, b, middle) > 50, "the film's pictures do not move");
+
+        QVERIFY(harness->navigation()->pop()); // the player
+        // The player tells "no sound" by a snackbar on a machine without an audio device; the back
+        // action would close it first.
+        harness->navigation()->snackbars()->clear();
+        QTRY_VERIFY(qobject_cast<Infosmovies *>(harness->navigation()->currentPage()));
+        QTRY_VERIFY(harness->view() && item(QStringLiteral("backButton")));
+        harness->settle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(item(QStringLiteral("backButton"))).center());
+        QTRY_COMPARE(harness->navigation()->currentPage(), screen);
+        QTRY_VERIFY(harness->view() && item(QStringLiteral("itemsGrid")));
+        harness->settle();
+        QCOMPARE(screen->selectedIndex(), selected);
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::GridPane));
+        QQuickItem *card = item(QStringLiteral("posterCard%1").arg(selected));
+        QVERIFY(card);
+        QQuickItem *grid = item(QStringLiteral("itemsGrid"));
+        QTRY_VERIFY(grid->hasActiveFocus());
+        harness->grab(shotName + QStringLiteral("-back"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!MpvLibrary::load())
+            QSKIP("libmpv is not installed");
+        loadBundledFonts();
+        data = std::make_unique<TempDataDir>();
+        Preferences::resetInstance();
+        QVERIFY(server.start());
+        maker = std::make_unique<MakerServer>(server); // the hub's counts and matches stay on loopback
+        ApiService::resetForTests();
+        ApiService::setBaseUrl(maker->apiUrl());
+        HostWindow::setQuitHandler([] {});
+        harness = std::make_unique<RootWindow>();
+        QVERIFY2(harness->start(), qPrintable(harness->error()));
+        window = harness->window();
+    }
+
+    void cleanupTestCase()
+    {
+        harness.reset();
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        Preferences::resetInstance();
+    }
+
+    void demoFlow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en-1920x1080") << "en" << QSize(1920, 1080);
+        QTest::newRow("ar-1280x720") << "ar" << QSize(1280, 720);
+        QTest::newRow("en-1280x720") << "en" << QSize(1280, 720);
+        QTest::newRow("ar-1920x1080") << "ar" << QSize(1920, 1080);
+    }
+
+    // The demo profile: posters and clips of our own, no network.
+    void demoFlow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString name = QStringLiteral("movies-demo-%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(size));
+        ProfileArguments args;
+        args.profileId = QStringLiteral("demo_profile");
+        args.isDemo = true;
+        MoviesScreen *screen = openFromHub(args);
+        QVERIFY(screen);
+        QCOMPARE(screen->items().size(), 5);
+        QVERIFY(item(QStringLiteral("demoBadge")));
+        QCOMPARE(item(QStringLiteral("browserTitle"))->property("text").toString(), QStringLiteral("Movies"));
+        // Three cards a row, posters loaded, the rating chip on every card.
+        QQuickItem *c0 = item(QStringLiteral("posterCard0"));
+        QQuickItem *c3 = item(QStringLiteral("posterCard3"));
+        QVERIFY(c0 && c3);
+        QTRY_COMPARE(findItem(c0, QStringLiteral("posterImage"))->property("status").toInt(), 1); // Image.Ready
+        QVERIFY(qAbs(sceneRect(c0).left() - sceneRect(c3).left()) < 1); // the fourth card starts the second row
+        QVERIFY(sceneRect(c3).top() > sceneRect(c0).bottom() - 1);
+        QCOMPARE(findItem(c0, QStringLiteral("ratingText"))->property("text").toString().count(QLatin1Char('.')), 1);
+        harness->grab(name + QStringLiteral("-categories"));
+
+        // Into the grid by keys, one card on, one row down and one card back (the fourth film moves).
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QTRY_VERIFY(item(QStringLiteral("itemsGrid"))->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->selectedIndex(), 4);
+        QTest::keyClick(window, Qt::Key(towardCategories()));
+        QCOMPARE(screen->selectedIndex(), 3);
+        harness->settle();
+        QQuickItem *focused = item(QStringLiteral("posterCard3"));
+        QVERIFY(focused);
+        QVERIFY(findItem(focused, QStringLiteral("playMark"), true));
+        QVERIFY(!findItem(item(QStringLiteral("posterCard1")), QStringLiteral("playMark"), true));
+        harness->grab(name + QStringLiteral("-grid"));
+
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<Infosmovies *>(harness->navigation()->currentPage()));
+        playAndComeBack(screen, QStringLiteral("Demo Film 4"), name);
+    }
+
+    // A panel on loopback: a category of films with posters from the server, the film's information
+    // fetched on open, the film played from the panel's film address.
+    void panelFlow()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1920, 1080)));
+        panel = std::make_unique<XtreamPanel>(server);
+        panel->setList(QStringLiteral("get_vod_categories"), QString(),
+                       QJsonArray{QJsonObject{{"category_id", "10"}, {"category_name", "Drama"}},
+                                  QJsonObject{{"category_id", "11"}, {"category_name", "Comedy"}}});
+        QJsonArray films;
+        for (int n = 1; n <= 14; ++n)
+            films.append(QJsonObject{{"stream_id", 7000 + n}, {"name", QStringLiteral("Loopback Film %1").arg(n)},
+                                     {"stream_icon", server.url(QStringLiteral("/p/%1.png").arg(n)).toString()},
+                                     {"rating", QString::number(5 + n * 0.35, 'f', 2)}, {"container_extension", "mp4"}});
+        panel->setList(QStringLiteral("get_vod_streams"), QStringLiteral("10"), films);
+        panel->setObject(QStringLiteral("get_vod_info"), QStringLiteral("7008"),
+                         QJsonObject{{"info", QJsonObject{{"name", "Loopback Film 8"}, {"genre", "Drama"}, {"releasedate", "2014-05-09"},
+                                                          {"rating", "7.8"}, {"plot", "A film served by the test's own panel."},
+                                                          {"cover_big", server.url(QStringLiteral("/p/8.png")).toString()}}},
+                                     {"movie_data", QJsonObject{{"stream_id", 7008}, {"name", "Loopback Film 8"}}}});
+        for (int n = 1; n <= 14; ++n)
+            server.route("GET", QStringLiteral("/p/%1.png").arg(n), FixtureResponse::text(posterPng(n), "image/png"));
+        QFile clip(qEnvironmentVariable("QORVEX_DEMO_MEDIA_DIR") + QStringLiteral("/film1.mp4"));
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        server.route("GET", QStringLiteral("/movie/user/pass/*"), FixtureResponse::text(clip.readAll(), "video/mp4"));
+
+        ProfileArguments args;
+        args.serverUrl = panel->serverUrl();
+        args.username = panel->username();
+        args.password = panel->password();
+        args.profileId = QStringLiteral("xtream_loop");
+        MoviesScreen *screen = openFromHub(args);
+        QVERIFY(screen);
+        QCOMPARE(screen->items().size(), 14);
+        QTRY_COMPARE(findItem(item(QStringLiteral("posterCard0")), QStringLiteral("posterImage"))->property("status").toInt(), 1);
+
+        // Down the rows: the selected row stays in view (the grid scrolls by its real rows).
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_VERIFY(item(QStringLiteral("itemsGrid"))->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(screen->selectedIndex(), 7);
+        harness->settle();
+        QTest::qWait(400); // the 300 ms scroll
+        QQuickItem *grid = item(QStringLiteral("itemsGrid"));
+        QQuickItem *selected = item(QStringLiteral("posterCard7"));
+        QVERIFY(selected);
+        const QRectF g = sceneRect(grid), c = sceneRect(selected);
+        QVERIFY2(c.top() >= g.top() - 1 && c.bottom() <= g.bottom() + 1, "the selected card is out of view");
+        QVERIFY(grid->property("contentY").toDouble() > 0);
+        harness->grab(QStringLiteral("movies-panel-en-1920x1080-grid"));
+
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<Infosmovies *>(harness->navigation()->currentPage()), 5000);
+        auto *details = qobject_cast<Infosmovies *>(harness->navigation()->currentPage());
+        QCOMPARE(details->year(), QStringLiteral("2014"));
+        QCOMPARE(details->genre(), QStringLiteral("Drama"));
+        playAndComeBack(screen, QStringLiteral("Loopback Film 8"), QStringLiteral("movies-panel-en-1920x1080"));
+        QCOMPARE(panel->count(QStringLiteral("get_vod_info"), QStringLiteral("7008")), 1);
+    }
+};
+
+QTEST_MAIN(TstMoviesView)
+#include "tst_movies_view.moc"

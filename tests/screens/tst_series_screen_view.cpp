@@ -1,0 +1,191 @@
+// The series browser in the application's root window under Xvfb (Mesa), against a loopback panel:
+// opened from the hub's tile, moved by keys, a series' details page, its second season picked, an
+// episode playing (moving pictures), and the grid as it was on the way back; English and Arabic.
+#include "app/ApplicationRoot.h"
+#include "l10n/Localization.h"
+#include "platform/HostWindow.h"
+#include "platform/NavigationService.h"
+#include "platform/Preferences.h"
+#include "platform/SnackbarQueue.h"
+#include "player/MpvLibrary.h"
+#include "player/MpvVideoItem.h"
+#include "screens/home/HomePage.h"
+#include "screens/home/ProfileArguments.h"
+#include "screens/series/InfosSeries.h"
+#include "screens/series/Series.h"
+#include "services/ApiService.h"
+#include "support/FixtureServer.h"
+#include "support/PosterPictures.h"
+#include "support/MakerServer.h"
+#include "support/TestSupport.h"
+#include "support/ViewProbe.h"
+#include "support/XtreamPanel.h"
+#include "ui/Fonts.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace qorvex;
+using namespace qorvex::test;
+
+
+class TstSeriesScreenView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> data;
+    std::unique_ptr<RootWindow> harness;
+    QQuickWindow *window = nullptr;
+    FixtureServer server;
+    std::unique_ptr<XtreamPanel> panel;
+    std::unique_ptr<MakerServer> maker;
+
+    QQuickItem *item(const QString &name) const { return harness->item(name, true); }
+    int towardGrid() const { return Localization::instance()->isRightToLeft() ? Qt::Key_Left : Qt::Key_Right; }
+
+    void click(QQuickItem *target) { QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(target).center()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!MpvLibrary::load())
+            QSKIP("libmpv is not installed");
+        loadBundledFonts();
+        data = std::make_unique<TempDataDir>();
+        Preferences::resetInstance();
+        QVERIFY(server.start());
+        maker = std::make_unique<MakerServer>(server);
+        ApiService::resetForTests();
+        ApiService::setBaseUrl(maker->apiUrl());
+        panel = std::make_unique<XtreamPanel>(server);
+        panel->setList(QStringLiteral("get_series_categories"), QString(),
+                       QJsonArray{QJsonObject{{"category_id", "30"}, {"category_name", "Crime"}}});
+        QJsonArray shows;
+        for (int n = 1; n <= 7; ++n)
+            shows.append(QJsonObject{{"series_id", 800 + n}, {"name", QStringLiteral("Loopback Show %1").arg(n)},
+                                     {"cover", server.url(QStringLiteral("/c/%1.png").arg(n)).toString()},
+                                     {"rating", QString::number(6 + n * 0.3, 'f', 1)}, {"category_id", "30"}});
+        panel->setList(QStringLiteral("get_series"), QStringLiteral("30"), shows);
+        const auto episode = [](int id, int number, const QString &title) {
+            return QJsonObject{{"id", QString::number(id)}, {"episode_num", number}, {"title", title},
+                               {"container_extension", "mp4"}, {"info", QJsonObject{{"duration", "00:00:05"}}}};
+        };
+        panel->setObject(QStringLiteral("get_series_info"), QStringLiteral("802"),
+                         QJsonObject{{"info", QJsonObject{{"name", "Loopback Show 2"}, {"genre", "Crime"}, {"releaseDate", "2021-03-01"},
+                                                          {"rating", "8.1"}, {"plot", "Two seasons served by the test's panel."}}},
+                                     {"seasons", QJsonArray{QJsonObject{{"season_number", 1}, {"name", "Season 1"}},
+                                                            QJsonObject{{"season_number", 2}, {"name", "Season 2"}}}},
+                                     {"episodes", QJsonObject{{"1", QJsonArray{episode(9101, 1, "First of one")}},
+                                                              {"2", QJsonArray{episode(9201, 1, "First of two"), episode(9202, 2, "Second of two")}}}}});
+        for (int n = 1; n <= 7; ++n)
+            server.route("GET", QStringLiteral("/c/%1.png").arg(n), FixtureResponse::text(posterPng(n), "image/png"));
+        QFile clip(qEnvironmentVariable("QORVEX_DEMO_MEDIA_DIR") + QStringLiteral("/film1.mp4"));
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        server.route("GET", QStringLiteral("/series/user/pass/*"), FixtureResponse::text(clip.readAll(), "video/mp4"));
+        HostWindow::setQuitHandler([] {});
+        harness = std::make_unique<RootWindow>();
+        QVERIFY2(harness->start(), qPrintable(harness->error()));
+        window = harness->window();
+    }
+
+    void cleanupTestCase()
+    {
+        harness.reset();
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        Preferences::resetInstance();
+    }
+
+    void flow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en-1920x1080") << "en" << QSize(1920, 1080);
+        QTest::newRow("ar-1280x720") << "ar" << QSize(1280, 720);
+    }
+
+    void flow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString name = QStringLiteral("series-panel-%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(size));
+        ProfileArguments args;
+        args.serverUrl = panel->serverUrl();
+        args.username = panel->username();
+        args.password = panel->password();
+        args.profileId = QStringLiteral("xtream_series");
+        auto *hub = new HomePage(args);
+        QVERIFY(harness->show(hub));
+        QTRY_VERIFY(!hub->countsLoading());
+        harness->settle();
+        QQuickItem *tile = item(QStringLiteral("tile3"));
+        QVERIFY(tile);
+        click(tile);
+        QTRY_VERIFY(qobject_cast<Series *>(harness->navigation()->currentPage()));
+        auto *screen = qobject_cast<Series *>(harness->navigation()->currentPage());
+        QTRY_VERIFY_WITH_TIMEOUT(harness->view() && screen->items().size() == 7 && !screen->isLoading(), 8000);
+        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2));
+        harness->settle();
+        QCOMPARE(item(QStringLiteral("browserTitle"))->property("text").toString(), QStringLiteral("Series"));
+        QTRY_COMPARE(findItem(item(QStringLiteral("posterCard0")), QStringLiteral("posterImage"))->property("status").toInt(), 1);
+        harness->grab(name + QStringLiteral("-categories"));
+
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QTRY_VERIFY(item(QStringLiteral("itemsGrid"))->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QCOMPARE(screen->selectedIndex(), 1);
+        harness->settle();
+        harness->grab(name + QStringLiteral("-grid"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<InfosSeries *>(harness->navigation()->currentPage()), 5000);
+        auto *details = qobject_cast<InfosSeries *>(harness->navigation()->currentPage());
+        QTRY_VERIFY(harness->view() && item(QStringLiteral("seasonChip1")));
+        harness->settle();
+        QCOMPARE(details->title(), QStringLiteral("Loopback Show 2"));
+        click(item(QStringLiteral("seasonChip1")));
+        QTRY_COMPARE(details->selectedSeasonIndex(), 1);
+        QTRY_VERIFY(item(QStringLiteral("episodeRow1")));
+        harness->settle();
+        harness->grab(name + QStringLiteral("-details"));
+
+        click(item(QStringLiteral("episodeRow1")));
+        QTRY_COMPARE(harness->navigation()->currentPage()->pageKind(), QStringLiteral("WatchMoviePage"));
+        QQuickItem *video = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((video = harness->item(QStringLiteral("video"))), 5000);
+        auto *mpv = qobject_cast<MpvVideoItem *>(video);
+        QVERIFY(mpv);
+        QTRY_VERIFY_WITH_TIMEOUT(mpv->framesDrawn() > 5, 15000);
+        const QImage a = harness->grab(name + QStringLiteral("-playing-a"));
+        QTest::qWait(500);
+        const QImage b = harness->grab(name + QStringLiteral("-playing-b"));
+        const QRect middle(window->width() / 4, window->height() / 4, window->width() / 2, window->height() / 2);
+        QVERIFY2(changedPixels(a, b, middle) > 50, "the episode's pictures do not move");
+        bool askedEpisode = false;
+        for (const FixtureRequest &r : server.requests())
+            askedEpisode = askedEpisode || r.path == QLatin1String("/series/user/pass/9202.mp4");
+        QVERIFY(askedEpisode); // the second season's second episode
+
+        QVERIFY(harness->navigation()->pop()); // the player
+        harness->navigation()->snackbars()->clear(); // the player's "no sound" notice on a machine without audio
+        QTRY_VERIFY(qobject_cast<InfosSeries *>(harness->navigation()->currentPage()));
+        QVERIFY(harness->navigation()->pop()); // the details page
+        QTRY_COMPARE(harness->navigation()->currentPage(), screen);
+        QTRY_VERIFY(harness->view() && item(QStringLiteral("itemsGrid")));
+        harness->settle();
+        QCOMPARE(screen->selectedIndex(), 1);
+        QTRY_VERIFY(item(QStringLiteral("itemsGrid"))->hasActiveFocus());
+        harness->grab(name + QStringLiteral("-back"));
+    }
+};
+
+QTEST_MAIN(TstSeriesScreenView)
+#include "tst_series_screen_view.moc"
