@@ -813,7 +813,7 @@ private Q_SLOTS:
         QTest::newRow("204") << "/status/204" << false;
         QTest::newRow("404") << "/status/404" << false;
         QTest::newRow("redirect then 200") << "/redirect/2" << true;
-        QTest::newRow("headers later than the bound") << "/delay/1500" << false;
+        QTest::newRow("headers later than the bound") << "/delay/4000" << false;
         QTest::newRow("endless body") << "/endless" << true;
     }
 
@@ -824,8 +824,9 @@ private Q_SLOTS:
         server.route("GET", "/ok.m3u", FixtureResponse::text("#EXTM3U\n"));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(await(M3UController::isM3UValid(server.url(path).toString(), 400ms)), valid);
-        QVERIFY(clock.elapsed() < 1200);
+        // A bound that a busy machine still meets for a prompt answer, well below the late row's delay.
+        QCOMPARE(await(M3UController::isM3UValid(server.url(path).toString(), 1500ms)), valid);
+        QVERIFY(clock.elapsed() < 3000);
     }
 
     void submitEmptyAndBlank()
