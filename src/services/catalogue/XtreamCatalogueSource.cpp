@@ -2,6 +2,10 @@
 
 #include "services/XtreamClient.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
 namespace qorvex {
 
 namespace {
@@ -53,12 +57,23 @@ QCoro::Task<StreamRecords> XtreamCatalogueSource::items(CatalogueKind kind, QStr
 {
     const KindRequests r = requestsFor(kind);
     auto fetching = XtreamClient::fetchList(account, r.items, categoryId, QString::fromLatin1(r.itemsFailure));
-    const QList<QJsonObject> rows = co_await std::move(fetching);
+    QList<QJsonObject> rows = co_await std::move(fetching);
+    if (rows.size() < kWorkerConversionRows)
+        co_return toStreamRecords(std::move(rows));
+    // A category of tens of thousands of channels is made into records on a worker, which also frees the
+    // reply's rows: the UI thread does not walk the whole list.
+    auto converting = QtConcurrent::run(&XtreamCatalogueSource::toStreamRecords, std::move(rows));
+    StreamRecords out = co_await converting;
+    co_return out;
+}
+
+StreamRecords XtreamCatalogueSource::toStreamRecords(QList<QJsonObject> rows)
+{
     StreamRecords out;
     out.reserve(rows.size());
-    for (const QJsonObject &row : rows)
-        out.append(StreamRecord(row));
-    co_return out;
+    for (QJsonObject &row : rows)
+        out.append(StreamRecord(std::move(row)));
+    return out;
 }
 
 } // namespace qorvex

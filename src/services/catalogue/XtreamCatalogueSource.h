@@ -17,7 +17,12 @@ public:
     QCoro::Task<CategoryRecords> categories(CatalogueKind kind) override;
     QCoro::Task<StreamRecords> items(CatalogueKind kind, QString categoryId) override;
 
+    // Lists at least this long are made into records on a worker.
+    static constexpr qsizetype kWorkerConversionRows = 4096;
+
 private:
+    static StreamRecords toStreamRecords(QList<QJsonObject> rows);
+
     XtreamAccount account;
 };
 
