@@ -190,9 +190,8 @@ private Q_SLOTS:
         page->_showFriendlyErrorSnackbar();
         QQuickItem *icon = nullptr;
         QTRY_VERIFY((icon = findItem(window->contentItem(), QStringLiteral("snackbarIcon"), true)));
-        QTest::qWait(100);
-        const QImage notice = grabAndKeep(window, QStringLiteral("player_notice_") + tag);
-        QVERIFY2(count(notice, icon, isAccent) > 20, qPrintable(QString::number(count(notice, icon, isAccent))));
+        // Drawn once it has slid in, which takes longer on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(count(grabAndKeep(window, QStringLiteral("player_notice_") + tag), icon, isAccent) > 20, 5000);
         QVERIFY(sceneRect(icon).top() > size.height() / 2);
         root->navigation()->snackbars()->clear();
 
@@ -200,9 +199,8 @@ private Q_SLOTS:
         page->pressGlassButton(QStringLiteral("audio"));
         QQuickItem *mark = nullptr;
         QTRY_VERIFY((mark = findItem(window->contentItem(), QStringLiteral("checkMark"), true)));
-        QTest::qWait(400); // the sheet has faded in
-        const QImage sheet = grabAndKeep(window, QStringLiteral("player_tracks_") + tag);
-        QVERIFY2(count(sheet, mark, isAccent) > 20, qPrintable(QString::number(count(sheet, mark, isAccent))));
+        // Drawn once the sheet has faded in, which takes longer on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(count(grabAndKeep(window, QStringLiteral("player_tracks_") + tag), mark, isAccent) > 20, 5000);
         root->navigation()->topOverlay()->close();
         QTRY_COMPARE(root->navigation()->overlayCount(), 0);
 
