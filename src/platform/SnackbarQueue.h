@@ -22,6 +22,7 @@ struct SnackbarRequest
     QColor iconColor{};
 
     static constexpr auto kErrorOutlineIcon = "errorOutline";
+    static constexpr auto kWarningIcon = "warning";
 
     static QColor errorColor() { return QColor(0xFFE53935); }
     static QColor successColor() { return QColor(0xFF43A047); }

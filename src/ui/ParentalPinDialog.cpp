@@ -62,6 +62,7 @@ void ParentalPinDialog::confirmParentalPin()
         SnackbarRequest warning{catalogue(AppLocalizations::Key::errorTitle),
                                 catalogue(AppLocalizations::Key::enterFourDigitPin), kWarningColor};
         warning.atBottom = true;
+        warning.icon = QString::fromLatin1(SnackbarRequest::kWarningIcon);
         nav.showSnackbar(warning);
         return;
     }
@@ -72,6 +73,7 @@ void ParentalPinDialog::confirmParentalPin()
     SnackbarRequest wrong{catalogue(AppLocalizations::Key::errorTitle), catalogue(AppLocalizations::Key::incorrectPin),
                           kErrorColor};
     wrong.atBottom = true;
+    wrong.icon = QString::fromLatin1(SnackbarRequest::kErrorOutlineIcon);
     nav.showSnackbar(wrong);
     currentEntry.clear();
     Q_EMIT entryChanged();

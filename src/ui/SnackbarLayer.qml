@@ -18,12 +18,13 @@ Item {
         color: snackbarLayer.queue.color
         height: column.implicitHeight + 24
 
-        // The request's icon before the texts: an error outline (a ring with an exclamation mark), drawn
-        // on a 24 x 24 grid.
+        // The request's icon before the texts, drawn on a 24 x 24 grid: an error outline (a ring with an
+        // exclamation mark) or a warning (a triangle with one).
         Item {
             id: icon
             objectName: "snackbarIcon"
-            visible: snackbarLayer.queue.icon === "errorOutline"
+            readonly property bool warning: snackbarLayer.queue.icon === "warning"
+            visible: snackbarLayer.queue.icon === "errorOutline" || warning
             x: 16
             anchors.verticalCenter: parent.verticalCenter
             width: visible ? 28 : 0
@@ -40,7 +41,17 @@ Item {
                     strokeColor: snackbarLayer.queue.iconColor
                     strokeWidth: 2
                     fillColor: "transparent"
-                    PathAngleArc { centerX: 12; centerY: 12; radiusX: 9; radiusY: 9; startAngle: 0; sweepAngle: 360 }
+                    PathAngleArc { centerX: 12; centerY: 12; radiusX: icon.warning ? 0 : 9; radiusY: icon.warning ? 0 : 9; startAngle: 0; sweepAngle: 360 }
+                }
+                ShapePath {
+                    strokeColor: icon.warning ? snackbarLayer.queue.iconColor : "transparent"
+                    strokeWidth: 2
+                    fillColor: "transparent"
+                    joinStyle: ShapePath.RoundJoin
+                    startX: 12; startY: 3.5
+                    PathLine { x: 21.5; y: 20 }
+                    PathLine { x: 2.5; y: 20 }
+                    PathLine { x: 12; y: 3.5 }
                 }
                 ShapePath {
                     strokeColor: snackbarLayer.queue.iconColor

@@ -119,11 +119,13 @@ private Q_SLOTS:
         QStringList shown;
         QList<QColor> colours;
         QList<bool> bottoms;
+        QStringList icons;
         connect(p->nav.snackbars(), &SnackbarQueue::currentChanged, this, [&] {
             if (p->nav.snackbars()->showing()) {
                 shown.append(p->nav.snackbars()->message());
                 colours.append(p->nav.snackbars()->color());
                 bottoms.append(p->nav.snackbars()->atBottom());
+                icons.append(p->nav.snackbars()->icon());
                 p->nav.snackbars()->closeCurrent();
             }
         });
@@ -139,6 +141,7 @@ private Q_SLOTS:
             QCOMPARE(colours.at(i).alphaF(), 0.8f);
             const bool warning = shown.at(i) == QLatin1String("Please enter a 4-digit PIN");
             QVERIFY(warning ? colours.at(i).red() == 255 && colours.at(i).green() > 100 : colours.at(i).green() < 100);
+            QCOMPARE(icons.at(i), QLatin1String(warning ? SnackbarRequest::kWarningIcon : SnackbarRequest::kErrorOutlineIcon));
         }
         QCOMPARE(cleared.size(), int(snackbars.count(QStringLiteral("Incorrect PIN. Try again."))));
         QCOMPARE(p->dialog->entry(), entryLeft);
