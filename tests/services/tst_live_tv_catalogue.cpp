@@ -7,6 +7,7 @@
 #include "services/catalogue/LiveTvCatalogue.h"
 #include "services/catalogue/PlaylistFileSource.h"
 #include "support/AwaitTask.h"
+#include "support/CatalogueProbe.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/TestSupport.h"
@@ -24,27 +25,6 @@ using namespace qorvex::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString fixture(const QString &name)
-{
-    return qEnvironmentVariable("QORVEX_SOURCE_DIR") + QStringLiteral("/tests/fixtures/catalogue/") + name;
-}
-
-QStringList names(const StreamRecords &records)
-{
-    QStringList out;
-    for (const StreamRecord &r : records)
-        out.append(r.name());
-    return out;
-}
-
-QStringList ids(const CategoryRecords &categories)
-{
-    QStringList out;
-    for (const CategoryRecord &c : categories)
-        out.append(c.idText());
-    return out;
-}
 
 CategoryRecord category(const QJsonValue &id)
 {
@@ -223,7 +203,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("list.m3u"));
-        QVERIFY(QFile::copy(fixture(QStringLiteral("live.m3u")), path));
+        QVERIFY(QFile::copy(catalogueFixture(QStringLiteral("live.m3u")), path));
         LogCapture log;
         LiveTvCatalogue catalogue(OpenedProfile::playlistFile(path, QStringLiteral("local_1")));
         await(catalogue._loadInitialData());
@@ -254,7 +234,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("line");
-        QTest::newRow("no header") << fixture(QStringLiteral("no-header.m3u")) << "Invalid M3U file format";
+        QTest::newRow("no header") << catalogueFixture(QStringLiteral("no-header.m3u")) << "Invalid M3U file format";
         QTest::newRow("missing") << QStringLiteral("/nonexistent/list.m3u") << "M3U file does not exist: /nonexistent/list.m3u";
     }
 
@@ -536,7 +516,7 @@ private Q_SLOTS:
 
     void searchPlaylistThroughCache()
     {
-        LiveTvCatalogue catalogue(OpenedProfile::playlistFile(fixture(QStringLiteral("live.m3u"))));
+        LiveTvCatalogue catalogue(OpenedProfile::playlistFile(catalogueFixture(QStringLiteral("live.m3u"))));
         await(catalogue._loadInitialData());
         await(catalogue._performSearch(QStringLiteral("match")));
         QCOMPARE(names(catalogue.searchResults()), (QStringList{"Match Day", "Match Day (backup)"}));

@@ -5,6 +5,7 @@
 #include "services/ApiService.h"
 #include "services/catalogue/MovieCatalogue.h"
 #include "support/AwaitTask.h"
+#include "support/CatalogueProbe.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/TestSupport.h"
@@ -20,27 +21,6 @@ using namespace qorvex::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString fixture(const QString &name)
-{
-    return qEnvironmentVariable("QORVEX_SOURCE_DIR") + QStringLiteral("/tests/fixtures/catalogue/") + name;
-}
-
-QStringList names(const StreamRecords &records)
-{
-    QStringList out;
-    for (const StreamRecord &r : records)
-        out.append(r.name());
-    return out;
-}
-
-QStringList ids(const CategoryRecords &categories)
-{
-    QStringList out;
-    for (const CategoryRecord &c : categories)
-        out.append(c.idText());
-    return out;
-}
 
 QJsonObject object(const char *json)
 {
@@ -65,7 +45,7 @@ struct PlaylistCopy
     PlaylistCopy()
     {
         path = dir.filePath(QStringLiteral("films.m3u"));
-        QFile::copy(fixture(QStringLiteral("films.m3u")), path);
+        QFile::copy(catalogueFixture(QStringLiteral("films.m3u")), path);
     }
 };
 
@@ -273,7 +253,7 @@ private Q_SLOTS:
     // A saved order and hidden ids have no effect on playlist groups.
     void playlistIgnoresOrderAndHidden()
     {
-        const OpenedProfile profile = OpenedProfile::playlistFile(fixture(QStringLiteral("films.m3u")), QStringLiteral("m_1"));
+        const OpenedProfile profile = OpenedProfile::playlistFile(catalogueFixture(QStringLiteral("films.m3u")), QStringLiteral("m_1"));
         MovieCatalogue catalogue(profile);
         Preferences::instance().setString(catalogue.orderKey(), QStringLiteral(R"([{"category_id":"Kids"}])"));
         Preferences::instance().setStringList(catalogue.hiddenKey(), {QStringLiteral("Movies")});
@@ -532,7 +512,7 @@ private Q_SLOTS:
                                                     QStringLiteral("p9")));
         xtream._loadLockedMovies();
         QCOMPARE(xtream.lockedMovieIds(), QSet<QString>{QStringLiteral("5501")});
-        MovieCatalogue file(OpenedProfile::playlistFile(fixture(QStringLiteral("films.m3u")), QStringLiteral("p9")));
+        MovieCatalogue file(OpenedProfile::playlistFile(catalogueFixture(QStringLiteral("films.m3u")), QStringLiteral("p9")));
         file._loadLockedM3UMovies();
         QCOMPARE(file.lockedM3UMovieIds(), QSet<QString>{QStringLiteral("1_2")});
         // A stored value that is not a list leaves the set as it was.

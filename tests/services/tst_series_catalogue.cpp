@@ -5,6 +5,7 @@
 #include "services/ApiService.h"
 #include "services/catalogue/SeriesCatalogue.h"
 #include "support/AwaitTask.h"
+#include "support/CatalogueProbe.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/TestSupport.h"
@@ -20,28 +21,6 @@ using namespace qorvex::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The playlist the films tests read too: films, series and live entries with their overlaps.
-QString fixture(const QString &name)
-{
-    return qEnvironmentVariable("QORVEX_SOURCE_DIR") + QStringLiteral("/tests/fixtures/catalogue/") + name;
-}
-
-QStringList names(const StreamRecords &records)
-{
-    QStringList out;
-    for (const StreamRecord &r : records)
-        out.append(r.name());
-    return out;
-}
-
-QStringList ids(const CategoryRecords &categories)
-{
-    QStringList out;
-    for (const CategoryRecord &c : categories)
-        out.append(c.idText());
-    return out;
-}
 
 QJsonArray array(const char *json)
 {
@@ -186,7 +165,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("mixed.m3u"));
-        QVERIFY(QFile::copy(fixture(QStringLiteral("films.m3u")), path));
+        QVERIFY(QFile::copy(catalogueFixture(QStringLiteral("films.m3u")), path));
         const OpenedProfile profile = OpenedProfile::playlistFile(path, QStringLiteral("m_1"));
         SeriesCatalogue catalogue(profile);
         Preferences::instance().setString(catalogue.orderKey(), QStringLiteral(R"([{"category_id":"Kids"}])"));
@@ -505,7 +484,7 @@ private Q_SLOTS:
                                                      QStringLiteral("p9")));
         xtream._loadLockedSeries();
         QCOMPARE(xtream.lockedSeriesIds(), QSet<QString>{QStringLiteral("77")});
-        SeriesCatalogue file(OpenedProfile::playlistFile(fixture(QStringLiteral("films.m3u")), QStringLiteral("p1")));
+        SeriesCatalogue file(OpenedProfile::playlistFile(catalogueFixture(QStringLiteral("films.m3u")), QStringLiteral("p1")));
         file._loadLockedM3USeries();
         QCOMPARE(file.lockedM3USeriesIds(), QSet<QString>{QStringLiteral("1_2")});
         store.setString(QStringLiteral("locked_m3u_series"), QStringLiteral("1_2"));
