@@ -2,7 +2,9 @@
 //   build/default/bench/qorvex_bench_player CLIP-ADDRESS [CYCLES] [ROUNDS]
 // 1. the player page's start (player, video output, openMedia) to its first drawn frame, against a bare
 //    libmpv client with the same options making its core and render context and drawing into an offscreen
-//    framebuffer, in ROUNDS (15) alternating rounds of one run (run it on a quiet machine);
+//    framebuffer, in ROUNDS (31) alternating rounds of one run (run it on a quiet machine); both sides are
+//    timed when libmpv's render call for the first frame returns, and the page also when the window has
+//    swapped that frame onto the screen;
 // 2. CYCLES (200) open/close cycles of the page (headless players) with the process's memory, threads
 //    and file descriptors before and after.
 #include "platform/ConsoleLog.h"
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <vector>
@@ -55,9 +58,11 @@ double median(std::vector<double> v)
 }
 
 // The player page in a window of its own: time from the push (which starts openMedia) to the video
-// item's first drawn frame.
-// Where the time goes: from the start to the file loaded, per side (the rest is the first picture).
-std::vector<double> pageLoadedAt, bareLoadedAt;
+// item's first frame: drawn (libmpv's render call returned on the render thread, the point the bare
+// client below is timed at), shown (the window's next swap after it) and heard (the item's signal on the
+// UI thread). Where the time goes: from the start to the file loaded, per side (the rest is the first
+// picture).
+std::vector<double> pageLoadedAt, bareLoadedAt, pageShownAt, pageHeardAt;
 
 double pageFirstFrameMs(const QString &address)
 {
@@ -72,28 +77,42 @@ double pageFirstFrameMs(const QString &address)
     video->setSize(QSizeF(960, 540));
     window.show();
     waitUntil([&] { return window.isExposed(); }, 5000);
-    QElapsedTimer clock;
-    clock.start(); // the push starts the page: player, video output, openMedia
+    // The first swap after the first frame was drawn (the render thread).
+    std::atomic<std::int64_t> shownNs{0};
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        if (shownNs.load() == 0 && video->firstFrameDrawnAt())
+            shownNs = std::chrono::steady_clock::now().time_since_epoch().count();
+    }, Qt::DirectConnection);
+    const auto start = std::chrono::steady_clock::now(); // the push starts the page: player, video output, openMedia
+    const auto sinceStart = [&](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(t - start).count();
+    };
     nav.push(page, {Transition::None});
     double loadedMs = -1;
     if (auto *core = qobject_cast<PlayerCore *>(page->playerEngine()))
-        QObject::connect(core, &PlayerCore::fileLoaded, core, [&] { loadedMs = clock.nsecsElapsed() / 1e6; });
+        QObject::connect(core, &PlayerCore::fileLoaded, core, [&] { loadedMs = sinceStart(std::chrono::steady_clock::now()); });
     // The wait sleeps in the event loop, as the application's UI thread does (a polling wait would take
     // a core from libmpv's and the render thread).
-    double ms = -1;
+    double heardMs = -1;
     QEventLoop wait;
     QObject::connect(video, &MpvVideoItem::firstFrameDrawn, &wait, [&] {
-        ms = clock.nsecsElapsed() / 1e6;
+        heardMs = sinceStart(std::chrono::steady_clock::now());
         wait.quit();
     });
     QTimer::singleShot(15000, &wait, &QEventLoop::quit);
     video->setOutput(page->videoController());
     wait.exec();
+    waitUntil([&] { return shownNs.load() != 0; }, 1000);
+    const auto drawn = video->firstFrameDrawnAt();
     pageLoadedAt.push_back(loadedMs);
+    pageHeardAt.push_back(heardMs);
+    pageShownAt.push_back(shownNs.load() ? sinceStart(std::chrono::steady_clock::time_point(
+                                               std::chrono::steady_clock::duration(shownNs.load())))
+                                         : -1);
     nav.pop();
     delete video;
     waitUntil([] { return false; }, 50);
-    return ms;
+    return drawn ? sinceStart(*drawn) : -1;
 }
 
 std::atomic<bool> bareUpdate{false};
@@ -203,7 +222,7 @@ int main(int argc, char **argv)
     }
     const QString address = QString::fromLocal8Bit(argv[1]);
     const int cycles = argc > 2 ? std::atoi(argv[2]) : 200;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 31;
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     const QByteArray loadBefore = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll() : QByteArray("?\n");
 
@@ -215,6 +234,8 @@ int main(int argc, char **argv)
     pageFirstFrameMs(address);
     pageLoadedAt.clear();
     bareLoadedAt.clear();
+    pageShownAt.clear();
+    pageHeardAt.clear();
     std::vector<double> page, bare, ratios;
     for (int i = 0; i < rounds; ++i) {
         double b, p;
@@ -240,6 +261,9 @@ int main(int argc, char **argv)
                 p, *std::min_element(page.begin(), page.end()), *std::max_element(page.begin(), page.end()), b,
                 *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()), rounds,
                 p / b, median(ratios));
+    std::printf("page's first frame shown (the window's swap after it) %.1f ms, heard on the UI thread %.1f ms; "
+                "ratio of the shown median to the bare median %.2f\n",
+                median(pageShownAt), median(pageHeardAt), median(pageShownAt) / b);
     std::printf("file loaded after: page %.1f ms, bare libmpv %.1f ms (medians)\n", median(pageLoadedAt),
                 median(bareLoadedAt));
 

@@ -34,7 +34,6 @@ private:
     MpvHandle core;
     mpv_render_context *context = nullptr;
     std::shared_ptr<VideoUpdateRelay> relay;
-    bool drewFrame = false;
 };
 
 } // namespace qorvex

@@ -18,6 +18,10 @@ void VideoUpdateRelay::requestUpdate()
 
 void VideoUpdateRelay::noteFrameDrawn()
 {
+    std::int64_t unset = 0;
+    firstFrameAtNs.compare_exchange_strong(unset, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                      std::chrono::steady_clock::now().time_since_epoch())
+                                                      .count());
     std::lock_guard guard(lock);
     if (auto *video = static_cast<MpvVideoItem *>(item))
         QMetaObject::invokeMethod(video, &MpvVideoItem::noteFrameDrawn, Qt::QueuedConnection);
@@ -61,6 +65,14 @@ void MpvVideoItem::setOutput(VideoOutput *output)
 PlayerCore *MpvVideoItem::playerCore() const
 {
     return out ? qobject_cast<PlayerCore *>(out->player()) : nullptr;
+}
+
+std::optional<std::chrono::steady_clock::time_point> MpvVideoItem::firstFrameDrawnAt() const
+{
+    const std::int64_t ns = updates->firstFrameAtNs.load();
+    if (ns == 0)
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
 }
 
 void MpvVideoItem::noteFrameDrawn()

@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QQuickFramebufferObject>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace qorvex {
 
@@ -19,6 +22,8 @@ struct VideoUpdateRelay
 {
     std::mutex lock;
     QQuickItem *item = nullptr;
+    // When the render thread finished drawing the first frame (steady clock, in ns; 0 before).
+    std::atomic<std::int64_t> firstFrameAtNs{0};
     void requestUpdate();
     void noteFrameDrawn();
 };
@@ -46,6 +51,9 @@ public:
 
     // How many frames libmpv has drawn into the item (tests and benchmarks).
     int framesDrawn() const { return frames; }
+    // When the first frame was drawn on the render thread, before the item heard of it (benchmarks);
+    // nullopt before.
+    std::optional<std::chrono::steady_clock::time_point> firstFrameDrawnAt() const;
     Q_INVOKABLE void noteFrameDrawn();
 
 Q_SIGNALS:

@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <chrono>
 #include <clocale>
 #include <functional>
 #include <memory>
@@ -74,6 +75,7 @@ private Q_SLOTS:
                                             return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
                                         });
         QPointer<WatchMoviePage> guard(page);
+        const auto pushedAt = std::chrono::steady_clock::now();
         root->navigation()->push(page, {Transition::None});
         QQuickItem *view = nullptr;
         QTRY_VERIFY((view = pageView(window->contentItem(), page)));
@@ -81,6 +83,11 @@ private Q_SLOTS:
         QVERIFY(video);
         QCOMPARE(video->size(), QSizeF(window->size()));
         QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 5, 15000);
+        // The render thread noted when the first frame was drawn: after the push, before the item heard.
+        const auto firstDrawn = video->firstFrameDrawnAt();
+        QVERIFY(firstDrawn);
+        QVERIFY(*firstDrawn > pushedAt);
+        QVERIFY(*firstDrawn < std::chrono::steady_clock::now());
 
         // Two grabs a second apart differ in the video area (the middle band, under the overlay).
         const QImage a = grabAndKeep(window, QStringLiteral("player_a"));
