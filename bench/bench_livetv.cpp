@@ -7,8 +7,9 @@
 //   scroll  the grid scrolled through 60 rows at its fastest flick speed (maximumFlickVelocity);
 //   baseline the same scroll over the empty category's grid: what a frame of the window costs on this
 //           machine when nothing is made;
-//   keys    into the grid, 40 steps Down, 8 Right, 8 Left, 40 Up, one key every 60 ms (each starts the
-//           300 ms scroll of the selection into view).
+//   keys    into the grid, 40 steps Down, 4 Right and 4 Left (across the row of five and back: a fifth
+//           Left would hand the focus to the category list), 40 Up, one key every 60 ms (each starts the
+//           300 ms scroll of the selection into view and the 250 ms growth of the focused card).
 // For each phase: the frames drawn, the longest time between two frames and the 99th percentile, and the
 // longest time the UI thread's event loop did not turn (a 1 ms timer measures the gaps), the longest
 // time a frame held the UI thread (animations, polish, and the wait for the scene graph's sync), and the
@@ -18,6 +19,7 @@
 // Memory: the process's resident size with the screen shown on a category of no channels (Xtream) or of
 // one channel (playlist), and with the big category shown, each against the level before the screen was
 // pushed (freed memory handed back to the system before each reading).
+#include "BenchWait.h"
 #include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HostWindow.h"
@@ -55,22 +57,10 @@
 #include <vector>
 
 using namespace qorvex;
+using bench::spin;
+using bench::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int boundMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < boundMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
-
-void spin(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
 
 qint64 threadCpuNs()
 {
@@ -311,11 +301,14 @@ struct Harness
             }
         };
         press(Qt::Key_Down, 40);
-        press(Qt::Key_Right, 8);
-        press(Qt::Key_Left, 8);
+        press(Qt::Key_Right, 4);
+        press(Qt::Key_Left, 4);
         press(Qt::Key_Up, 40);
         spin(400);
         probe.end(source, "keys");
+        auto *screen = qobject_cast<LiveTvScreen *>(root->navigation()->currentPage());
+        if (!screen || screen->selectedChannelIndex() != 0 || screen->isCategoriesFocused())
+            std::fprintf(stderr, "%s keys: the selection did not come back to the grid's first card\n", source);
     }
 };
 

@@ -6,6 +6,7 @@
 // pixels a second for SECONDS (8) while the posters come in. Printed: the frames drawn, the longest
 // frame (the scene graph's synchronisation, rendering and swap of one frame), the 99th percentile and
 // the median, the longest time the UI thread's event loop did not turn, and the posters asked for.
+#include "BenchWait.h"
 #include "app/ApplicationRoot.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
@@ -36,18 +37,11 @@
 #include <vector>
 
 using namespace qorvex;
+using bench::spin;
+using bench::waitUntil;
 using namespace qorvex::test;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int boundMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < boundMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
 
 QQuickItem *findNamed(QQuickItem *item, const QString &name)
 {

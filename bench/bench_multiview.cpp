@@ -4,6 +4,7 @@
 // with four slots playing the same CLIP in the same window (each drawn at a quarter of it). For each, the
 // process CPU time per second of playback and the resident memory while it plays (after a settling
 // second), the median of three rounds. The target: four slots cost at most 4 x one page + 10 %.
+#include "BenchWait.h"
 #include "platform/NavigationService.h"
 #include "player/MpvLibrary.h"
 #include "player/MpvVideoItem.h"
@@ -27,17 +28,10 @@
 #include <vector>
 
 using namespace qorvex;
+using bench::spin;
+using bench::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int boundMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < boundMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
 
 double cpuSeconds()
 {

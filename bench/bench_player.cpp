@@ -7,6 +7,7 @@
 //    swapped that frame onto the screen;
 // 2. CYCLES (200) open/close cycles of the page (headless players) with the process's memory, threads
 //    and file descriptors before and after.
+#include "BenchWait.h"
 #include "platform/ConsoleLog.h"
 #include "platform/NavigationService.h"
 #include "player/MpvHandle.h"
@@ -39,17 +40,10 @@
 #include <vector>
 
 using namespace qorvex;
+using bench::spin;
+using bench::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int boundMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < boundMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
 
 double median(std::vector<double> v)
 {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
+import qorvex.ui
 
 // Three poster cards a row over a list model: only the rows in view have delegates. Which card has the
 // focused look is the page's (highlightIndex, -1 for none); hover counts only when the pointer really
@@ -85,20 +86,23 @@ GridView {
                     asynchronous: true
                     cache: true
                 }
-                BusyIndicator {
+                // Made only while the poster loads.
+                Loader {
                     objectName: "posterLoadingIndicator"
                     anchors.centerIn: parent
-                    width: Scaling.r(30); height: width
-                    running: poster.status === Image.Loading
-                    visible: running
+                    active: poster.status === Image.Loading
+                    visible: active
+                    sourceComponent: LoadingRing { width: Math.max(14, Scaling.r(30)) }
                 }
-                Text {
+                // A film strip: a picture decoded once and shared by every card.
+                Image {
                     objectName: "posterErrorIcon"
                     anchors.centerIn: parent
                     visible: poster.status === Image.Error || poster.status === Image.Null
-                    text: "\uD83C\uDF9E"
-                    font.family: "Noto Color Emoji"
-                    font.pixelSize: 50
+                    width: 56; height: 56
+                    source: "qrc:/qorvex/assets/icon/film.svg"
+                    asynchronous: true
+                    sourceSize: Qt.size(56, 56)
                     opacity: 0.3
                 }
                 // The shade over the lower part of the poster.
@@ -111,13 +115,16 @@ GridView {
                         GradientStop { position: 1.0; color: "#E6000000" }
                     }
                 }
-                Rectangle {
-                    objectName: "playMark"
-                    visible: cell.focused
+                // Made only on the focused card.
+                Loader {
                     anchors.centerIn: parent
-                    width: Scaling.r(64); height: width; radius: width / 2
-                    color: "#CC00B4D8"
-                    Text { anchors.centerIn: parent; anchors.horizontalCenterOffset: 3; text: "\u25B6"; color: "white"; font.pixelSize: Scaling.font(26) }
+                    active: cell.focused
+                    sourceComponent: Rectangle {
+                        objectName: "playMark"
+                        width: Scaling.r(64); height: width; radius: width / 2
+                        color: "#CC00B4D8"
+                        Text { anchors.centerIn: parent; anchors.horizontalCenterOffset: 3; text: "\u25B6"; color: "white"; font.pixelSize: Scaling.font(26) }
+                    }
                 }
                 Rectangle {
                     objectName: "ratingChip"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
+import qorvex.ui
 
 // A grid of five channel cards a row over a list model: only the rows in view have delegates. The
 // selected card is the page's; hover selects only when the pointer really moved.
@@ -84,26 +85,13 @@ GridView {
                 Loader {
                     anchors.centerIn: parent
                     active: logo.status === Image.Loading
-                    sourceComponent: Item {
-                        width: Math.max(14, Scaling.r(28)); height: width
-                        Rectangle {
-                            anchors.fill: parent; radius: width / 2
-                            color: "transparent"; border.color: "#33FFFFFF"; border.width: 2
-                        }
-                        Rectangle {
-                            x: (parent.width - width) / 2; y: 0
-                            width: Math.max(3, parent.width * 0.18); height: width; radius: width / 2
-                            color: "#E6FFFFFF"
-                        }
-                        RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite }
-                    }
+                    sourceComponent: LoadingRing { width: Math.max(14, Scaling.r(28)) }
                 }
-                Text {
+                TvIcon {
+                    objectName: "logoFallbackIcon"
                     anchors.centerIn: parent
                     visible: logo.status === Image.Error || logo.status === Image.Null
-                    text: "\uD83D\uDCFA"
-                    font.family: "Noto Color Emoji"
-                    font.pixelSize: Math.max(18, Scaling.font(36))
+                    width: Math.max(18, Scaling.r(40))
                 }
             }
             Text {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
+import qorvex.ui
 
 // The channel selector: the categories on the left, the search field and the channel grid of the
 // selected category on the right. Every decision is the dialog's; this view lays out its state and
@@ -190,11 +191,10 @@ Item {
                                     asynchronous: true
                                     visible: status === Image.Ready
                                 }
-                                Text {
+                                TvIcon {
                                     anchors.centerIn: parent
                                     visible: picture.status !== Image.Ready
-                                    text: "\uD83D\uDCFA"
-                                    font.pixelSize: Scaling.font(36)
+                                    width: Math.max(18, Scaling.r(40))
                                     color: "#60FFFFFF"
                                 }
                             }

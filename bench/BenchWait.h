@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
+
+namespace qorvex::bench {
+
+// Waits until the condition holds or the bound passes, asleep in the event loop as the application's UI
+// thread is between events: a wait that polled without sleeping would add its own processor time to the
+// UI thread's figures and take a core from libmpv's and the software rasteriser's threads. A 2 ms tick
+// wakes the loop to look again at what other threads set.
+inline bool waitUntil(const std::function<bool()> &condition, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.start(2);
+    while (!condition() && clock.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return condition();
+}
+
+// The event loop runs, asleep between events, for this long.
+inline void spin(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+} // namespace qorvex::bench

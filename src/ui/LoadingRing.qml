@@ -1,0 +1,22 @@
+import QtQuick
+
+// A thin light ring turning: a picture is on its way. Two rectangles and an animator on the render
+// thread, light enough for every card of a grid that is loading its pictures.
+Item {
+    id: ring
+    width: 28; height: width
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: "transparent"
+        border.color: "#33FFFFFF"
+        border.width: 2
+    }
+    Rectangle {
+        x: (ring.width - width) / 2; y: 0
+        width: Math.max(3, ring.width * 0.18); height: width; radius: width / 2
+        color: "#E6FFFFFF"
+    }
+    RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite }
+}
