@@ -19,6 +19,7 @@ BrowserCatalogue::BrowserCatalogue(CatalogueKind kind, OpenedProfile profile, Te
     : QObject(parent)
     , m_kind(kind)
     , m_profile(std::move(profile))
+    , m_keySuffix(m_profile.accountSuffix())
     , m_texts(std::move(texts))
 {
 }
@@ -68,12 +69,12 @@ void BrowserCatalogue::setLockedPlaylistIds(QSet<QString> ids)
 
 QString BrowserCatalogue::orderKey() const
 {
-    return m_texts.orderKeyPrefix + m_profile.accountSuffix();
+    return m_texts.orderKeyPrefix + m_keySuffix;
 }
 
 QString BrowserCatalogue::hiddenKey() const
 {
-    return m_texts.hiddenKeyPrefix + m_profile.accountSuffix();
+    return m_texts.hiddenKeyPrefix + m_keySuffix;
 }
 
 QJsonArray BrowserCatalogue::loadSavedCategoriesOrder() const

@@ -145,6 +145,10 @@ private:
 
     CatalogueKind m_kind;
     OpenedProfile m_profile;
+    // The account part of the preference keys, made once with the catalogue: making it can wait for the
+    // data-protection key in a local event loop, which must not run inside a load's continuation (the
+    // screen could close, and the catalogue go, before the wait returns).
+    QString m_keySuffix;
     Texts m_texts;
     std::array<std::unique_ptr<CatalogueSource>, 4> m_sources;
     QHash<QString, QFuture<StreamRecords>> m_inFlight;

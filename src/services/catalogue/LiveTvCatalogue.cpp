@@ -32,6 +32,7 @@ QString count(qsizetype n)
 LiveTvCatalogue::LiveTvCatalogue(OpenedProfile profile, QObject *parent)
     : QObject(parent)
     , m_profile(std::move(profile))
+    , m_keySuffix(m_profile.accountSuffix())
 {
 }
 
@@ -86,12 +87,12 @@ void LiveTvCatalogue::cache(const QString &categoryId, const StreamRecords &chan
 
 QString LiveTvCatalogue::orderKey() const
 {
-    return QStringLiteral("live_categories_order_") + m_profile.accountSuffix();
+    return QStringLiteral("live_categories_order_") + m_keySuffix;
 }
 
 QString LiveTvCatalogue::hiddenKey() const
 {
-    return QStringLiteral("hidden_live_categories_") + m_profile.accountSuffix();
+    return QStringLiteral("hidden_live_categories_") + m_keySuffix;
 }
 
 bool LiveTvCatalogue::_isLiveChannel(const M3UChannel &entry)

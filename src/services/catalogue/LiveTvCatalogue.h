@@ -109,6 +109,10 @@ private:
     };
 
     OpenedProfile m_profile;
+    // The account part of the preference keys, made once with the catalogue: making it can wait for the
+    // data-protection key in a local event loop, which must not run inside a load's continuation (the
+    // screen could close, and the catalogue go, before the wait returns).
+    QString m_keySuffix;
     std::array<std::unique_ptr<CatalogueSource>, 4> m_sources;
 
     CategoryRecords _categories;
