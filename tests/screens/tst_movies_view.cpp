@@ -261,6 +261,20 @@ private Q_SLOTS:
         QVERIFY2(c.top() >= g.top() - 1 && c.bottom() <= g.bottom() + 1, "the selected card is out of view");
         QVERIFY(grid->property("contentY").toDouble() > 0);
         harness->grab(QStringLiteral("movies-panel-en-1920x1080-grid"));
+        // Back up to the first row: the focused card, grown, is drawn whole below the grid's top.
+        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(screen->selectedIndex(), 1);
+        harness->settle();
+        QTest::qWait(400);
+        const QRectF firstPoster = sceneRect(findItem(item(QStringLiteral("posterCard1")), QStringLiteral("posterBox"), true));
+        QVERIFY2(firstPoster.top() >= sceneRect(grid).top(), qPrintable(QStringLiteral("poster top %1, grid top %2")
+                                                                        .arg(firstPoster.top()).arg(sceneRect(grid).top())));
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->selectedIndex(), 7);
+        harness->settle();
+        QTest::qWait(400);
 
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<Infosmovies *>(harness->navigation()->currentPage()), 5000);

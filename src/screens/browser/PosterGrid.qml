@@ -29,14 +29,15 @@ GridView {
     currentIndex: -1
     header: Item { width: 1; height: Scaling.h(24) } // room for the focused card's scale
 
-    // Brings the selected row toward the upper part of the window, from the row's real extent.
+    // Brings the selected row toward the upper part of the window, from the row's real extent. Offsets
+    // count from the list's start (originY), so the first row keeps the header's room above it.
     function scrollToSelection() {
         if (count === 0) return
-        gridScroll.to = page.gridScrollTarget(cellHeight, Window.height, Math.max(0, contentHeight - height))
+        gridScroll.to = originY + page.gridScrollTarget(cellHeight, Window.height, Math.max(0, contentHeight - height))
         gridScroll.restart()
     }
     function scrollToTop() {
-        gridScroll.to = 0
+        gridScroll.to = originY
         gridScroll.restart()
     }
     NumberAnimation { id: gridScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.OutCubic }
