@@ -87,11 +87,11 @@ GridView {
                     active: logo.status === Image.Loading
                     sourceComponent: LoadingRing { width: Math.max(14, Scaling.r(28)) }
                 }
-                TvIcon {
-                    objectName: "logoFallbackIcon"
+                // The TV icon, made only for a card whose logo is missing or failed.
+                Loader {
                     anchors.centerIn: parent
-                    visible: logo.status === Image.Error || logo.status === Image.Null
-                    width: Math.max(18, Scaling.r(40))
+                    active: logo.status === Image.Error || logo.status === Image.Null
+                    sourceComponent: TvIcon { objectName: "logoFallbackIcon"; width: Math.max(18, Scaling.r(40)) }
                 }
             }
             Text {
@@ -109,21 +109,24 @@ GridView {
                 layer.enabled: cell.focused
                 layer.effect: Glow { radius: 8; samples: 17; color: "#991E88E5"; spread: 0.1 }
             }
-            // A small red padlock: a shackle over a body.
-            Item {
-                objectName: "lockIcon"
+            // A small red padlock (a shackle over a body), made only for a locked channel.
+            Loader {
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: cell.locked
-                width: Math.max(10, Scaling.r(16)); height: width * 1.15
-                Rectangle {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: parent.width * 0.66; height: parent.height * 0.62; radius: width / 2
-                    color: "transparent"; border.color: "#F44336"; border.width: Math.max(1.5, parent.width * 0.14)
-                }
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width; height: parent.height * 0.58; radius: Math.max(1, width * 0.12)
-                    color: "#F44336"
+                active: cell.locked
+                visible: active
+                sourceComponent: Item {
+                    objectName: "lockIcon"
+                    width: Math.max(10, Scaling.r(16)); height: width * 1.15
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: parent.width * 0.66; height: parent.height * 0.62; radius: width / 2
+                        color: "transparent"; border.color: "#F44336"; border.width: Math.max(1.5, parent.width * 0.14)
+                    }
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width; height: parent.height * 0.58; radius: Math.max(1, width * 0.12)
+                        color: "#F44336"
+                    }
                 }
             }
         }
