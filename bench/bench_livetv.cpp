@@ -16,9 +16,9 @@
 // processor time the UI thread spent for each frame (the program's own work: events, bindings,
 // delegates). One frame is 16 ms. Under Xvfb the drawing is Mesa's software rasteriser, whose threads
 // share the processors with everything else on the machine.
-// Memory: the process's resident size with the screen shown on a category of no channels (Xtream) or of
-// one channel (playlist), and with the big category shown, each against the level before the screen was
-// pushed (freed memory handed back to the system before each reading).
+// Memory, in a pass after all timings: the process's resident size with the screen shown on a category of
+// no channels (Xtream) or of one channel (playlist), and with the big category shown, each against the
+// level before the screen was pushed (freed memory handed back to the system before each reading).
 #include "BenchWait.h"
 #include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
@@ -378,6 +378,12 @@ int main(int argc, char **argv)
         Harness::waitForCategories(warm, 2);
         spin(300);
         h.pop(warm);
+        // One card made (the one-channel playlist): the first card of a process also pays once for its
+        // component's first creation (about 7 ms here), which the phases below leave out.
+        LiveTvScreen *card = h.push(OpenedProfile::playlistFile(alone, QStringLiteral("warm_alone")));
+        Harness::waitForCategories(card, 1);
+        spin(300);
+        h.pop(card);
     }
 
     struct Run
@@ -393,34 +399,40 @@ int main(int argc, char **argv)
         {"playlist", OpenedProfile::playlistFile(alone, QStringLiteral("local_alone")),
          OpenedProfile::playlistFile(big, QStringLiteral("local_big")), 1, 2},
     };
-    for (const Run &run : runs) {
-        // The screen on its empty (or one-channel) first category.
-        const long before = rssKb();
-        LiveTvScreen *screen = h.push(run.empty);
-        Harness::waitForCategories(screen, run.emptyCategories);
-        spin(500);
-        const long withEmpty = rssKb();
-        // The window's own cost of a frame: the same scroll animation over a grid with no cards (the whole
-        // scene is drawn again each frame, nothing is made).
-        h.scroll(run.name, 60, "baseline");
-        h.pop(screen);
-
-        // The screen on the big category: opened from the list (a click on its row).
-        const long beforeFull = rssKb();
-        screen = h.push(run.full);
-        Harness::waitForCategories(screen, run.fullCategories);
-        spin(500);
+    // Opens the big category from the list (a click on its row) and waits until its grid shows.
+    const auto openBig = [&](LiveTvScreen *screen, double *ms) {
         auto *categories = qobject_cast<QAbstractItemModel *>(screen->categoriesModel());
         int bigRow = -1;
         for (int r = 0; r < categories->rowCount(); ++r)
             if (categories->index(r, 0).data(Qt::UserRole + 1).toString() == QLatin1String("Big Sports"))
                 bigRow = r;
-        h.probe.begin();
         QElapsedTimer opening;
         opening.start();
         screen->categoryTapped(bigRow);
         const bool opened = waitUntil([&] { return Harness::channelCount(screen) == channels && !screen->isLoadingChannels(); }, 120000);
-        const double openMs = opening.nsecsElapsed() / 1e6;
+        if (ms)
+            *ms = opening.nsecsElapsed() / 1e6;
+        return opened;
+    };
+    // The timings first, for both sources: the memory readings hand freed memory back to the system,
+    // which the application never does, and the pass after such a reading would fault it in again.
+    for (const Run &run : runs) {
+        // The screen on its empty (or one-channel) first category. The window's own cost of a frame: the
+        // same scroll animation over a grid with no cards (the whole scene is drawn again each frame,
+        // nothing is made).
+        LiveTvScreen *screen = h.push(run.empty);
+        Harness::waitForCategories(screen, run.emptyCategories);
+        spin(500);
+        h.scroll(run.name, 60, "baseline");
+        h.pop(screen);
+
+        // The screen on the big category.
+        screen = h.push(run.full);
+        Harness::waitForCategories(screen, run.fullCategories);
+        spin(500);
+        h.probe.begin();
+        double openMs = 0;
+        const bool opened = openBig(screen, &openMs);
         spin(500);
         h.probe.end(run.name, "open");
         if (!opened) {
@@ -428,9 +440,28 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("%-9s open    %.0f ms from the click to the %d channels in the grid\n", run.name, openMs, channels);
-        const long withFull = rssKb();
         h.scroll(run.name, 60);
         h.keys(run.name);
+        h.pop(screen);
+        std::fflush(stdout);
+    }
+    for (const Run &run : runs) {
+        const long before = rssKb();
+        LiveTvScreen *screen = h.push(run.empty);
+        Harness::waitForCategories(screen, run.emptyCategories);
+        spin(500);
+        const long withEmpty = rssKb();
+        h.pop(screen);
+        const long beforeFull = rssKb();
+        screen = h.push(run.full);
+        Harness::waitForCategories(screen, run.fullCategories);
+        spin(500);
+        if (!openBig(screen, nullptr)) {
+            std::fprintf(stderr, "%s: the big category did not open\n", run.name);
+            return 1;
+        }
+        spin(500);
+        const long withFull = rssKb();
         std::printf("%-9s memory  screen with the empty category %+.1f MiB, with the big category %+.1f MiB\n", run.name,
                     (withEmpty - before) / 1024.0, (withFull - beforeFull) / 1024.0);
         h.pop(screen);
