@@ -1,6 +1,7 @@
 #include "platform/ConfigurableHttpClient.h"
 
 #include "platform/AppSettings.h"
+#include "platform/BodyPump.h"
 
 #include <QDir>
 #include <QFile>
@@ -275,6 +276,8 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
     };
     // Reads one piece of the body; true when more is waiting.
     auto takePiece = [&]() -> bool {
+        if (abortReason != HttpErrorKind::None)
+            return false;
         const QByteArray chunk = r->read(std::min(r->bytesAvailable(), kReadPiece));
         if (chunk.isEmpty() || abortReason != HttpErrorKind::None)
             return false;
@@ -304,28 +307,15 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
     };
     // One piece per turn of the event loop: what is left is read on the next turn, so other work (a
     // frame, a timer) runs in between. The exchange ends once the reply has finished and nothing is left.
-    bool pieceQueued = false;
-    std::function<void()> pump = [&] {
-        pieceQueued = false;
-        if (abortReason != HttpErrorKind::None)
-            return;
-        if (takePiece()) {
-            pieceQueued = true;
-            QMetaObject::invokeMethod(&context, pump, Qt::QueuedConnection);
-            return;
-        }
-        if (r->isFinished())
+    BodyPump pump(&context, takePiece, [&] {
+        if (abortReason == HttpErrorKind::None && r->isFinished())
             ended.cancel();
-    };
+    });
     QObject::connect(r, &QNetworkReply::readyRead, &context, [&] {
         activity();
-        if (!pieceQueued)
-            pump();
+        pump.poke();
     });
-    QObject::connect(r, &QNetworkReply::finished, &context, [&] {
-        if (!pieceQueued)
-            pump();
-    });
+    QObject::connect(r, &QNetworkReply::finished, &context, [&] { pump.poke(); });
 
     if (CancelToken *token = request.cancelToken.data()) {
         QObject::connect(token, &CancelToken::cancelled, &context,
@@ -334,8 +324,8 @@ QCoro::Task<HttpResult> ConfigurableHttpClient::send(QUrl url, HttpRequestOption
             abortWith(HttpErrorKind::Cancelled, QStringLiteral("Request cancelled"));
     }
 
-    if (r->isFinished() && !pieceQueued)
-        pump();
+    if (r->isFinished())
+        pump.poke();
     if (!ended.isCancelled())
         co_await qCoro(&ended, &CancelToken::cancelled);
     connectTimer.stop();

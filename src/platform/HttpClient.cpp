@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include "platform/AppSettings.h"
+#include "platform/BodyPump.h"
 #include "platform/ConfigurableHttpClient.h"
 
 #include <QCoreApplication>
@@ -144,28 +145,18 @@ QCoro::Task<HttpResponse> HttpClient::exchange(QNetworkReply *rawReply, std::chr
         body.append(r->read(std::min(r->bytesAvailable(), ConfigurableHttpClient::kReadPiece)));
         return r->bytesAvailable() > 0;
     };
-    bool pieceQueued = false;
-    std::function<void()> pump = [&, r = reply.get()] {
-        pieceQueued = false;
-        if (takePiece()) {
-            pieceQueued = true;
-            QMetaObject::invokeMethod(&context, pump, Qt::QueuedConnection);
-            return;
-        }
+    BodyPump pump(&context, takePiece, [&, r = reply.get()] {
         if (r->isFinished())
             ended.cancel();
-    };
-    auto onData = [&] {
-        if (!pieceQueued)
-            pump();
-    };
+    });
+    auto onData = [&] { pump.poke(); };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, onData);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, onData);
     QObject::connect(reply.get(), &QNetworkReply::finished, &context, onData);
 
     // Resumed through a queued connection, so the caller never runs inside the reply's own signal.
-    if (reply->isFinished() && !pieceQueued)
-        pump();
+    if (reply->isFinished())
+        pump.poke();
     if (!ended.isCancelled())
         co_await qCoro(&ended, &CancelToken::cancelled);
     timer.stop();
