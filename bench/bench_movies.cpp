@@ -128,7 +128,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the grid did not show %d films\n", films);
         return 1;
     }
-    waitUntil([] { return false; }, 1000); // the first posters and the entrance settle
+    spin(1000); // the first posters and the entrance settle
 
     // Frame times: from the start of a frame's synchronisation to its swap (render thread or not).
     std::mutex lock;
@@ -174,7 +174,7 @@ int main(int argc, char **argv)
     lastTurn = wall.nsecsElapsed();
     turns.start();
     mover.start();
-    waitUntil([] { return false; }, seconds * 1000);
+    spin(seconds * 1000);
     mover.stop();
     turns.stop();
     measuring = false;

@@ -68,14 +68,14 @@ Figures measure(const QList<MpvVideoItem *> &videos, int seconds)
 {
     waitUntil([&] { return std::all_of(videos.begin(), videos.end(), [](MpvVideoItem *v) { return v->framesDrawn() > 0; }); },
               20000);
-    waitUntil([] { return false; }, 1000);
+    spin(1000);
     int framesBefore = 0;
     for (MpvVideoItem *v : videos)
         framesBefore += v->framesDrawn();
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    waitUntil([] { return false; }, seconds * 1000);
+    spin(seconds * 1000);
     Figures f;
     f.cpuPerSecond = (cpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
     f.rssKb = rssKb();
@@ -97,7 +97,7 @@ Figures onePage(QQuickWindow &window, const QString &clip, int seconds)
     const Figures f = measure({video}, seconds);
     nav.pop();
     delete video;
-    waitUntil([] { return false; }, 500);
+    spin(500);
     return f;
 }
 
@@ -121,7 +121,7 @@ Figures fourSlots(QQuickWindow &window, const QString &clip, int seconds)
     for (MpvVideoItem *v : videos)
         delete v;
     nav.pop();
-    waitUntil([] { return false; }, 500);
+    spin(500);
     return f;
 }
 

@@ -105,7 +105,7 @@ double pageFirstFrameMs(const QString &address)
                                          : -1);
     nav.pop();
     delete video;
-    waitUntil([] { return false; }, 50);
+    spin(50);
     return drawn ? sinceStart(*drawn) : -1;
 }
 
@@ -265,11 +265,11 @@ int main(int argc, char **argv)
     nav.push(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
     for (int i = 0; i < 10; ++i)
         openCloseCycle(nav, address); // warm-up: the allocator and libmpv's one-time state
-    waitUntil([] { return false; }, 300);
+    spin(300);
     const Usage before = usage();
     for (int i = 0; i < cycles; ++i)
         openCloseCycle(nav, address);
-    waitUntil([] { return false; }, 500);
+    spin(500);
     const Usage after = usage();
     std::printf("%d open/close cycles: rss %ld -> %ld KiB, threads %d -> %d, fds %d -> %d\n", cycles, before.rssKb,
                 after.rssKb, before.threads, after.threads, before.fds, after.fds);
