@@ -11,6 +11,7 @@
 
 #include "platform/ImageCache.h"
 
+#include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -68,6 +69,7 @@ bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
         return false;
     }
     host->setWindow(win);
+    win->installEventFilter(this);
     connect(win, &QQuickWindow::sceneGraphInitialized, this, [this, win] { checkGraphicsApi(win); },
             Qt::QueuedConnection);
     if (firstPage)
@@ -80,6 +82,23 @@ QQuickWindow *ApplicationRoot::window() const
     if (!qmlEngine || qmlEngine->rootObjects().isEmpty())
         return nullptr;
     return qobject_cast<QQuickWindow *>(qmlEngine->rootObjects().constFirst());
+}
+
+bool ApplicationRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton)
+            break;
+        if (event->type() == QEvent::MouseButtonPress)
+            nav->handleWindowBack();
+        return true;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ApplicationRoot::checkGraphicsApi(QQuickWindow *win)

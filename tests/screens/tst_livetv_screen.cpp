@@ -173,6 +173,38 @@ private Q_SLOTS:
         QVERIFY(!h.screen->gridKey(Qt::Key_Escape, false)); // the window's back action takes Escape
     }
 
+    // In the search view, the category list hands the keys only to results the view shows, and the
+    // hidden channel grid plays nothing.
+    void searchViewTakesTheKeysOnlyWithResults()
+    {
+        Harness h(OpenedProfile::demo());
+        QVERIFY(waitFor([&] { return !h.screen->isLoadingChannels() && h.screen->selectedCategoryIndex() == 0; }));
+        h.screen->searchTextEdited(QStringLiteral("zzzz-nothing"));
+        QVERIFY(waitFor([&] { return h.screen->searchViewState() == LiveTvScreen::SearchNoResults; }));
+        h.screen->paneFocused(LiveTvScreen::CategoriesPane);
+        for (int key : {Qt::Key_Right, Qt::Key_Return, Qt::Key_Select}) {
+            QVERIFY(h.screen->categoryKey(key, false));
+            QCOMPARE(h.screen->focusPane(), int(LiveTvScreen::CategoriesPane));
+        }
+        QVERIFY(h.screen->gridKey(Qt::Key_Return, false));
+        QVERIFY(h.screen->searchResultsKey(Qt::Key_Return, false) == false);
+        QTest::qWait(20);
+        QVERIFY(h.players.isEmpty());
+
+        h.screen->searchTextEdited(QStringLiteral("qorvex"));
+        QVERIFY(waitFor([&] { return h.screen->searchViewState() == LiveTvScreen::SearchResults; }));
+        auto *results = static_cast<StreamListModel *>(h.screen->searchModel());
+        QVERIFY(results->count() > 1);
+        h.screen->paneFocused(LiveTvScreen::CategoriesPane);
+        QVERIFY(h.screen->categoryKey(Qt::Key_Return, false));
+        QCOMPARE(h.screen->focusPane(), int(LiveTvScreen::GridPane));
+        QCOMPARE(h.screen->selectedChannelIndex(), 0);
+        QVERIFY(h.screen->searchResultsKey(Qt::Key_Right, false));
+        QVERIFY(h.screen->searchResultsKey(Qt::Key_Return, false));
+        QVERIFY(waitFor([&] { return h.players.size() == 1; }));
+        QCOMPARE(h.players.first()->address, h.screen->channelAddress(results->records().at(1)));
+    }
+
     void searchAndLeavingIt()
     {
         Harness h(OpenedProfile::demo());

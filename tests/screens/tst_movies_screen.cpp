@@ -501,6 +501,47 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(Preferences::instance().stringOr(key).toUtf8()).array().size(), 1);
     }
 
+    // The keys of the focused "Play Now": Enter, Return, the keypad Enter, Select and Space play; a held
+    // key's repeats are taken and play nothing; other keys go on.
+    void playButtonKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<bool>("consumed");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("Return") << int(Qt::Key_Return) << false << true << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << false << true << true;
+        QTest::newRow("Select") << int(Qt::Key_Select) << false << true << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << false << true << true;
+        QTest::newRow("held Return") << int(Qt::Key_Return) << true << true << false;
+        QTest::newRow("held Space") << int(Qt::Key_Space) << true << true << false;
+        QTest::newRow("Down goes on") << int(Qt::Key_Down) << false << false << false;
+        QTest::newRow("Escape goes on") << int(Qt::Key_Escape) << false << false << false;
+    }
+    void playButtonKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, repeat);
+        QFETCH(bool, consumed);
+        QFETCH(bool, plays);
+        QCOMPARE(Infosmovies::playButtonKey(key, repeat), (Infosmovies::PlayKey{consumed, plays}));
+        // The page plays exactly when the rule says so.
+        const StreamRecords films = demoFilms();
+        NavigationService nav;
+        int made = 0;
+        InfosmoviesArguments args;
+        args.movieData = films.first().toJson();
+        args.videoUrl = films.first().text(QLatin1StringView("stream_url"));
+        args.makePlayerPage = [&](const QString &address, const QString &title) -> Page * {
+            ++made;
+            return new PlayerStandIn(address, title);
+        };
+        auto *page = new Infosmovies(args);
+        nav.push(page);
+        QCOMPARE(page->playButtonKeyPressed(key, repeat), consumed);
+        QCOMPARE(made, plays ? 1 : 0);
+    }
+
     // The hub's stand-in is gone: its arguments make the films browser with the demo lists.
     void hubMakesTheBrowser()
     {

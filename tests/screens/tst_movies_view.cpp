@@ -13,6 +13,7 @@
 #include "screens/home/ProfileArguments.h"
 #include "screens/movies/Infosmovies.h"
 #include "screens/movies/MoviesScreen.h"
+#include "screens/player/WatchMoviePage.h"
 #include "services/ApiService.h"
 #include "support/FixtureServer.h"
 #include "support/PosterPictures.h"
@@ -206,6 +207,113 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<Infosmovies *>(harness->navigation()->currentPage()));
         playAndComeBack(screen, QStringLiteral("Demo Film 4"), name);
+    }
+
+    ProfileArguments demoArguments() const
+    {
+        ProfileArguments args;
+        args.profileId = QStringLiteral("demo_profile");
+        args.isDemo = true;
+        return args;
+    }
+
+    // Movies, Right, Enter opens the first film's details with "Play Now" focused; each key that
+    // presses a button plays the film: the player page comes with the film's address and title.
+    void keysPlayTheFilm_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Select") << int(Qt::Key_Select) << int(Qt::NoModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+
+    void keysPlayTheFilm()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        MoviesScreen *screen = openFromHub(demoArguments());
+        QVERIFY(screen);
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::keyClick(window, Qt::Key_Return);
+        Infosmovies *details = nullptr;
+        QTRY_VERIFY((details = qobject_cast<Infosmovies *>(harness->navigation()->currentPage())));
+        QTRY_VERIFY(harness->view() && item(QStringLiteral("playButton")) && item(QStringLiteral("playButton"))->hasActiveFocus());
+        QCOMPARE(details->title(), QStringLiteral("Demo Film 1"));
+        // A key that presses no button plays nothing.
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(harness->navigation()->currentPage(), details);
+
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        auto *player = qobject_cast<WatchMoviePage *>(harness->navigation()->currentPage());
+        QVERIFY(player);
+        QVERIFY(!details->arguments().videoUrl.isEmpty());
+        QCOMPARE(player->videoUrl(), details->arguments().videoUrl);
+        QCOMPARE(player->title(), QStringLiteral("Demo Film 1"));
+        QCOMPARE(harness->navigation()->depth(), 4); // hub, films, details, player: one player only
+        QVERIFY(harness->navigation()->pop());
+        harness->navigation()->snackbars()->clear();
+        QTRY_COMPARE(harness->navigation()->currentPage(), details);
+    }
+
+    // Search mode: the category list holds the keys (a tap on a category gives it them) while the search
+    // view hides the grid. Right and Enter never open a card of the hidden grid; with results shown, they
+    // go to the results, and Enter opens the result the user sees.
+    void searchModeKeys_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+
+    void searchModeKeys()
+    {
+        QFETCH(QString, language);
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        MoviesScreen *screen = openFromHub(demoArguments());
+        QVERIFY(screen);
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        const auto categoriesTakeTheKeys = [&] {
+            QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(item(QStringLiteral("categoryRow0"))).center());
+            QTRY_VERIFY(item(QStringLiteral("categoryList"))->hasActiveFocus());
+        };
+
+        // The placeholder: no cards shown.
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(field).center());
+        QTRY_VERIFY(screen->isSearchMode());
+        QCOMPARE(screen->searchViewState(), int(PosterBrowser::SearchPlaceholder));
+        categoriesTakeTheKeys();
+        QVERIFY(!item(QStringLiteral("itemsGrid"))); // hidden
+        for (Qt::Key k : {Qt::Key(towardGrid()), Qt::Key_Return, Qt::Key_Return}) {
+            QTest::keyClick(window, k);
+            harness->settle();
+        }
+        QTest::qWait(100);
+        QCOMPARE(harness->navigation()->currentPage(), screen);
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::CategoriesPane));
+
+        // A search with one result: the keys go to it, and Enter opens it.
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(field).center());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClicks(window, QStringLiteral("Film 3"));
+        QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchResults));
+        QCOMPARE(screen->searchResults().size(), 1);
+        categoriesTakeTheKeys();
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::ResultsPane));
+        QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+        harness->grab(QStringLiteral("movies-search-keys-") + language);
+        QTest::keyClick(window, Qt::Key_Return);
+        Infosmovies *details = nullptr;
+        QTRY_VERIFY((details = qobject_cast<Infosmovies *>(harness->navigation()->currentPage())));
+        QCOMPARE(details->title(), QStringLiteral("Demo Film 3"));
+        harness->navigation()->goBack();
+        QTRY_COMPARE(harness->navigation()->currentPage(), screen);
     }
 
     // A panel on loopback: a category of films with posters from the server, the film's information

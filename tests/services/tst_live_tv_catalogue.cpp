@@ -436,14 +436,17 @@ private Q_SLOTS:
         panel.setFault(QStringLiteral("get_live_streams"), QStringLiteral("1"), XtreamPanel::Fault::Delay, 400);
         LiveTvCatalogue catalogue(xtreamProfile(panel));
         QSignalSpy shown(&catalogue, &LiveTvCatalogue::channelsChanged);
+        QSignalSpy scrolled(&catalogue, &LiveTvCatalogue::channelsScrollReset);
         auto initial = catalogue._loadInitialData();
         QVERIFY(waitFor([&] { return catalogue.selectedCategoryId() == QLatin1String("1"); }));
         await(catalogue._loadChannelsForCategory(QStringLiteral("2")));
+        QCOMPARE(scrolled.count(), 1);
         QVERIFY(waitFor([&] { return catalogue.isCached(QStringLiteral("1")); }));
         QTest::qWait(20);
         QCOMPARE(catalogue.selectedCategoryId(), QStringLiteral("2"));
         QCOMPARE(names(catalogue.channels()), (QStringList{"beIN Sports 1", "Sky Sports News"}));
         QCOMPARE(shown.count(), 1);
+        QCOMPARE(scrolled.count(), 1); // the late answer does not move B's grid
         QVERIFY(!catalogue.isLoadingChannels());
         QCOMPARE(catalogue.cachedChannels(QStringLiteral("1")).size(), 3);
     }

@@ -265,11 +265,13 @@ QCoro::Task<void> LiveTvCatalogue::_loadChannelsForCategory(QString categoryId)
                     + QStringLiteral(" channels"));
             cache(categoryId, channels);
         }
-        if (owner == m_gridOwner)
+        // An answer for a category no longer shown neither fills nor moves the grid.
+        if (owner == m_gridOwner) {
             setChannels(channels);
+            Q_EMIT channelsScrollReset();
+        }
         if (load == m_channelLoad)
             setLoadingChannels(false);
-        Q_EMIT channelsScrollReset();
     } catch (const std::exception &e) {
         if (!self)
             co_return;
