@@ -300,7 +300,8 @@ private Q_SLOTS:
         // A search with one result: the keys go to it, and Enter opens it.
         QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(field).center());
         QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClicks(window, QStringLiteral("Film 3"));
+        for (char c : QByteArray("Film 3"))
+            QTest::keyClick(window, c);
         QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchResults));
         QCOMPARE(screen->searchResults().size(), 1);
         categoriesTakeTheKeys();

@@ -451,8 +451,8 @@ private Q_SLOTS:
     {
         SeriesPageArguments args;
         args.seriesInfo = object(R"({"info":{"name":"S"},"seasons":[{"season_number":1},{"season_number":2}],)"
-                                 R"("episodes":{"1":[{"id":"11","stream_url":"http://e/11"}],)"
-                                 R"("2":[{"id":"21","stream_url":"http://e/21"},{"id":"22","title":"Two","stream_url":"http://e/22"}]}})");
+                                 R"("episodes":{"1":[{"id":"11","stream_url":"http:\/\/e/11"}],)"
+                                 R"("2":[{"id":"21","stream_url":"http:\/\/e/21"},{"id":"22","title":"Two","stream_url":"http:\/\/e/22"}]}})");
         Harness h(args);
         QCOMPARE(h.page->focusPane(), int(InfosSeries::SeasonsPane));
         QVERIFY(!h.page->detailsKey(Qt::Key_Right, true)); // a held key does nothing
