@@ -14,6 +14,7 @@
 #include "screens/livetv/LiveTvScreen.h"
 #include "screens/player/WatchMoviePage.h"
 #include "services/ApiService.h"
+#include "services/catalogue/LiveTvCatalogue.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/MediaRoutes.h"

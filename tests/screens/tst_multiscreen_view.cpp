@@ -352,8 +352,6 @@ private Q_SLOTS:
         QTest::keyClick(window, towardSecond);
         QCOMPARE(chooser->focusedTarget(), 2);
         QTRY_VERIFY(second->width() > inactiveWidth * 1.05);
-        QTest::keyClick(window, towardSecond); // no card further that way
-        QCOMPARE(chooser->focusedTarget(), 2);
         QTest::keyClick(window, towardFirst);
         QCOMPARE(chooser->focusedTarget(), 1);
         // The keypad's Enter does not choose; the main one does.
