@@ -177,12 +177,14 @@ QString maskKindPaths(const QString &text)
     });
 }
 
-// scheme://host[:port]/USER/PASS/ID[.ts|.m3u8], the rules of maskStoredAddress.
+// scheme://host[:port]/USER/PASS/ID[.ts|.m3u8], the rules of maskStoredAddress. The id ends the address:
+// the end of the text, a query, a fragment, a character that ends an address in a line, or a full stop,
+// colon or exclamation mark that ends a sentence.
 QString maskKindlessPaths(const QString &text)
 {
     static const QRegularExpression kindless(
         QStringLiteral("(" QORVEX_AUTHORITY ")(" QORVEX_SLASH ")(" QORVEX_SEGMENT ")(" QORVEX_SLASH ")(" QORVEX_SEGMENT
-                       ")(" QORVEX_SLASH R"()([1-9][0-9]*)((?:\.(?:ts|m3u8))?)(?=$|[?#\s"'<>|,;)\]}]|\\(?!/)))"),
+                       ")(" QORVEX_SLASH R"()([1-9][0-9]*)((?:\.(?:ts|m3u8))?)(?=$|[?#\s"'<>|,;)\]}]|\\(?!/)|[.:!](?=$|\s)))"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression notAUser(QStringLiteral("^(?:live|movie|series|timeshift|stream)$"),
                                              QRegularExpression::CaseInsensitiveOption);

@@ -83,6 +83,9 @@ private Q_SLOTS:
         QTest::newRow("path form without kind, IPv6 host")
             << "[ffmpeg] tcp: Connection to tcp://[::1]:8080 failed: http://[::1]:8080/u/p/123.ts"
             << "[ffmpeg] tcp: Connection to tcp://[::1]:8080 failed: http://[::1]:8080/***/***/123.ts";
+        QTest::newRow("path form without kind, end of a sentence")
+            << "[player] error: Failed to open http://127.0.0.1:9/jo/s3cr/12346.ts. Then http://h/jo/s3cr/5: no"
+            << "[player] error: Failed to open http://127.0.0.1:9/***/***/12346.ts. Then http://h/***/***/5: no";
         QTest::newRow("path form without kind, ends at a pipe")
             << "http://10.0.0.2:80/jo/s3cr/9.ts|User-Agent=VLC" << "http://10.0.0.2:80/***/***/9.ts|User-Agent=VLC";
         QTest::newRow("path form without kind, a year with an extension is a stream")
@@ -94,8 +97,8 @@ private Q_SLOTS:
             << "http://p:80/timeshift/jo/s3cr/120/2024-01-02:10-00/55.ts"
             << "http://p:80/timeshift/***/***/120/2024-01-02:10-00/55.ts";
         QTest::newRow("json with escaped slashes")
-            << R"({"direct_source":"http:\/\/p.example:25461\/live\/jo\/s3cr\/28394.ts","b":"http:\/\/p:80\/jo\/s3cr\/5.ts"})"
-            << R"({"direct_source":"http:\/\/p.example:25461\/live\/***\/***\/28394.ts","b":"http:\/\/p:80\/***\/***\/5.ts"})";
+            << "{\"direct_source\":\"http:\\/\\/p.example:25461\\/live\\/jo\\/s3cr\\/28394.ts\",\"b\":\"http:\\/\\/p:80\\/jo\\/s3cr\\/5.ts\"}"
+            << "{\"direct_source\":\"http:\\/\\/p.example:25461\\/live\\/***\\/***\\/28394.ts\",\"b\":\"http:\\/\\/p:80\\/***\\/***\\/5.ts\"}";
         QTest::newRow("look-alike: dated page keeps its words")
             << "link http://h/news/2024/12345 read" << "link http://h/news/2024/12345 read";
         QTest::newRow("look-alike: four segments")
@@ -105,7 +108,8 @@ private Q_SLOTS:
         QTest::newRow("look-alike: kind word first, three segments")
             << "http://120.76.248.139/live/bfgd/4200000282.m3u8" << "http://120.76.248.139/live/bfgd/4200000282.m3u8";
         QTest::newRow("look-alike: not a live extension, a trailing slash, no authority")
-            << "http://h/a/b/123.mp4 http://h/a/b/123/ /a/b/123.ts" << "http://h/a/b/123.mp4 http://h/a/b/123/ /a/b/123.ts";
+            << "http://h/a/b/123.mp4 http://h/a/b/123/ /a/b/123.ts http://h/a/b/123.ts.bak"
+            << "http://h/a/b/123.mp4 http://h/a/b/123/ /a/b/123.ts http://h/a/b/123.ts.bak";
         QTest::newRow("ordinary line unchanged")
             << "✅ Categories retrieved successfully - Count: 12" << "✅ Categories retrieved successfully - Count: 12";
         QTest::newRow("live word without address unchanged")

@@ -23,6 +23,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace qorvex;
@@ -179,6 +180,16 @@ private Q_SLOTS:
         QVERIFY(server.start());
         MakerServer maker(server); // the hub's own requests stay on this machine
         ApiService::setBaseUrl(maker.apiUrl());
+        // The player page's one fallback goes to a gateway on this machine, which knows no stream.
+        const quint16 gatewayPort = server.addPort();
+        QVERIFY(gatewayPort);
+        qputenv("QORVEX_GATEWAY_HOST", QByteArray("http://127.0.0.1:") + QByteArray::number(gatewayPort));
+        const auto restore = qScopeGuard([] {
+            qunsetenv("QORVEX_GATEWAY_HOST");
+            ApiService::resetForTests();
+        });
+        ApiService::resetForTests();
+        ApiService::setBaseUrl(maker.apiUrl());
 
         const QString user = QStringLiteral("qvuser7");
         const QString password = QStringLiteral("Vq7@Lm3xZ");
@@ -192,6 +203,9 @@ private Q_SLOTS:
         media.body = file.readAll();
         media.withHeader("Content-Type", "video/mp2t");
         server.route("GET", QLatin1Char('/') + user + QLatin1Char('/') + password + QLatin1Char('*'), media);
+        // The second channel is dead: libmpv's own lines about it quote its address.
+        server.route("GET", QLatin1Char('/') + user + QLatin1Char('/') + password + QStringLiteral("/12346.ts"),
+                     FixtureResponse::text("gone", "text/plain", 404));
         Preferences::instance().setString(
             QString::fromLatin1(ProfileStore::kLocalProfilesKey),
             QStringLiteral(R"([{"profileId":"m3u_leak","name":"Family","url":"%1","username":"","password":"","type":"m3u_without_credentials"}])")
@@ -216,8 +230,13 @@ private Q_SLOTS:
             return screen->selectedCategoryIndex() == 0 && !screen->isLoadingChannels()
                 && static_cast<StreamListModel *>(screen->channelsModel())->count() == 2;
         }, 10000));
-        screen->channelClicked(0);
+        screen->channelClicked(1);
         WatchMoviePage *player = nullptr;
+        QVERIFY(waitFor([&] { return (player = qobject_cast<WatchMoviePage *>(nav.currentPage())) != nullptr; }, 5000));
+        QVERIFY(waitFor([&] { return log.contains(QStringLiteral("Error opening media: ")); }, 15000));
+        nav.pop();
+        QVERIFY(waitFor([&] { return !screen->isTapRunning(); }, 5000));
+        screen->channelClicked(0);
         QVERIFY(waitFor([&] { return (player = qobject_cast<WatchMoviePage *>(nav.currentPage())) != nullptr; }, 5000));
         QVERIFY(waitFor([&] { return player->playerEngine() && player->playerEngine()->durationMs() > 2500; }, 15000));
         // The stream itself was asked for at the address as the playlist gives it.
@@ -234,8 +253,12 @@ private Q_SLOTS:
         const AccountParts account = screen->profile().accountParts();
         const QJsonArray records =
             QJsonDocument::fromJson(Preferences::instance().stringOr(recently_watched::channelsKey(account)).toUtf8()).array();
-        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.size(), 2);
         QCOMPARE(records.at(0).toObject().value(QStringLiteral("stream_url")).toString(), masked);
+        QCOMPARE(records.at(1).toObject().value(QStringLiteral("stream_url")).toString(),
+                 server.baseUrl() + QStringLiteral("/***/***/12346.ts"));
+        // libmpv's lines about the dead channel passed the masking too.
+        QVERIFY(log.contains(QStringLiteral("[player] ")));
 
         QFile ini(Preferences::instance().filePath());
         QVERIFY(ini.open(QIODevice::ReadOnly));

@@ -274,7 +274,7 @@ private Q_SLOTS:
         const auto forget = qScopeGuard([] { SecretMasker::clearSecrets(); });
         const AccountParts account{std::nullopt, std::nullopt, std::nullopt, QStringLiteral("m3u_news"), false};
         const QString key = film ? recently_watched::moviesKey(account) : recently_watched::channelsKey(account);
-        const QString other = QStringLiteral(R"({"name":"news","stream_id":"1","stream_url":"http://h/jo/news/1.ts"})");
+        const QString other = QStringLiteral("{\"name\":\"news\",\"stream_id\":\"1\",\"stream_url\":\"http://h/jo/news/1.ts\"}");
         prefs->setString(key, QLatin1Char('[') + other + QLatin1Char(']'));
         const QString icon = QStringLiteral("http://h/news/logo.png");
         QJsonObject fields;
