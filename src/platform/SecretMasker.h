@@ -29,10 +29,12 @@ public:
     //  - the user information of the authority: scheme://***:***@host (scheme://***@host without ":");
     //  - the two segments after `/live/`, `/movie/`, `/series/` and `/timeshift/`;
     //  - the form without a kind segment, scheme://host[:port]/USER/PASS/ID: exactly three segments after
-    //    the authority, the last a stream id (digits, not starting with 0) alone or with ".ts" or ".m3u8".
+    //    the authority, the last a stream id (digits, not starting with 0) alone or with ".ts" or ".m3u8",
+    //    ending the address (a query, fragment, blank, quote or a closing full stop may follow).
     //    A first segment that names a kind (live, movie, series, timeshift) or the proxy (stream) is not a
     //    user name, and a dated page, a calendar year (1900-2099) as the middle segment before an id
-    //    without extension (`http://h/news/2024/12345`), keeps its words;
+    //    without extension (`http://h/news/2024/12345`), keeps its words (so would an account whose
+    //    password is such a year, on a bare id: in console lines a registered password is masked still);
     //  - `password=`, `username=` and `hidden_key=` query values;
     //  - a stream-proxy address (scheme://host[:port]/stream/ and the unpadded base64url of a source
     //    address): the source address is decoded, masked by this same rule and encoded again, so the
