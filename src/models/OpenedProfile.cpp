@@ -2,7 +2,7 @@
 
 #include "models/AccountKey.h"
 #include "models/AccountSuffix.h"
-#include "screens/home/ProfileArguments.h"
+#include "models/ProfileArguments.h"
 
 namespace qorvex {
 

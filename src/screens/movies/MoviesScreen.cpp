@@ -4,6 +4,7 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "platform/SecretMasker.h"
+#include "screens/browser/BrowserOpening.h"
 #include "screens/movies/Infosmovies.h"
 #include "screens/movies/MovieCard.h"
 #include "screens/movies/MovieOpening.h"
@@ -81,20 +82,20 @@ OpenPlan MoviesScreen::planOpen(const StreamRecord &entry)
     details.profileId = p.profileId;
     details.isGateway = p.isGateway;
     details.makePlayerPage = makePlayerPage;
+    const opening::PageAccount account = opening::pageAccount(p);
+    details.serverUrl = account.serverUrl;
+    details.username = account.username;
+    details.password = account.password;
     switch (opening.target) {
     case MovieOpening::Target::Player:
         plan.page = [factory = makePlayerPage, address = opening.videoUrl, title = opening.title] { return factory(address, title); };
         break;
     case MovieOpening::Target::DemoDetails:
         details.movieData = entry.toJson();
-        details.serverUrl = details.username = details.password = QStringLiteral("demo");
         details.isDemo = true;
         plan.page = [details] { return new Infosmovies(details); };
         break;
     case MovieOpening::Target::FetchDetails:
-        details.serverUrl = p.serverUrl;
-        details.username = p.username;
-        details.password = p.password;
         details.streamId = opening.filmId;
         plan.fetch = [p, id = opening.filmId, json = entry.toJson()] { return movie_info::fetch(p, id, json); };
         plan.pageWithInfo = [details](QJsonObject info) mutable {
