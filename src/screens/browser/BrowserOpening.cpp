@@ -13,6 +13,22 @@ namespace qorvex::opening {
 
 using L = QLatin1StringView;
 
+namespace {
+
+std::chrono::milliseconds s_informationTimeout = std::chrono::seconds(15);
+
+} // namespace
+
+std::chrono::milliseconds informationTimeout()
+{
+    return s_informationTimeout;
+}
+
+void setInformationTimeout(std::chrono::milliseconds timeout)
+{
+    s_informationTimeout = timeout;
+}
+
 QString entryText(const QJsonObject &entry, std::initializer_list<L> keys, const QString &fallback, const QString &what)
 {
     for (const L key : keys) {
@@ -53,13 +69,15 @@ QCoro::Task<std::optional<QJsonObject>> fetchInformation(OpenedProfile profile, 
     try {
         if (profile.isGateway) {
             ApiService::setUserCredentials(profile.username, profile.password);
-            auto asking = series ? ApiService::getSeriesInfo(id) : ApiService::getMovieInfo(id);
+            const std::chrono::milliseconds bound = informationTimeout();
+            auto asking = series ? ApiService::getSeriesInfo(id, bound) : ApiService::getMovieInfo(id, bound);
             const QJsonObject info = co_await std::move(asking);
             if (!info.isEmpty())
                 co_return info;
             co_return std::nullopt;
         }
-        auto asking = XtreamClient::send(profile.account(), series ? XtreamAction::SeriesInfo : XtreamAction::VodInfo, id);
+        auto asking = XtreamClient::send(profile.account(), series ? XtreamAction::SeriesInfo : XtreamAction::VodInfo, id,
+                                         informationTimeout());
         const XtreamReply reply = co_await std::move(asking);
         if (reply.ok()) {
             if (series)

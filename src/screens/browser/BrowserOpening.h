@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <chrono>
 #include <optional>
 
 namespace qorvex {
@@ -38,8 +39,14 @@ struct PageAccount
 };
 PageAccount pageAccount(const OpenedProfile &profile);
 
+// How long an open waits for the information of one film or series (15 s); past it the request fails as
+// any other failure does. Tests shorten it. The catalogue's own requests have no such bound.
+std::chrono::milliseconds informationTimeout();
+void setInformationTimeout(std::chrono::milliseconds timeout);
+
 // The information of a film (get_vod_info / getMovieInfo) or a series (get_series_info / getSeriesInfo)
-// from the gateway or the panel, kept whole as it came; nothing when the answer is not usable, after the
+// from the gateway or the panel within informationTimeout(), kept whole as it came; nothing when the
+// answer is not usable or did not come in time, after the
 // console line "Failed to load <kind> info: " + status, or "Error fetching <kind> info: " + the error (an
 // empty gateway answer writes nothing). The panel's series answer is written to the console, cut and
 // masked. Never throws.

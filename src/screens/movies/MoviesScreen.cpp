@@ -112,9 +112,11 @@ void MoviesScreen::openFailed(const QString &error)
     if (!navigation())
         return;
     const AppLocalizations &texts = AppLocalizations::current();
-    navigation()->showSnackbar(SnackbarRequest::error(
+    SnackbarRequest request = SnackbarRequest::error(
         texts.text(AppLocalizations::Key::errorTitle),
-        SecretMasker::mask(texts.text(AppLocalizations::Key::failedToLoadMovies) + QStringLiteral(": ") + error)));
+        SecretMasker::mask(texts.text(AppLocalizations::Key::failedToLoadMovies) + QStringLiteral(": ") + error));
+    request.atBottom = true;
+    navigation()->showSnackbar(request);
 }
 
 } // namespace qorvex
