@@ -52,6 +52,42 @@ bool settles(QCoro::Task<void> task, int boundMs)
     return waitFor([done] { return *done; }, boundMs);
 }
 
+// What the catalogue of one browser ("live", "films" or "series") shows of a profile after its first
+// load (and the first category's entries), then a load of category and a search for text when given.
+struct BrowserShows
+{
+    CategoryRecords categories;
+    StreamRecords items;
+    StreamRecords found;
+};
+
+BrowserShows loadBrowser(const QString &browser, const OpenedProfile &profile, const QString &category = {},
+                         const QString &text = {})
+{
+    if (browser == QLatin1String("live")) {
+        LiveTvCatalogue catalogue(profile);
+        await(catalogue._loadInitialData());
+        waitFor([&] { return !catalogue.isLoadingChannels(); });
+        if (!category.isEmpty())
+            await(catalogue._loadChannelsForCategory(category));
+        if (!text.isEmpty())
+            await(catalogue._performSearch(text));
+        return {catalogue.categories(), catalogue.channels(), catalogue.searchResults()};
+    }
+    std::unique_ptr<BrowserCatalogue> catalogue;
+    if (browser == QLatin1String("films"))
+        catalogue = std::make_unique<MovieCatalogue>(profile);
+    else
+        catalogue = std::make_unique<SeriesCatalogue>(profile);
+    await(catalogue->_loadInitialData());
+    waitFor([&] { return !catalogue->isLoadingItems(); });
+    if (!category.isEmpty())
+        await(catalogue->loadItemsForCategory(category));
+    if (!text.isEmpty())
+        await(catalogue->_performSearch(text));
+    return {catalogue->categories(), catalogue->items(), catalogue->searchResults()};
+}
+
 } // namespace
 
 class TstLiveTvCatalogue : public QObject
@@ -298,25 +334,9 @@ private Q_SLOTS:
         }
         const OpenedProfile profile = OpenedProfile::playlistFile(path, QStringLiteral("p_1"));
         LogCapture log;
-        CategoryRecords shown;
-        if (browser == QLatin1String("live")) {
-            LiveTvCatalogue catalogue(profile);
-            await(catalogue._loadInitialData());
-            shown = catalogue.categories();
-        } else {
-            std::unique_ptr<BrowserCatalogue> catalogue;
-            if (browser == QLatin1String("films"))
-                catalogue = std::make_unique<MovieCatalogue>(profile);
-            else
-                catalogue = std::make_unique<SeriesCatalogue>(profile);
-            await(catalogue->_loadInitialData());
-            shown = catalogue->categories();
-            if (!categories.isEmpty()) {
-                QVERIFY(waitFor([&] { return !catalogue->isLoadingItems(); }));
-                QCOMPARE(catalogue->items().size(), 1);
-            }
-        }
-        QCOMPARE(ids(shown), categories);
+        const BrowserShows shown = loadBrowser(browser, profile);
+        QCOMPARE(shown.items.size(), categories.isEmpty() ? 0 : 1);
+        QCOMPARE(ids(shown.categories), categories);
         if (line.isEmpty())
             QVERIFY2(!log.contains(QStringLiteral("M3U")), qPrintable(log.joined()));
         else
@@ -351,33 +371,10 @@ private Q_SLOTS:
         profile.isM3U = true;
         LogCapture log;
 
-        CategoryRecords categories;
-        StreamRecords items;
-        StreamRecords found;
-        if (browser == QLatin1String("live")) {
-            LiveTvCatalogue catalogue(profile);
-            await(catalogue._loadInitialData());
-            await(catalogue._loadChannelsForCategory(QStringLiteral("1")));
-            await(catalogue._performSearch(QStringLiteral("a")));
-            categories = catalogue.categories();
-            items = catalogue.channels();
-            found = catalogue.searchResults();
-        } else {
-            std::unique_ptr<BrowserCatalogue> catalogue;
-            if (browser == QLatin1String("films"))
-                catalogue = std::make_unique<MovieCatalogue>(profile);
-            else
-                catalogue = std::make_unique<SeriesCatalogue>(profile);
-            await(catalogue->_loadInitialData());
-            await(catalogue->loadItemsForCategory(QStringLiteral("1")));
-            await(catalogue->_performSearch(QStringLiteral("a")));
-            categories = catalogue->categories();
-            items = catalogue->items();
-            found = catalogue->searchResults();
-        }
-        QVERIFY(categories.isEmpty());
-        QVERIFY(items.isEmpty());
-        QVERIFY(found.isEmpty());
+        const BrowserShows shown = loadBrowser(browser, profile, QStringLiteral("1"), QStringLiteral("a"));
+        QVERIFY(shown.categories.isEmpty());
+        QVERIFY(shown.items.isEmpty());
+        QVERIFY(shown.found.isEmpty());
         QVERIFY2(own.requests().isEmpty(), qPrintable(QString::fromUtf8(panel.targets().join(' '))));
         QVERIFY2(!log.contains(QStringLiteral("Error")), qPrintable(log.joined()));
     }
