@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -21,6 +22,26 @@
 void qml_register_types_Qorvex();
 
 namespace qorvex {
+
+namespace {
+
+// Whether an item below root (root included) is the view of that page (its `page` property).
+bool hasPageView(const QQuickItem *root, const Page *page)
+{
+    if (!root)
+        return false;
+    const QVariant value = root->property("page");
+    if (value.isValid() && value.value<QObject *>() == page)
+        return true;
+    const QList<QQuickItem *> children = root->childItems();
+    for (const QQuickItem *child : children) {
+        if (hasPageView(child, page))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 ApplicationRoot::ApplicationRoot(QObject *parent)
     : QObject(parent)
@@ -70,6 +91,9 @@ bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
     }
     host->setWindow(win);
     win->installEventFilter(this);
+    nav->setViewShowing([win = QPointer<QQuickWindow>(win)](const Page *page) {
+        return win && hasPageView(win->contentItem(), page);
+    });
     connect(win, &QQuickWindow::sceneGraphInitialized, this, [this, win] { checkGraphicsApi(win); },
             Qt::QueuedConnection);
     if (firstPage)

@@ -20,6 +20,7 @@
 #include "support/MakerServer.h"
 #include "support/TestMedia.h"
 #include "support/TestSupport.h"
+#include "support/XtreamPanel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -338,6 +339,27 @@ private Q_SLOTS:
         QVERIFY(!h.screen->isSearchMode());
         QCOMPARE(h.screen->searchText(), QString());
         QVERIFY(waitFor([&] { return h.screen->isCategoriesFocused(); }));
+    }
+
+    // A search that fails part way tells it at the top of the window, on the error red at 80 % opacity.
+    void searchFailureSnackbar()
+    {
+        FixtureServer server;
+        QVERIFY(server.start());
+        XtreamPanel panel(server);
+        panel.setFault(QStringLiteral("get_live_streams"), QStringLiteral("3"), XtreamPanel::Fault::Status500);
+        Harness h(OpenedProfile::xtream(panel.serverUrl(), panel.username(), panel.password(), QStringLiteral("x_1")));
+        QVERIFY(waitFor([&] { return !h.screen->isLoadingChannels() && h.screen->selectedCategoryIndex() == 0; }));
+        h.screen->searchTextEdited(QStringLiteral("news"));
+        QVERIFY(waitFor([&] { return h.nav.snackbars()->showing(); }));
+        const SnackbarRequest &shown = h.nav.snackbars()->currentRequest();
+        QCOMPARE(shown.title, QStringLiteral("Search Error"));
+        QVERIFY2(shown.message.startsWith(QStringLiteral("Failed to search channels: ")), qPrintable(shown.message));
+        QVERIFY(!h.nav.snackbars()->atBottom());
+        const QColor shownColor = h.nav.snackbars()->color();
+        QCOMPARE(shownColor.rgb(), SnackbarRequest::errorColor().rgb());
+        QCOMPARE(shownColor.alpha(), qRound(0.8 * 255));
+        QCOMPARE(shown.durationMs, 3000);
     }
 };
 

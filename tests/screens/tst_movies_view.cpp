@@ -3,6 +3,7 @@
 // the way back; the demo profile with no network, and a loopback panel with posters and information.
 #include "app/ApplicationRoot.h"
 #include "l10n/Localization.h"
+#include "models/ProfileArguments.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
@@ -10,14 +11,13 @@
 #include "player/MpvLibrary.h"
 #include "player/MpvVideoItem.h"
 #include "screens/home/HomePage.h"
-#include "screens/home/ProfileArguments.h"
 #include "screens/movies/Infosmovies.h"
 #include "screens/movies/MoviesScreen.h"
 #include "screens/player/WatchMoviePage.h"
 #include "services/ApiService.h"
 #include "support/FixtureServer.h"
-#include "support/PosterPictures.h"
 #include "support/MakerServer.h"
+#include "support/PosterPictures.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 #include "support/XtreamPanel.h"
@@ -103,10 +103,9 @@ class TstMoviesView : public QObject
         QVERIFY(mpv);
         QTRY_VERIFY_WITH_TIMEOUT(mpv->framesDrawn() > 5, 15000);
         const QImage a = harness->grab(shotName + QStringLiteral("-playing-a"));
-        QTest::qWait(500);
-        const QImage b = harness->grab(shotName + QStringLiteral("-playing-b"));
         const QRect middle(window->width() / 4, window->height() / 4, window->width() / 2, window->height() / 2);
-        QVERIFY2(changedPixels(a, b, middle) > 50, "the film's pictures do not move");
+        QTRY_VERIFY2_WITH_TIMEOUT(changedPixels(a, harness->grab(shotName + QStringLiteral("-playing-b")), middle) > 50,
+                                  "the film's pictures do not move", 10000);
 
         QVERIFY(harness->navigation()->pop()); // the player
         // The player tells "no sound" by a snackbar on a machine without an audio device; the back
@@ -361,29 +360,32 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Down);
         QTest::keyClick(window, Qt::Key_Right);
         QCOMPARE(screen->selectedIndex(), 7);
-        harness->settle();
-        QTest::qWait(400); // the 300 ms scroll
         QQuickItem *grid = item(QStringLiteral("itemsGrid"));
-        QQuickItem *selected = item(QStringLiteral("posterCard7"));
-        QVERIFY(selected);
-        const QRectF g = sceneRect(grid), c = sceneRect(selected);
-        QVERIFY2(c.top() >= g.top() - 1 && c.bottom() <= g.bottom() + 1, "the selected card is out of view");
+        // The grid scrolls after the next frame; the selected card ends in view.
+        const auto inView = [&](int index) {
+            QQuickItem *card = item(QStringLiteral("posterCard%1").arg(index));
+            const QRectF g = sceneRect(grid), c = sceneRect(card);
+            return card && c.top() >= g.top() - 1 && c.bottom() <= g.bottom() + 1;
+        };
+        QTRY_VERIFY2(inView(7), "the selected card is out of view");
         QVERIFY(grid->property("contentY").toDouble() > 0);
+        harness->settle();
         harness->grab(QStringLiteral("movies-panel-en-1920x1080-grid"));
         // Back up to the first row: the focused card, grown, is drawn whole below the grid's top.
         QTest::keyClick(window, Qt::Key_Up);
         QTest::keyClick(window, Qt::Key_Up);
         QCOMPARE(screen->selectedIndex(), 1);
+        const auto firstPosterTop = [&] {
+            return sceneRect(findItem(item(QStringLiteral("posterCard1")), QStringLiteral("posterBox"), true)).top();
+        };
+        QTRY_VERIFY2(firstPosterTop() >= sceneRect(grid).top(),
+                     qPrintable(QStringLiteral("poster top %1, grid top %2").arg(firstPosterTop()).arg(sceneRect(grid).top())));
         harness->settle();
-        QTest::qWait(400);
-        const QRectF firstPoster = sceneRect(findItem(item(QStringLiteral("posterCard1")), QStringLiteral("posterBox"), true));
-        QVERIFY2(firstPoster.top() >= sceneRect(grid).top(), qPrintable(QStringLiteral("poster top %1, grid top %2")
-                                                                        .arg(firstPoster.top()).arg(sceneRect(grid).top())));
         QTest::keyClick(window, Qt::Key_Down);
         QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(screen->selectedIndex(), 7);
+        QTRY_VERIFY2(inView(7), "the selected card is out of view");
         harness->settle();
-        QTest::qWait(400);
 
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<Infosmovies *>(harness->navigation()->currentPage()), 5000);

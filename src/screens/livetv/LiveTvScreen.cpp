@@ -75,8 +75,12 @@ LiveTvScreen::LiveTvScreen(OpenedProfile opened, QObject *parent)
     connect(data.get(), &LiveTvCatalogue::channelsScrollReset, this, &LiveTvScreen::channelsScrollReset);
     connect(data.get(), &LiveTvCatalogue::categoriesScrollReset, this, [this] { Q_EMIT categoryScrollRequested(0); });
     connect(data.get(), &LiveTvCatalogue::searchFailed, this, [this](const QString &title, const QString &message) {
-        if (navigation())
-            navigation()->showSnackbar(SnackbarRequest::error(title, SecretMasker::mask(message)));
+        if (!navigation())
+            return;
+        // At the top, on the error red at 80 % opacity.
+        SnackbarRequest request = SnackbarRequest::error(title, SecretMasker::mask(message));
+        request.color.setAlphaF(0.8);
+        navigation()->showSnackbar(request);
     });
 }
 
