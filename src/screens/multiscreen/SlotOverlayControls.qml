@@ -8,17 +8,16 @@ Item {
     id: controls
     property string channelName
     property bool hasAudio
+    // Where the top controls may start from the top (clear of what the screen lays over this slot's
+    // corner); the status badge of the slot lies above Change Channel.
+    property real topClearance: 0
     signal toggleAudio()
     signal change()
     signal remove()
 
-    readonly property bool hovered: hover.containsMouse
-    MouseArea {
-        id: hover
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
-    }
+    // Hovered while the pointer is anywhere on the slot, its buttons included.
+    readonly property bool hovered: hover.hovered
+    HoverHandler { id: hover }
 
     Item {
         anchors.fill: parent
@@ -45,7 +44,7 @@ Item {
         RoundButton {
             objectName: "changeChannel"
             anchors { left: parent.left; top: parent.top; margins: Scaling.r(12) }
-            anchors.topMargin: Scaling.h(44)
+            anchors.topMargin: controls.topClearance + Scaling.h(44)
             text: "\u21C4"
             ToolTip.visible: hovered
             ToolTip.text: "Change Channel"
@@ -54,6 +53,7 @@ Item {
         RoundButton {
             objectName: "removeChannel"
             anchors { right: parent.right; top: parent.top; margins: Scaling.r(12) }
+            anchors.topMargin: controls.topClearance + Scaling.r(12)
             text: "\u2715"
             ToolTip.visible: hovered
             ToolTip.text: "Remove Channel"
