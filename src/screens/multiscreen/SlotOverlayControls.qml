@@ -46,7 +46,11 @@ Item {
             anchors { left: parent.left; top: parent.top; margins: Scaling.r(12) }
             anchors.topMargin: controls.topClearance + Scaling.h(44)
             text: "\u21C4"
-            ToolTip.visible: hovered
+            // The buttons take no hover events of their own, so the slot's handler keeps seeing the
+            // pointer over them; each has a handler of its own for its tooltip.
+            hoverEnabled: false
+            HoverHandler { id: changeHover }
+            ToolTip.visible: changeHover.hovered
             ToolTip.text: "Change Channel"
             onClicked: controls.change()
         }
@@ -55,7 +59,9 @@ Item {
             anchors { right: parent.right; top: parent.top; margins: Scaling.r(12) }
             anchors.topMargin: controls.topClearance + Scaling.r(12)
             text: "\u2715"
-            ToolTip.visible: hovered
+            hoverEnabled: false
+            HoverHandler { id: removeHover }
+            ToolTip.visible: removeHover.hovered
             ToolTip.text: "Remove Channel"
             onClicked: controls.remove()
         }

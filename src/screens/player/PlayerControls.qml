@@ -187,6 +187,7 @@ Item {
                 to: controls.page.sliderMaximum
                 value: !pressed ? controls.page.sliderValue : value
                 focusPolicy: Qt.NoFocus
+                hoverEnabled: false // the page and the pill see the pointer over it
                 onPressedChanged: pressed ? controls.page.seekBarDragStarted() : controls.page.seekBarDragEnded()
                 onMoved: controls.page.seekBarMoved(Math.floor(value))
                 // The part before the thumb and the thumb in the accent red, the rest translucent white.
@@ -259,6 +260,7 @@ Item {
                         objectName: "volumeSlider"
                         visible: volumePill.expanded
                         focusPolicy: Qt.NoFocus
+                        hoverEnabled: false // the page and the pill see the pointer over it
                         x: 56 * controls.sh
                         width: parent.width - 72 * controls.sh
                         anchors.verticalCenter: parent.verticalCenter

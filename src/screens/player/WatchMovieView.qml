@@ -46,7 +46,7 @@ Rectangle {
     // Pointer movement anywhere on the page, over the controls too, reveals them and restarts their
     // hide time; a tap that no control takes toggles them.
     HoverHandler {
-        onPointChanged: if (hovered) root.page._onHover()
+        onPointChanged: if (hovered) root.page.pointerMoved(point.scenePosition)
     }
     MouseArea {
         anchors.fill: parent
