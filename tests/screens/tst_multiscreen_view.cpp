@@ -267,9 +267,18 @@ private Q_SLOTS:
 
         for (int n = 1; n <= 4; ++n) {
             const QString where = QStringLiteral("slot %1").arg(n);
+            // A channel picked afresh, so that its clip is still playing when the picture is clicked.
+            screen->onChannelSelected(n, channel(100 + n), nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(screen->playerOf(n) && screen->playerOf(n)->isPlaying()
+                                         && !screen->playerOf(n)->isBuffering(), 20000);
             QQuickItem *cell = harness->item(QStringLiteral("slot%1").arg(n));
-            QQuickItem *picture = harness->item(QStringLiteral("slotPlayer%1").arg(n));
-            QVERIFY(cell && picture);
+            QQuickItem *picture = nullptr;
+            MpvVideoItem *video = nullptr;
+            QTRY_VERIFY((picture = harness->item(QStringLiteral("slotPlayer%1").arg(n)))
+                        && (video = qobject_cast<MpvVideoItem *>(findItem(picture, QStringLiteral("slotVideo")))));
+            QVERIFY(cell);
+            // Its pictures come: the open has completed and it plays.
+            QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 10, 20000);
             // The pointer on the slot shows its controls.
             QTest::mouseMove(window, sceneRect(cell).center().toPoint());
             harness->settle();
@@ -303,19 +312,12 @@ private Q_SLOTS:
             const bool sounding = screen->hasAudio(n);
             clickAtCentre(audio);
             QVERIFY2(screen->hasAudio(n) != sounding, qPrintable(where));
-            // Change Channel opens the channel selector over this screen.
-            clickAtCentre(change);
-            QTRY_COMPARE(harness->navigation()->overlayCount(), 1);
-            QCOMPARE(harness->navigation()->currentPage(), screen);
-            harness->navigation()->topOverlay()->close();
-            QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
-            harness->settle();
             // A click on the picture pauses this slot and turns its badge to the time shift; a click on
             // that badge goes back to the live edge.
             StreamPlayerSlot *player = screen->playerOf(n);
             clickAtCentre(cell);
+            QVERIFY2(!player->isLive(), qPrintable(where));
             QTRY_VERIFY2(!player->isPlaying(), qPrintable(where));
-            QVERIFY(!player->isLive());
             harness->settle();
             misplaced = checkPlaces(); // the time-shift badge is wider
             QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
@@ -324,6 +326,18 @@ private Q_SLOTS:
             // Remove Channel empties the slot.
             clickAtCentre(remove);
             QTRY_VERIFY2(!screen->isFilled(n), qPrintable(where));
+            // Filled again: Change Channel opens the channel selector over this screen; a click on the
+            // backdrop beside it closes it.
+            screen->onChannelSelected(n, channel(200 + n), nullptr);
+            QTRY_VERIFY((change = findItem(cell, QStringLiteral("changeChannel"), true)));
+            QTest::mouseMove(window, sceneRect(cell).center().toPoint());
+            harness->settle();
+            clickAtCentre(change);
+            QTRY_COMPARE(harness->navigation()->overlayCount(), 1);
+            QCOMPARE(harness->navigation()->currentPage(), screen);
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() - 3, window->height() / 2));
+            QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
+            harness->settle();
             QVERIFY(guard);
         }
 

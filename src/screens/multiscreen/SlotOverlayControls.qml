@@ -47,10 +47,11 @@ Item {
             anchors.topMargin: controls.topClearance + Scaling.h(44)
             text: "\u21C4"
             // The buttons take no hover events of their own, so the slot's handler keeps seeing the
-            // pointer over them; each has a handler of its own for its tooltip.
+            // pointer over them; each has a handler of its own for its tooltip, which goes with the button
+            // (a handler of a hidden item may still count as hovered).
             hoverEnabled: false
             HoverHandler { id: changeHover }
-            ToolTip.visible: changeHover.hovered
+            ToolTip.visible: changeHover.hovered && visible
             ToolTip.text: "Change Channel"
             onClicked: controls.change()
         }
@@ -61,7 +62,7 @@ Item {
             text: "\u2715"
             hoverEnabled: false
             HoverHandler { id: removeHover }
-            ToolTip.visible: removeHover.hovered
+            ToolTip.visible: removeHover.hovered && visible
             ToolTip.text: "Remove Channel"
             onClicked: controls.remove()
         }
