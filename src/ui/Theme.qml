@@ -19,5 +19,7 @@ QtObject {
     readonly property color black40: "#66000000"
     readonly property color clear: "#00000000"
     readonly property color blue: "#2196F3"
+    // The player page's accent: the primary button, the sliders' filled parts, the buffering ring.
+    readonly property color playerAccent: "#FF3333"
     readonly property string fontFamily: "Vozorova"
 }

@@ -1,7 +1,7 @@
 // The multi-view screen in the application's root window under Xvfb (Mesa), with real libmpv players
 // against loopback media: four slots play side by side, each open carries the slot's User-Agent, a muted
-// slot is silent before its first frame, picks and removals do not pile up players, threads or files.
-#include "app/ApplicationRoot.h"
+// slot is silent before its first frame, every slot control takes the click made at its centre, picks
+// and removals do not pile up players, threads or files.
 #include "l10n/Localization.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
@@ -16,12 +16,10 @@
 #include "support/TestMedia.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
-#include "ui/Fonts.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -34,26 +32,6 @@ using namespace qorvex;
 using namespace qorvex::test;
 
 namespace {
-
-// A 20 s clip, so that the pictures still move while the test looks at them.
-QString makeLongClip(const QString &folder)
-{
-    const QString path = folder + QStringLiteral("/long.ts");
-    if (QFile::exists(path))
-        return path;
-    QDir().mkpath(folder);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=320x180:rate=25"),
-                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
-                  QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
-                  QStringLiteral("-c:a"), QStringLiteral("mp2"),
-                  QStringLiteral("-f"), QStringLiteral("mpegts"), path});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        return {};
-    return path;
-}
 
 int countEntries(const char *folder)
 {
@@ -101,18 +79,31 @@ class TstMultiScreenView : public QObject
     Q_OBJECT
 
     std::unique_ptr<TempDataDir> data;
-    std::unique_ptr<ApplicationRoot> root;
+    std::unique_ptr<RootWindow> harness;
     QQuickWindow *window = nullptr;
     FixtureServer media;
 
+    // The quad grid of the demo profile (its channel selector asks no host), over a page to go back to.
     MultiScreenLayout *openGrid()
     {
-        root->navigation()->clearAndPush(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
-        auto *screen = new MultiScreenLayout(QStringLiteral("grid"), {}, [](QObject *parent) {
+        if (!harness->show(new PlaceholderPage(QStringLiteral("Below"))))
+            return nullptr;
+        multiview::MultiViewProfile demo;
+        demo.isDemo = true;
+        auto *screen = new MultiScreenLayout(QStringLiteral("grid"), demo, [](QObject *parent) {
             return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
         });
-        root->navigation()->push(screen, {Transition::None});
-        return screen;
+        return harness->push(screen) ? screen : nullptr;
+    }
+
+    // A pointer move to the item's centre and a click there, as a user makes it.
+    void clickAtCentre(QQuickItem *item)
+    {
+        const QPoint centre = sceneRect(item).center().toPoint();
+        QTest::mouseMove(window, centre);
+        harness->settle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+        harness->settle();
     }
 
     QJsonObject channel(int id) const
@@ -139,25 +130,20 @@ private Q_SLOTS:
         if (!TestMedia::ffmpegAvailable())
             QSKIP("ffmpeg is not installed");
         const QString folder = qEnvironmentVariable("QORVEX_DATA_DIR") + QStringLiteral("/media");
-        QVERIFY(!makeLongClip(folder).isEmpty());
+        QVERIFY(!TestMedia::make(TestMedia::Kind::LongClip, folder).isEmpty());
         addMediaRoutes(media, folder);
         QVERIFY(media.start());
-        loadBundledFonts();
         data = std::make_unique<TempDataDir>();
         Preferences::resetInstance();
         HostWindow::setQuitHandler([] {});
-        root = std::make_unique<ApplicationRoot>();
-        QVERIFY(root->start());
-        window = root->window();
-        QVERIFY(window);
-        window->resize(1280, 720);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        harness = std::make_unique<RootWindow>();
+        QVERIFY2(harness->start(), qPrintable(harness->error()));
+        window = harness->window();
     }
 
     void cleanupTestCase()
     {
-        root.reset();
+        harness.reset();
         Localization::instance()->setLanguage(QStringLiteral("en"));
         Preferences::resetInstance();
     }
@@ -172,11 +158,13 @@ private Q_SLOTS:
     void quadGridPlaysFour()
     {
         QFETCH(QString, language);
-        Localization::instance()->setLanguage(language);
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(QSize(1280, 720)));
         media.clearRequests();
         MultiScreenLayout *screen = openGrid();
-        QQuickItem *view = nullptr;
-        QTRY_VERIFY((view = pageView(window->contentItem(), screen)));
+        QVERIFY(screen);
+        QQuickItem *view = harness->view();
+        QVERIFY(view);
 
         // The first pick sounds; the other three are muted, and silent before their first frame.
         QList<double> volumeAtFirstFrame(5, -1);
@@ -210,9 +198,14 @@ private Q_SLOTS:
         QCOMPARE(slotsAsked.size(), 4);
 
         // Two grabs a second apart: each of the four slots shows a moving picture.
-        const QImage a = grabAndKeep(window, QStringLiteral("multiview_grid_%1_a").arg(language));
-        QTest::qWait(1000);
-        const QImage b = grabAndKeep(window, QStringLiteral("multiview_grid_%1_b").arg(language));
+        const QImage a = harness->grab(QStringLiteral("multiview_grid_%1_a").arg(language));
+        // A second of pictures later (25 frames a second).
+        QList<int> drawn;
+        for (MpvVideoItem *video : videos)
+            drawn.append(video->framesDrawn());
+        for (int i = 0; i < videos.size(); ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(videos.at(i)->framesDrawn() >= drawn.at(i) + 25, 10000);
+        const QImage b = harness->grab(QStringLiteral("multiview_grid_%1_b").arg(language));
         const int w = window->width() / 2, h = window->height() / 2;
         for (int n = 0; n < 4; ++n) {
             // The middle half of each slot (clear of the badge and the back button).
@@ -239,13 +232,137 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
     }
 
+    // On the quad grid every control of every slot takes a click at its centre, none lies under the
+    // back button or under another control, in both languages and at a wide and two narrow windows; the
+    // back button still takes its own click while slot 1 shows its controls beside it.
+    void slotControlsTakeTheirClicks_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "ar"}) {
+            for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(800, 600)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height()) << QString::fromLatin1(language) << size;
+        }
+    }
+
+    void slotControlsTakeTheirClicks()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(size));
+        MultiScreenLayout *screen = openGrid();
+        QVERIFY(screen);
+        const QPointer<MultiScreenLayout> guard(screen);
+        for (int n = 1; n <= 4; ++n)
+            screen->onChannelSelected(n, channel(n), nullptr);
+        for (int n = 1; n <= 4; ++n) {
+            QTRY_VERIFY_WITH_TIMEOUT(screen->playerOf(n) && screen->playerOf(n)->isPlaying()
+                                         && !screen->playerOf(n)->isBuffering(), 20000);
+        }
+        QQuickItem *back = harness->item(QStringLiteral("backButton"));
+        QVERIFY(back);
+        const QRectF backArea = sceneRect(back);
+        const QString tag = QStringLiteral("%1_%2x%3").arg(language).arg(size.width()).arg(size.height());
+
+        for (int n = 1; n <= 4; ++n) {
+            const QString where = QStringLiteral("slot %1").arg(n);
+            // A channel picked afresh, so that its clip is still playing when the picture is clicked.
+            screen->onChannelSelected(n, channel(100 + n), nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(screen->playerOf(n) && screen->playerOf(n)->isPlaying()
+                                         && !screen->playerOf(n)->isBuffering(), 20000);
+            QQuickItem *cell = harness->item(QStringLiteral("slot%1").arg(n));
+            QQuickItem *picture = nullptr;
+            MpvVideoItem *video = nullptr;
+            QTRY_VERIFY((picture = harness->item(QStringLiteral("slotPlayer%1").arg(n)))
+                        && (video = qobject_cast<MpvVideoItem *>(findItem(picture, QStringLiteral("slotVideo")))));
+            QVERIFY(cell);
+            // Its pictures come: the open has completed and it plays.
+            QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 10, 20000);
+            // The pointer on the slot shows its controls.
+            QTest::mouseMove(window, sceneRect(cell).center().toPoint());
+            harness->settle();
+            QQuickItem *badge = findItem(picture, QStringLiteral("statusBadge"), true);
+            QQuickItem *change = findItem(cell, QStringLiteral("changeChannel"), true);
+            QQuickItem *remove = findItem(cell, QStringLiteral("removeChannel"), true);
+            QQuickItem *audio = findItem(cell, QStringLiteral("audioButton"), true);
+            QVERIFY2(badge && change && remove && audio, qPrintable(where));
+            if (n == 1)
+                harness->grab(QStringLiteral("multiview_quad_") + tag);
+
+            // Inside the slot, clear of the back button and of each other.
+            const auto checkPlaces = [&] {
+                const QList<QQuickItem *> parts{badge, change, remove, audio};
+                for (int i = 0; i < parts.size(); ++i) {
+                    const QRectF r = sceneRect(parts.at(i));
+                    const QString what = where + QLatin1Char(' ') + parts.at(i)->objectName();
+                    if (!sceneRect(cell).contains(r) || r.intersects(backArea))
+                        return what;
+                    for (int j = i + 1; j < parts.size(); ++j) {
+                        if (r.intersects(sceneRect(parts.at(j))))
+                            return what + QStringLiteral(" and ") + parts.at(j)->objectName();
+                    }
+                }
+                return QString();
+            };
+            QString misplaced = checkPlaces();
+            QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+
+            // The sound switch.
+            const bool sounding = screen->hasAudio(n);
+            clickAtCentre(audio);
+            QVERIFY2(screen->hasAudio(n) != sounding, qPrintable(where));
+            // A click on the picture pauses this slot and turns its badge to the time shift; a click on
+            // that badge goes back to the live edge.
+            StreamPlayerSlot *player = screen->playerOf(n);
+            clickAtCentre(cell);
+            QVERIFY2(!player->isLive(), qPrintable(where));
+            QTRY_VERIFY2(!player->isPlaying(), qPrintable(where));
+            harness->settle();
+            misplaced = checkPlaces(); // the time-shift badge is wider
+            QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+            clickAtCentre(badge);
+            QTRY_VERIFY2(player->isLive(), qPrintable(where));
+            // Remove Channel empties the slot.
+            clickAtCentre(remove);
+            QTRY_VERIFY2(!screen->isFilled(n), qPrintable(where));
+            // Filled again: Change Channel opens the channel selector over this screen; a click on the
+            // backdrop beside it closes it.
+            screen->onChannelSelected(n, channel(200 + n), nullptr);
+            QTRY_VERIFY((change = findItem(cell, QStringLiteral("changeChannel"), true)));
+            QTest::mouseMove(window, sceneRect(cell).center().toPoint());
+            harness->settle();
+            clickAtCentre(change);
+            QTRY_COMPARE(harness->navigation()->overlayCount(), 1);
+            QCOMPARE(harness->navigation()->currentPage(), screen);
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() - 3, window->height() / 2));
+            QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
+            harness->settle();
+            QVERIFY(guard);
+        }
+
+        // Slot 1 again, its Change Channel under the pointer (its tooltip shown), then the back button.
+        screen->onChannelSelected(1, channel(1), nullptr);
+        QQuickItem *change = nullptr;
+        QTRY_VERIFY((change = harness->item(QStringLiteral("changeChannel"))));
+        QTest::mouseMove(window, sceneRect(harness->item(QStringLiteral("slot1"))).center().toPoint());
+        harness->settle();
+        QTest::mouseMove(window, sceneRect(change).center().toPoint());
+        harness->settle();
+        clickAtCentre(back);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(harness->navigation()->currentPage()->pageKind(), QStringLiteral("Below"));
+    }
+
     // Picks and removals over and over: the players go as they come, and so do their threads and files.
     void pickRemoveCycles()
     {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
         MultiScreenLayout *screen = openGrid();
-        QQuickItem *view = nullptr;
-        QTRY_VERIFY((view = pageView(window->contentItem(), screen)));
+        QVERIFY(screen);
+        QQuickItem *view = harness->view();
+        QVERIFY(view);
         const auto cycle = [&](int i) {
             const int n = 1 + i % 4;
             screen->onChannelSelected(n, channel(1000 + i), nullptr);
@@ -324,12 +441,13 @@ private Q_SLOTS:
     void chooserAndEmptySlots()
     {
         QFETCH(QString, language);
-        Localization::instance()->setLanguage(language);
-        root->navigation()->clearAndPush(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Below"))));
         auto *chooser = new ScreenSelectionPage({});
-        root->navigation()->push(chooser, {Transition::None});
-        QQuickItem *view = nullptr;
-        QTRY_VERIFY((view = pageView(window->contentItem(), chooser)));
+        QVERIFY(harness->push(chooser));
+        QQuickItem *view = harness->view();
+        QVERIFY(view);
         QQuickItem *first = findItem(view, QStringLiteral("layoutCard0"));
         QVERIFY(first);
         QQuickItem *second = findItem(view, QStringLiteral("layoutCard1"));
@@ -356,9 +474,9 @@ private Q_SLOTS:
         QCOMPARE(chooser->focusedTarget(), 1);
         // The keypad's Enter does not choose; the main one does.
         QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(root->navigation()->currentPage(), chooser);
+        QCOMPARE(harness->navigation()->currentPage(), chooser);
         QTest::keyClick(window, Qt::Key_Return);
-        auto *screen = qobject_cast<MultiScreenLayout *>(root->navigation()->currentPage());
+        auto *screen = qobject_cast<MultiScreenLayout *>(harness->navigation()->currentPage());
         QVERIFY(screen);
         QCOMPARE(screen->type(), QStringLiteral("vertical"));
         QQuickItem *screenView = nullptr;

@@ -475,6 +475,25 @@ private Q_SLOTS:
         QCOMPARE(page->controlsVisible(), !playing);
     }
 
+    // Only a pointer that moves is activity: the same place reported again leaves the hide time running.
+    void restingPointerIsNoMovement()
+    {
+        open(QStringLiteral("http://src.test/a.ts"));
+        QVERIFY(waitFor([this] { return engine != nullptr; }));
+        QVERIFY(page->controlsVisible());
+        settle(150);
+        page->pointerMoved(QPointF(40, 30));
+        settle(300);
+        page->pointerMoved(QPointF(40, 30));
+        QVERIFY(page->controlsVisible());
+        settle(300);
+        QVERIFY(!page->controlsVisible()); // the hide time ran from the first report
+        page->pointerMoved(QPointF(40, 30));
+        QVERIFY(!page->controlsVisible());
+        page->pointerMoved(QPointF(41, 30));
+        QVERIFY(page->controlsVisible());
+    }
+
     void trackSheets()
     {
         script->audio.append({QStringLiteral("1"), QStringLiteral("English"), QStringLiteral("eng")});

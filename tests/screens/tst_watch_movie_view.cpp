@@ -1,4 +1,3 @@
-#include "app/ApplicationRoot.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
@@ -11,7 +10,6 @@
 #include "support/TestMedia.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
-#include "ui/Fonts.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -26,16 +24,65 @@
 using namespace qorvex;
 using namespace qorvex::test;
 
+namespace {
+
+bool isAccent(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+
+bool isWhite(QRgb c)
+{
+    return qRed(c) > 220 && qGreen(c) > 220 && qBlue(c) > 220;
+}
+
+// Pixels of the image inside the item's rectangle that pass the test.
+int countPixels(const QImage &image, QQuickItem *item, const std::function<bool(QRgb)> &test)
+{
+    const QRect r = sceneRect(item).toRect().intersected(image.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += test(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return sceneRect(item).center().toPoint();
+}
+
+} // namespace
+
 // The player page in the application's root window under Xvfb (Mesa): the clip is drawn through the
-// render API into the video item, under the controls overlay.
+// render API into the video item, under the controls overlay, which the pointer works as a user does.
 class TstWatchMovieView : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<TempDataDir> data;
-    std::unique_ptr<ApplicationRoot> root;
+    std::unique_ptr<RootWindow> harness;
     QQuickWindow *window = nullptr;
     FixtureServer media;
+
+    // A player page over a page to go back to, for an address of the media server.
+    WatchMoviePage *openPage(const QString &path)
+    {
+        if (!harness->show(new PlaceholderPage(QStringLiteral("Below"))))
+            return nullptr;
+        auto *page = new WatchMoviePage(media.url(path).toString(), QStringLiteral("Clip"), std::nullopt, std::nullopt, false,
+                                        [](QObject *parent) {
+                                            return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
+                                        });
+        return harness->push(page) ? page : nullptr;
+    }
+
+    // Waits until the page's picture moves and the player plays.
+    bool waitUntilPlaying(WatchMoviePage *page)
+    {
+        auto *video = qobject_cast<MpvVideoItem *>(harness->item(QStringLiteral("video")));
+        return video && QTest::qWaitFor([&] { return video->framesDrawn() > 3 && page->isPlaying() && !page->isBuffering(); }, 15000);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -46,39 +93,41 @@ private Q_SLOTS:
             QSKIP("ffmpeg is not installed");
         const QString folder = qEnvironmentVariable("QORVEX_DATA_DIR") + QStringLiteral("/media");
         QVERIFY(!TestMedia::make(TestMedia::Kind::Clip, folder).isEmpty());
+        QVERIFY(!TestMedia::make(TestMedia::Kind::LongClip, folder).isEmpty());
         addMediaRoutes(media, folder);
         QVERIFY(media.start());
-        loadBundledFonts();
         data = std::make_unique<TempDataDir>();
         Preferences::resetInstance();
         HostWindow::setQuitHandler([] {});
-        root = std::make_unique<ApplicationRoot>();
-        QVERIFY(root->start());
-        window = root->window();
-        QVERIFY(window);
-        window->resize(960, 540);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        harness = std::make_unique<RootWindow>();
+        QVERIFY2(harness->start(), qPrintable(harness->error()));
+        window = harness->window();
     }
 
     void cleanupTestCase()
     {
-        root.reset();
+        harness.reset();
         Preferences::resetInstance();
+    }
+
+    void cleanup()
+    {
+        WatchMoviePage::resetDelays();
     }
 
     void playsAndTheVideoAreaChanges()
     {
-        root->navigation()->clearAndPush(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
+        QVERIFY(harness->resize(QSize(960, 540)));
+        QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Below"))));
         auto *page = new WatchMoviePage(media.url(QStringLiteral("/media/clip.ts")).toString(), QStringLiteral("Clip"),
                                         std::nullopt, std::nullopt, false, [](QObject *parent) {
                                             return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
                                         });
         QPointer<WatchMoviePage> guard(page);
         const auto pushedAt = std::chrono::steady_clock::now();
-        root->navigation()->push(page, {Transition::None});
-        QQuickItem *view = nullptr;
-        QTRY_VERIFY((view = pageView(window->contentItem(), page)));
+        QVERIFY(harness->push(page));
+        QQuickItem *view = harness->view();
+        QVERIFY(view);
         auto *video = qobject_cast<MpvVideoItem *>(findItem(view, QStringLiteral("video")));
         QVERIFY(video);
         QCOMPARE(video->size(), QSizeF(window->size()));
@@ -89,10 +138,12 @@ private Q_SLOTS:
         QVERIFY(*firstDrawn > pushedAt);
         QVERIFY(*firstDrawn < std::chrono::steady_clock::now());
 
-        // Two grabs a second apart differ in the video area (the middle band, under the overlay).
-        const QImage a = grabAndKeep(window, QStringLiteral("player_a"));
-        QTest::qWait(1000);
-        const QImage b = grabAndKeep(window, QStringLiteral("player_b"));
+        // Two grabs a second of pictures apart (25 frames) differ in the video area (the middle band,
+        // under the overlay).
+        const QImage a = harness->grab(QStringLiteral("player_a"));
+        const int drawn = video->framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() >= drawn + 25, 10000);
+        const QImage b = harness->grab(QStringLiteral("player_b"));
         const QRect area(window->width() / 4, window->height() / 3, window->width() / 2, window->height() / 3);
         int changed = 0;
         for (int y = area.top(); y < area.bottom(); y += 4) {
@@ -111,7 +162,7 @@ private Q_SLOTS:
         // Back leaves and the player goes with the page.
         page->_handleBack();
         QTRY_VERIFY(!guard);
-        QCOMPARE(root->navigation()->depth(), 1);
+        QCOMPARE(harness->navigation()->depth(), 1);
     }
 
     // The controls as drawn, at two window sizes, paused part-way into the clip: the seek bar's part
@@ -127,17 +178,11 @@ private Q_SLOTS:
     void controlsAsDrawn()
     {
         QFETCH(QSize, size);
-        window->resize(size);
-        QTRY_COMPARE(window->contentItem()->size(), QSizeF(size));
-        root->navigation()->clearAndPush(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
-        auto *page = new WatchMoviePage(media.url(QStringLiteral("/media/clip.ts")).toString(), QStringLiteral("Clip"),
-                                        std::nullopt, std::nullopt, false, [](QObject *parent) {
-                                            return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
-                                        });
+        QVERIFY(harness->resize(size));
+        WatchMoviePage *page = openPage(QStringLiteral("/media/clip.ts"));
+        QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
-        root->navigation()->push(page, {Transition::None});
-        QQuickItem *view = nullptr;
-        QTRY_VERIFY((view = pageView(window->contentItem(), page)));
+        QQuickItem *view = harness->view();
         auto *video = qobject_cast<MpvVideoItem *>(findItem(view, QStringLiteral("video")));
         QVERIFY(video);
         QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 3, 15000);
@@ -145,22 +190,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isPlaying());
         page->seekBarMoved(1500);
         QTRY_VERIFY_WITH_TIMEOUT(page->positionMs() >= 1400 && !page->isBuffering(), 10000);
-        QTest::qWait(400); // the volume pill has widened (300 ms)
+        // Paused, the volume pill has widened.
+        QTRY_VERIFY(findItem(view, QStringLiteral("volumeSlider"), true));
+        harness->settle();
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        const QImage shot = grabAndKeep(window, QStringLiteral("player_controls_") + tag);
+        const QImage shot = harness->grab(QStringLiteral("player_controls_") + tag);
         QCOMPARE(shot.size(), size);
 
-        const auto isAccent = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90; };
-        const auto isWhite = [](QRgb c) { return qRed(c) > 220 && qGreen(c) > 220 && qBlue(c) > 220; };
-        const auto centre = [&](QQuickItem *item) { return sceneRect(item).center().toPoint(); };
-        const auto count = [&](const QImage &image, QQuickItem *item, const std::function<bool(QRgb)> &test) {
-            const QRect r = sceneRect(item).toRect().intersected(image.rect());
-            int n = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    n += test(image.pixel(x, y)) ? 1 : 0;
-            return n;
-        };
+        const auto centre = centreOf;
+        const auto count = countPixels;
 
         auto *seek = findItem(view, QStringLiteral("seekBar"));
         QVERIFY(seek);
@@ -196,21 +234,141 @@ private Q_SLOTS:
         // The failure notice at the bottom with its red error icon.
         page->_showFriendlyErrorSnackbar();
         QQuickItem *icon = nullptr;
-        QTRY_VERIFY((icon = findItem(window->contentItem(), QStringLiteral("snackbarIcon"), true)));
-        // Drawn once it has slid in, which takes longer on a busy machine.
-        QTRY_VERIFY_WITH_TIMEOUT(count(grabAndKeep(window, QStringLiteral("player_notice_") + tag), icon, isAccent) > 20, 5000);
+        QTRY_VERIFY((icon = harness->windowItem(QStringLiteral("snackbarIcon"), true)));
+        QTRY_VERIFY_WITH_TIMEOUT(count(harness->grab(QStringLiteral("player_notice_") + tag), icon, isAccent) > 20, 5000);
         QVERIFY(sceneRect(icon).top() > size.height() / 2);
-        root->navigation()->snackbars()->clear();
+        harness->navigation()->snackbars()->clear();
 
         // The audio sheet: the automatic row chosen, marked in red.
         page->pressGlassButton(QStringLiteral("audio"));
         QQuickItem *mark = nullptr;
-        QTRY_VERIFY((mark = findItem(window->contentItem(), QStringLiteral("checkMark"), true)));
-        // Drawn once the sheet has faded in, which takes longer on a busy machine.
-        QTRY_VERIFY_WITH_TIMEOUT(count(grabAndKeep(window, QStringLiteral("player_tracks_") + tag), mark, isAccent) > 20, 5000);
-        root->navigation()->topOverlay()->close();
-        QTRY_COMPARE(root->navigation()->overlayCount(), 0);
+        QTRY_VERIFY((mark = harness->windowItem(QStringLiteral("checkMark"), true)));
+        QTRY_VERIFY_WITH_TIMEOUT(count(harness->grab(QStringLiteral("player_tracks_") + tag), mark, isAccent) > 20, 5000);
+        harness->navigation()->topOverlay()->close();
+        QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
 
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // The volume pill under the pointer: it opens, and stays open without a flicker while the pointer
+    // rests 3 s on its slider, with the controls up; a click on the slider sets the level at that point
+    // (never a mute) and the player follows; the keys do not move the slider; a press on the pill beside
+    // the slider still mutes, and the next one gives full volume.
+    void volumePillUnderThePointer()
+    {
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QVERIFY(waitUntilPlaying(page));
+        auto *core = qobject_cast<PlayerCore *>(page->playerEngine());
+        QVERIFY(core);
+        QQuickItem *pill = harness->item(QStringLiteral("volume"));
+        QVERIFY(pill);
+        QVERIFY(!page->volumeExpanded());
+        QTest::mouseMove(window, centreOf(pill));
+        harness->settle();
+        QVERIFY(page->volumeExpanded());
+        QQuickItem *slider = harness->item(QStringLiteral("volumeSlider"), true);
+        QVERIFY(slider);
+
+        QTest::mouseMove(window, centreOf(slider));
+        harness->settle();
+        QSignalSpy pillChanges(page, &WatchMoviePage::volumeExpandedChanged);
+        QSignalSpy controlsChanges(page, &WatchMoviePage::controlsVisibleChanged);
+        QTest::qWait(3000); // the pointer at rest: what is measured is that nothing changes meanwhile
+        QCOMPARE(pillChanges.count(), 0);
+        QCOMPARE(controlsChanges.count(), 0);
+        QVERIFY(page->volumeExpanded() && slider->isVisible());
+        QVERIFY(page->controlsVisible());
+        harness->grab(QStringLiteral("player_volume_open"));
+
+        auto *track = slider->property("background").value<QQuickItem *>();
+        QVERIFY(track);
+        for (const double fraction : {0.3, 0.65}) {
+            const QRectF line = sceneRect(track);
+            const QPoint at(int(line.left() + fraction * line.width()), int(line.center().y()));
+            QTest::mouseMove(window, at);
+            harness->settle();
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            harness->settle();
+            const QString where = QStringLiteral("click at %1 of the slider: volume %2").arg(fraction).arg(page->volume());
+            QVERIFY2(qAbs(page->volume() - 100 * fraction) < 10, qPrintable(where));
+            QTRY_COMPARE(qRound(core->volume()), qRound(page->volume()));
+            QVERIFY2(page->volumeExpanded() && slider->isVisible() && page->controlsVisible(), qPrintable(where));
+        }
+
+        // The slider takes no keyboard focus: the arrows leave the level alone.
+        const double level = page->volume();
+        for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+            QTest::keyClick(window, key);
+        harness->settle();
+        QCOMPARE(page->volume(), level);
+        QVERIFY(window->activeFocusItem() != slider);
+
+        // A press on the pill's icon, beside the slider: mute, then full volume.
+        QQuickItem *icon = harness->item(QStringLiteral("volumeIcon"));
+        QVERIFY(icon);
+        for (const double expected : {0.0, 100.0}) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(icon));
+            harness->settle();
+            QCOMPARE(page->volume(), expected);
+            QTRY_COMPARE(core->volume(), expected);
+        }
+
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // The pointer moving over any control keeps the controls up past their hide time, as movement over
+    // the picture does; once it rests, they hide after that time.
+    void movementOverControlsKeepsThemUp()
+    {
+        using namespace std::chrono_literals;
+        WatchMoviePage::setDelays(3s, 600ms);
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QVERIFY(waitUntilPlaying(page));
+        for (const char *name : {"backButton", "playPause", "seekBar", "volume", "volumeSlider", "video"}) {
+            QQuickItem *control = harness->item(QString::fromLatin1(name));
+            QVERIFY2(control, name);
+            const QPoint centre = centreOf(control);
+            QTest::mouseMove(window, centre);
+            QTRY_VERIFY2(page->controlsVisible(), name);
+            // 1.8 s of small moves, three hide times.
+            bool alwaysShown = true;
+            for (int step = 0; step < 18; ++step) {
+                QTest::mouseMove(window, centre + QPoint(step % 2, 0));
+                QTest::qWait(100);
+                alwaysShown = alwaysShown && page->controlsVisible();
+            }
+            QVERIFY2(alwaysShown, name);
+            QTRY_VERIFY2_WITH_TIMEOUT(!page->controlsVisible(), name, 3000);
+        }
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // While the stream has not come, the buffering ring turns in the accent red over the darkened page.
+    void bufferingIndicatorInTheAccentRed()
+    {
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        WatchMoviePage *page = openPage(QStringLiteral("/stall/0"));
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QQuickItem *ring = nullptr;
+        QTRY_VERIFY((ring = harness->item(QStringLiteral("bufferingIndicator"), true)));
+        QVERIFY(page->isBuffering());
+        harness->settle();
+        const QImage shot = harness->grab(QStringLiteral("player_buffering"));
+        const int red = countPixels(shot, ring, isAccent);
+        QVERIFY2(red > 40, qPrintable(QString::number(red)));
+        // Around the ring the page is dark.
+        const QPoint beside = sceneRect(ring).bottomRight().toPoint() + QPoint(10, 10);
+        QVERIFY2(qGray(shot.pixel(beside)) < 40, qPrintable(QColor(shot.pixel(beside)).name()));
         page->_handleBack();
         QTRY_VERIFY(!guard);
     }

@@ -48,10 +48,13 @@ QString TestMedia::make(Kind kind, const QString &folder)
     QStringList args;
     switch (kind) {
     case Kind::Clip:
-        name = QStringLiteral("clip.ts");
-        args = videoAndAudio(3) + QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"),
-                                              QStringLiteral("mp2"), name};
+    case Kind::LongClip: {
+        const bool longer = kind == Kind::LongClip;
+        name = longer ? QStringLiteral("long.ts") : QStringLiteral("clip.ts");
+        args = videoAndAudio(longer ? 20 : 3) + QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
+                                                            QStringLiteral("-c:a"), QStringLiteral("mp2"), name};
         break;
+    }
     case Kind::TwoAudio: {
         name = QStringLiteral("two-audio.mkv");
         const QString srt = folder + QStringLiteral("/subs.srt");

@@ -10,6 +10,7 @@ class TestMedia
 public:
     enum class Kind {
         Clip,        // 3 s testsrc2 video + sine audio, MPEG-TS
+        LongClip,    // the same for 20 s, so that the pictures still move while a test looks at them
         TwoAudio,    // 3 s video with two audio tracks (eng, fra) and a subtitle track, Matroska
         HlsVod,      // HLS media playlist with #EXT-X-ENDLIST
         HlsLive,     // HLS media playlist without #EXT-X-ENDLIST

@@ -20,6 +20,14 @@ Rectangle {
     readonly property real cellHeight: (height - gap * (rows - 1)) / rows
     function cellX(n) { return ((n - 1) % columns) * (cellWidth + gap) }
     function cellY(n) { return Math.floor((n - 1) / columns) * (cellHeight + gap) }
+    // How far below its top edge a slot's badge and top controls start: past the back button's lower
+    // edge for the slot the button lies over, nothing for the others.
+    function topClearance(n) {
+        const left = cellX(n), top = cellY(n)
+        const over = backButton.x < left + cellWidth && backButton.x + backButton.width > left
+            && backButton.y < top + cellHeight && backButton.y + backButton.height > top
+        return over ? backButton.y + backButton.height - top : 0
+    }
 
     Repeater {
         model: root.page ? root.page.players : null
@@ -28,6 +36,7 @@ Rectangle {
             required property var model
             objectName: "slotPlayer" + slotNumber
             player: model.player
+            topClearance: root.topClearance(slotNumber)
             x: root.cellX(slotNumber); y: root.cellY(slotNumber)
             width: root.cellWidth; height: root.cellHeight
         }
@@ -99,6 +108,7 @@ Rectangle {
             SlotOverlayControls {
                 anchors.fill: parent
                 visible: cell.filled
+                topClearance: root.topClearance(cell.number)
                 channelName: root.page ? (root.page.revision, root.page.channelName(cell.number)) : ""
                 hasAudio: root.page ? (root.page.revision, root.page.hasAudio(cell.number)) : false
                 onToggleAudio: root.page.onToggleAudio(cell.number)
@@ -109,6 +119,7 @@ Rectangle {
     }
 
     Rectangle {
+        id: backButton
         objectName: "backButton"
         x: Scaling.w(20); y: Scaling.h(20)
         width: Scaling.r(48); height: width; radius: width / 2

@@ -8,17 +8,16 @@ Item {
     id: controls
     property string channelName
     property bool hasAudio
+    // Where the top controls may start from the top (clear of what the screen lays over this slot's
+    // corner); the status badge of the slot lies above Change Channel.
+    property real topClearance: 0
     signal toggleAudio()
     signal change()
     signal remove()
 
-    readonly property bool hovered: hover.containsMouse
-    MouseArea {
-        id: hover
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
-    }
+    // Hovered while the pointer is anywhere on the slot, its buttons included.
+    readonly property bool hovered: hover.hovered
+    HoverHandler { id: hover }
 
     Item {
         anchors.fill: parent
@@ -45,17 +44,25 @@ Item {
         RoundButton {
             objectName: "changeChannel"
             anchors { left: parent.left; top: parent.top; margins: Scaling.r(12) }
-            anchors.topMargin: Scaling.h(44)
+            anchors.topMargin: controls.topClearance + Scaling.h(44)
             text: "\u21C4"
-            ToolTip.visible: hovered
+            // The buttons take no hover events of their own, so the slot's handler keeps seeing the
+            // pointer over them; each has a handler of its own for its tooltip, which goes with the button
+            // (a handler of a hidden item may still count as hovered).
+            hoverEnabled: false
+            HoverHandler { id: changeHover }
+            ToolTip.visible: changeHover.hovered && visible
             ToolTip.text: "Change Channel"
             onClicked: controls.change()
         }
         RoundButton {
             objectName: "removeChannel"
             anchors { right: parent.right; top: parent.top; margins: Scaling.r(12) }
+            anchors.topMargin: controls.topClearance + Scaling.r(12)
             text: "\u2715"
-            ToolTip.visible: hovered
+            hoverEnabled: false
+            HoverHandler { id: removeHover }
+            ToolTip.visible: removeHover.hovered && visible
             ToolTip.text: "Remove Channel"
             onClicked: controls.remove()
         }

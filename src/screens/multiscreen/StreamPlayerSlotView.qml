@@ -8,6 +8,8 @@ import Qorvex 1.0
 Rectangle {
     id: view
     property var player
+    // Where the badge may start from the top (clear of what the screen lays over this slot's corner).
+    property real topClearance: 0
     color: "black"
     clip: true
 
@@ -39,7 +41,8 @@ Rectangle {
         id: badge
         objectName: "statusBadge"
         readonly property bool live: view.player ? view.player.isLive : true
-        x: Scaling.w(12); y: Scaling.h(12)
+        // At the slot's leading top corner, above Change Channel (mirrored with the layout).
+        anchors { left: parent.left; top: parent.top; leftMargin: Scaling.w(12); topMargin: view.topClearance + Scaling.h(12) }
         width: badgeText.implicitWidth + Scaling.w(16); height: badgeText.implicitHeight + Scaling.h(8)
         radius: Scaling.r(4)
         color: live ? "#E53935" : "#424242"

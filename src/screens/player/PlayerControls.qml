@@ -7,12 +7,12 @@ import qorvex.ui
 // overlay still takes presses; the page decides whether a press only reveals or also acts.
 Item {
     id: controls
-    property var page
-    property color accent
+    required property WatchMoviePage page
+    readonly property color accent: Theme.playerAccent
     property real sh: 1
     property real sv: 1
-    readonly property bool live: page ? page.isLiveStream : false
-    opacity: page && page.controlsVisible ? 1 : 0
+    readonly property bool live: page.isLiveStream
+    opacity: page.controlsVisible ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
 
     component GlassButton: Rectangle {
@@ -110,10 +110,10 @@ Item {
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: controls.page._handleBack() }
         }
         Text {
-            visible: controls.page ? controls.page.showsTitle : false
+            visible: controls.page.showsTitle
             width: parent.width - 80 * controls.sh
             anchors.verticalCenter: parent.verticalCenter
-            text: controls.page ? controls.page.title : ""
+            text: controls.page.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -135,7 +135,7 @@ Item {
         width: liveRow.implicitWidth + 24 * controls.sh
         height: 40 * controls.sv
         radius: 8
-        color: controls.page && controls.page.isPlaying ? controls.accent : "grey"
+        color: controls.page.isPlaying ? controls.accent : "grey"
         property real pulse: 0
         SequentialAnimation on pulse {
             running: liveBadge.visible
@@ -155,7 +155,7 @@ Item {
 
     // Paused sign (not a button: taps go to the page).
     Rectangle {
-        visible: controls.page ? !controls.page.isPlaying && !controls.page.isBuffering : false
+        visible: !controls.page.isPlaying && !controls.page.isBuffering
         anchors.centerIn: parent
         width: 140 * controls.sh; height: width; radius: width / 2
         color: Qt.rgba(0, 0, 0, 0.45)
@@ -175,7 +175,7 @@ Item {
             Text {
                 id: positionLabel
                 anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-                text: controls.page ? controls.page.positionText : ""
+                text: controls.page.positionText
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.pixelSize: 18 * controls.sh
             }
@@ -184,8 +184,10 @@ Item {
                 objectName: "seekBar"
                 anchors { left: positionLabel.right; right: durationLabel.left; verticalCenter: parent.verticalCenter; margins: 16 * controls.sh }
                 from: 0
-                to: controls.page ? controls.page.sliderMaximum : 1
-                value: controls.page && !pressed ? controls.page.sliderValue : value
+                to: controls.page.sliderMaximum
+                value: !pressed ? controls.page.sliderValue : value
+                focusPolicy: Qt.NoFocus
+                hoverEnabled: false // the page and the pill see the pointer over it
                 onPressedChanged: pressed ? controls.page.seekBarDragStarted() : controls.page.seekBarDragEnded()
                 onMoved: controls.page.seekBarMoved(Math.floor(value))
                 // The part before the thumb and the thumb in the accent red, the rest translucent white.
@@ -195,7 +197,7 @@ Item {
             Text {
                 id: durationLabel
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                text: controls.page ? controls.page.durationText : ""
+                text: controls.page.durationText
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.pixelSize: 18 * controls.sh
             }
@@ -212,7 +214,7 @@ Item {
                 GlassButton {
                     objectName: "playPause"
                     primary: true
-                    icon: controls.page && controls.page.isPlaying ? "pause" : "play"
+                    icon: controls.page.isPlaying ? "pause" : "play"
                     action: "playPause"
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -224,11 +226,13 @@ Item {
                 spacing: 14 * controls.sh
                 GlassButton { visible: !controls.live; icon: "subtitles"; label: "Subs"; action: "subtitles"; anchors.verticalCenter: parent.verticalCenter }
                 GlassButton { visible: !controls.live; icon: "audio"; label: "Audio"; action: "audio"; anchors.verticalCenter: parent.verticalCenter }
-                // Volume pill: widens while hovered or paused.
+                // Volume pill: widens while the pointer is over it (the slider included) or while paused.
+                // A press on the pill outside the slider goes to its press area; the slider, drawn
+                // above that area, takes its own presses and drags.
                 Rectangle {
                     id: volumePill
                     objectName: "volume"
-                    readonly property bool expanded: controls.page ? controls.page.volumeExpanded : false
+                    readonly property bool expanded: controls.page.volumeExpanded
                     height: 52 * controls.sv
                     width: (expanded ? 220 : 56) * controls.sh
                     radius: height / 2
@@ -236,29 +240,32 @@ Item {
                     color: Qt.rgba(1, 1, 1, 0.12)
                     anchors.verticalCenter: parent.verticalCenter
                     Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+                    HoverHandler {
+                        onHoveredChanged: controls.page.setVolumeHovered(hovered)
+                    }
                     MouseArea {
                         anchors.fill: parent
-                        hoverEnabled: true
-                        onEntered: controls.page.setVolumeHovered(true)
-                        onExited: controls.page.setVolumeHovered(false)
+                        cursorShape: Qt.PointingHandCursor
                         onClicked: controls.page.pressVolume()
                     }
                     PlayerIcon {
                         objectName: "volumeIcon"
                         x: 14 * controls.sh
                         anchors.verticalCenter: parent.verticalCenter
-                        name: controls.page && controls.page.volume === 0 ? "volumeOff" : "volumeUp"
+                        name: controls.page.volume === 0 ? "volumeOff" : "volumeUp"
                         size: 28 * controls.sv
                     }
                     Slider {
                         id: volumeSlider
                         objectName: "volumeSlider"
                         visible: volumePill.expanded
+                        focusPolicy: Qt.NoFocus
+                        hoverEnabled: false // the page and the pill see the pointer over it
                         x: 56 * controls.sh
                         width: parent.width - 72 * controls.sh
                         anchors.verticalCenter: parent.verticalCenter
                         from: 0; to: 100
-                        value: controls.page ? Math.max(0, Math.min(100, controls.page.volume)) : 0
+                        value: Math.max(0, Math.min(100, controls.page.volume))
                         onMoved: controls.page.setVolumeFromSlider(value)
                         // The part before the thumb in the accent red, a white thumb.
                         background: SliderTrack { slider: volumeSlider; fill: controls.accent }

@@ -389,6 +389,14 @@ void WatchMoviePage::_onHover()
     _startHideTimer();
 }
 
+void WatchMoviePage::pointerMoved(QPointF position)
+{
+    if (lastPointer == position)
+        return;
+    lastPointer = position;
+    _onHover();
+}
+
 void WatchMoviePage::_toggleControls()
 {
     if (_controlsVisible) {

@@ -6,6 +6,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
+#include <QPointF>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantList>
@@ -100,6 +101,10 @@ public:
 
     // Controls overlay.
     Q_INVOKABLE void _onHover();
+    // The pointer reported at this place of the page (scene coordinates): a new place is a movement and
+    // runs _onHover; the same place again (the window re-checking what lies under a resting pointer while
+    // the picture changes) is none.
+    Q_INVOKABLE void pointerMoved(QPointF position);
     Q_INVOKABLE void _toggleControls(); // a tap that no control takes
     void _startHideTimer();
     void _showControlsTemporarily();
@@ -207,6 +212,7 @@ private:
     double _volume = 100;
     bool _isVolumeHovered = false;
     bool _isLeaving = false;
+    std::optional<QPointF> lastPointer;
 
     // The address that played last (the fallback once it played): what the jump to live reopens.
     QString playedUrl;

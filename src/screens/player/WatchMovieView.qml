@@ -8,7 +8,6 @@ import qorvex.ui
 Rectangle {
     id: root
     required property WatchMoviePage page
-    readonly property color accent: "#FF3333"
     readonly property real sh: Scaling.sh // the design scaling of the window
     readonly property real sv: Scaling.sv
     color: "black"
@@ -44,12 +43,14 @@ Rectangle {
         }
     }
 
-    // The whole page is one pointer area: movement reveals, a tap that no control takes toggles.
+    // Pointer movement anywhere on the page, over the controls too, reveals them and restarts their
+    // hide time; a tap that no control takes toggles them.
+    HoverHandler {
+        onPointChanged: if (hovered) root.page.pointerMoved(point.scenePosition)
+    }
     MouseArea {
         anchors.fill: parent
-        hoverEnabled: true
-        onPositionChanged: if (root.page) root.page._onHover()
-        onClicked: if (root.page) root.page._toggleControls()
+        onClicked: root.page._toggleControls()
     }
 
     Rectangle {
@@ -57,17 +58,17 @@ Rectangle {
         anchors.fill: parent
         visible: root.page ? root.page.isBuffering : false
         color: Qt.rgba(0, 0, 0, 0.6)
-        BusyIndicator {
+        BufferingRing {
+            objectName: "bufferingIndicator"
             anchors.centerIn: parent
-            running: parent.visible
-            palette.dark: root.accent
+            width: 64 * root.sv; height: width
+            stroke: 5 * root.sv
         }
     }
 
     PlayerControls {
         anchors.fill: parent
         page: root.page
-        accent: root.accent
         sh: root.sh
         sv: root.sv
     }
