@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
+import qorvex.ui
 
 // The parental PIN prompt: a red lock and the title, the sentence, the item's name in quotes, a field of
 // four obscured characters, Cancel and Confirm. Enter confirms, Escape cancels. A focus scope, so the
@@ -35,11 +36,11 @@ FocusScope {
 
             Row {
                 spacing: 10
-                Text {
+                VectorIcon {
                     objectName: "pinLockIcon"
-                    text: "\uD83D\uDD12"
-                    color: "#F44336"
-                    font.pixelSize: 22
+                    name: "lock"
+                    color: Theme.errorRed
+                    width: 24
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
@@ -92,9 +93,11 @@ FocusScope {
                     radius: 10
                     color: "#14FFFFFF"
                     border.color: pinField.activeFocus ? "#1E88E5" : "#33FFFFFF"
-                    Text {
-                        text: "\uD83D\uDD11"
-                        font.pixelSize: 16
+                    VectorIcon {
+                        objectName: "pinKeyIcon"
+                        name: "key"
+                        color: Theme.errorRed
+                        width: 20
                         anchors.verticalCenter: parent.verticalCenter
                         x: 12
                     }
@@ -106,16 +109,17 @@ FocusScope {
             Row {
                 anchors.right: parent.right
                 spacing: 12
-                Button {
+                DialogButton {
                     objectName: "pinCancel"
                     text: root.overlay.cancelText
-                    flat: true
+                    raised: false
+                    tint: Theme.white
                     onClicked: root.overlay.cancelParentalPin()
                 }
-                Button {
+                DialogButton {
                     objectName: "pinConfirm"
                     text: root.overlay.confirmText
-                    highlighted: true
+                    tint: Theme.accent
                     onClicked: root.overlay.confirmParentalPin()
                 }
             }

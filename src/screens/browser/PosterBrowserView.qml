@@ -153,14 +153,13 @@ FocusScope {
                         anchors { left: parent.left; leftMargin: Scaling.w(12); verticalCenter: parent.verticalCenter }
                         width: parent.width - Scaling.w(24)
                         spacing: Scaling.w(10)
-                        Text {
+                        VectorIcon {
                             id: icon
+                            objectName: "categoryIcon"
                             anchors.verticalCenter: parent.verticalCenter
-                            text: root.page.categoryIcon
-                            font.family: "Noto Color Emoji"
-                            font.pixelSize: Math.max(11, Scaling.font(18))
-                            opacity: row.isSelected ? 1.0 : 0.45
-                            Behavior on opacity { NumberAnimation { duration: 200 } }
+                            width: Math.max(14, Scaling.r(22))
+                            name: root.page.categoryIcon + (row.isSelected ? "-filled" : "-outline")
+                            color: row.isSelected ? Theme.blue : Theme.paleGrey
                         }
                         Text {
                             width: parent.width - icon.width - parent.spacing
@@ -206,10 +205,11 @@ FocusScope {
                 radius: Scaling.r(14)
                 color: "#1AFFFFFF"
                 border.color: searchField.activeFocus ? "#801E88E5" : "#26FFFFFF"
-                Text {
+                VectorIcon {
                     id: searchIcon
                     anchors { left: parent.left; leftMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
-                    text: "\uD83D\uDD0D"; color: "#B3FFFFFF"; font.pixelSize: Math.max(14, Scaling.font(20))
+                    width: Math.max(14, Scaling.r(22))
+                    name: "search"; color: Theme.white70
                 }
                 TextField {
                     id: searchField
@@ -225,13 +225,13 @@ FocusScope {
                     onActiveFocusChanged: if (activeFocus) root.page.paneFocused(2)
                     Keys.onDownPressed: (event) => { root.page.paneFocused(3); event.accepted = true }
                 }
-                Text {
+                VectorIcon {
                     id: clearButton
                     objectName: "clearSearchButton"
                     anchors { right: parent.right; rightMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
                     visible: root.page && root.page.showsClearButton
-                    width: visible ? implicitWidth : 0
-                    text: "\u2715"; color: "#B3FFFFFF"; font.pixelSize: Math.max(12, Scaling.font(18))
+                    width: visible ? Math.max(12, Scaling.r(20)) : 0
+                    name: "close"; color: Theme.white70
                     MouseArea { anchors.fill: parent; anchors.margins: -8; cursorShape: Qt.PointingHandCursor; onClicked: root.page._cancelSearch() }
                 }
             }
@@ -242,7 +242,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 radius: Scaling.r(14)
                 color: "#E53935"
-                Text { anchors.centerIn: parent; text: "\uD83D\uDC64"; font.family: "Noto Color Emoji"; font.pixelSize: Math.max(14, Scaling.font(24)) }
+                VectorIcon { anchors.centerIn: parent; width: Math.max(16, Scaling.r(30)); name: "person"; color: Theme.white }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.openProfilesPage() }
             }
         }
@@ -303,7 +303,7 @@ FocusScope {
                     anchors.centerIn: parent
                     spacing: Scaling.h(12)
                     visible: root.page && root.page.searchViewState === 1
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\uD83D\uDD0D\u20E0"; color: "grey"; font.pixelSize: Math.max(20, Scaling.font(40)) }
+                    VectorIcon { objectName: "noResultsIcon"; anchors.horizontalCenter: parent.horizontalCenter; width: Math.max(24, Scaling.r(48)); name: "search-off"; color: Theme.grey }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         visible: text !== ""
@@ -316,7 +316,7 @@ FocusScope {
                     anchors.centerIn: parent
                     spacing: Scaling.h(12)
                     visible: root.page && root.page.searchViewState === 3
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\uD83D\uDD0D"; color: "grey"; font.pixelSize: Math.max(20, Scaling.font(40)) }
+                    VectorIcon { objectName: "placeholderIcon"; anchors.horizontalCenter: parent.horizontalCenter; width: Math.max(24, Scaling.r(48)); name: "search"; color: Theme.grey }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         visible: text !== ""

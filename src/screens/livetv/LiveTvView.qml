@@ -277,7 +277,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 radius: Scaling.r(14)
                 color: "#1AFFFFFF"; border.color: "#33FFFFFF"
-                Text { anchors.centerIn: parent; text: "\uD83D\uDC64"; font.family: "Noto Color Emoji"; font.pixelSize: Math.max(14, Scaling.font(24)) }
+                VectorIcon { anchors.centerIn: parent; width: Math.max(16, Scaling.r(28)); name: "person"; color: Theme.white }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.openProfilesPage() }
             }
         }

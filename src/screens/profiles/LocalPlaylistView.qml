@@ -25,7 +25,7 @@ FormPanel {
     ProfileField {
         objectName: "nameField"
         width: parent.width
-        symbol: "👤"
+        symbol: "person"
         placeholderText: L10n.texts.enterProfileName
         text: root.c.name
         onTextEdited: root.c.name = text

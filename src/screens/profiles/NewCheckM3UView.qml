@@ -28,7 +28,14 @@ Rectangle {
 
     Connections {
         target: root.c
-        function onClearFocusRequested() { root.forceActiveFocus(); form.contentY = 0 }
+        function onClearFocusRequested() { root.forceActiveFocus(); scroller.toTopSoon() }
+        // A new error line while the playlist field has the focus: that field is brought into view again.
+        function onErrorMessageChanged() { if (m3uField.activeFocus) scroller.toField(0) }
+    }
+    FormScroll {
+        id: scroller
+        form: form
+        targetFor: function (position) { return root.c.scrollTargetFor(position) }
     }
 
     // Close button.
@@ -38,7 +45,7 @@ Rectangle {
         anchors.margins: 24
         width: 44; height: 44; radius: 22
         color: Qt.rgba(1, 1, 1, 0.1)
-        Text { anchors.centerIn: parent; text: "✕"; color: "white"; font.pixelSize: 20 }
+        VectorIcon { anchors.centerIn: parent; name: "close"; color: Theme.white; width: 22 }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page._onClose() }
     }
 
@@ -77,7 +84,6 @@ Rectangle {
                     contentHeight: column.implicitHeight
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    Behavior on contentY { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
 
                     Column {
                         id: column
@@ -151,40 +157,48 @@ Rectangle {
                             }
                         }
 
+                        // Each field comes into view when it gains the focus (positions 0, 0, 1, 2).
                         ProfileField {
+                            id: m3uField
                             objectName: "m3uField"
                             visible: root.c && !root.c.isXtreamMode
                             width: parent.width
-                            symbol: "🔑"
+                            symbol: "key"
                             placeholderText: L10n.texts.m3uUrl
                             text: root.c.m3uUrl
                             onTextEdited: root.c.m3uUrl = text
-                            onActiveFocusChanged: if (activeFocus) form.contentY = root.c.scrollTargetFor(0) * Scaling.sv
+                            onActiveFocusChanged: if (activeFocus) scroller.toField(0)
                         }
                         ProfileField {
+                            objectName: "serverUrlField"
                             visible: root.c && root.c.isXtreamMode
                             width: parent.width
-                            symbol: "🔗"
+                            symbol: "link"
                             placeholderText: L10n.texts.serverUrlHint
                             text: root.c.serverUrl
                             onTextEdited: root.c.serverUrl = text
+                            onActiveFocusChanged: if (activeFocus) scroller.toField(0)
                         }
                         ProfileField {
+                            objectName: "usernameField"
                             visible: root.c && root.c.isXtreamMode
                             width: parent.width
-                            symbol: "👤"
+                            symbol: "person"
                             placeholderText: L10n.texts.usernameLabel
                             text: root.c.username
                             onTextEdited: root.c.username = text
+                            onActiveFocusChanged: if (activeFocus) scroller.toField(1)
                         }
                         ProfileField {
+                            objectName: "passwordField"
                             visible: root.c && root.c.isXtreamMode
                             width: parent.width
-                            symbol: "🔒"
+                            symbol: "lock"
                             secret: true
                             placeholderText: L10n.texts.passwordLabel
                             text: root.c.password
                             onTextEdited: root.c.password = text
+                            onActiveFocusChanged: if (activeFocus) scroller.toField(2)
                         }
 
                         Rectangle {
