@@ -37,4 +37,7 @@ QtObject {
     readonly property color accent22: "#381E88E5"
     readonly property color purple22: "#388E24AA"
     readonly property string fontFamily: "Vozorova"
+
+    // A theme colour at another opacity (for opacities that move, such as a pulsing glow).
+    function alpha(colour, opacity) { return Qt.rgba(colour.r, colour.g, colour.b, opacity) }
 }

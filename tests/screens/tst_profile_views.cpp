@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qorvex;
@@ -180,6 +181,50 @@ private Q_SLOTS:
         QVERIFY(findText(item(QStringLiteral("fileField")), QStringLiteral("my.list.m3u8")));
         QCOMPARE(item(QStringLiteral("saveButton"))->property("label").toString(), text("updateProfile"));
         harness->grab(QStringLiteral("local_") + tag);
+    }
+
+    // A tile is one target: a click on its name, below the circle, opens it as a click on the circle
+    // does, and pointing at a stored profile's name lights its tile (the edit badge shows).
+    void aClickAnywhereOnATileOpensIt_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("add tile") << "tile_add_-1" << "NewCheckM3UPage";
+        QTest::newRow("demo") << "tile_demo_0" << "HomePage";
+    }
+
+    void aClickAnywhereOnATileOpensIt()
+    {
+        QFETCH(QString, tile);
+        QFETCH(QString, opened);
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1920, 1080)));
+        QVERIFY(harness->show(new Profiles()));
+        QQuickItem *stored = item(QStringLiteral("tile_profile_1"));
+        QVERIFY(stored);
+        QTRY_COMPARE(stored->opacity(), 1.0);
+        QTest::mouseMove(harness->window(), QPoint(2, 2));
+        QTRY_COMPARE(item(QStringLiteral("editBadge_1"))->opacity(), 0.0);
+        QTest::mouseMove(harness->window(), nameOf(stored));
+        QTRY_COMPARE(item(QStringLiteral("editBadge_1"))->opacity(), 1.0);
+
+        QQuickItem *target = item(tile);
+        QVERIFY(target);
+        QVERIFY(nameOf(target).y() < sceneRect(target).bottom()); // the name stands below the circle
+        const int depth = harness->navigation()->depth();
+        QTest::mouseClick(harness->window(), Qt::LeftButton, {}, nameOf(target));
+        QTRY_COMPARE(harness->navigation()->depth(), depth + 1);
+        QVERIFY(QByteArray(harness->navigation()->currentPage()->metaObject()->className()).endsWith(opened.toLatin1()));
+        QTest::mouseMove(harness->window(), QPoint(2, 2));
+    }
+
+private:
+    // A point on a tile's name, below its circle.
+    QPoint nameOf(QQuickItem *tile) const
+    {
+        const QRectF area = sceneRect(tile);
+        const QRectF circle = sceneRect(findItem(tile, QStringLiteral("tileCircle")));
+        return QPoint(qRound(area.center().x()), qRound(std::max(circle.bottom() + 4, area.bottom() - 8)));
     }
 };
 

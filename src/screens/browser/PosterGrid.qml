@@ -74,16 +74,18 @@ GridView {
                 layer.enabled: cell.focused
                 layer.effect: Glow { radius: 14; samples: 17; color: "#8000B4D8"; spread: 0.25 }
 
-                // The poster, cropped to cover the box. (Its own corners stay square: a mask layer per
-                // card doubles the cost of a frame while the grid scrolls.)
+                // The poster, decoded 400 pixels high, cropped to cover the box and rounded like it when it
+                // is decoded (image://rounded), so a card draws one plain texture: no mask, no shader.
                 Image {
                     id: poster
                     objectName: "posterImage"
                     anchors.fill: parent
                     anchors.margins: 1
-                    source: cell.image
-                    sourceSize.height: 400
-                    fillMode: Image.PreserveAspectCrop
+                    readonly property real decodeScale: height > 0 ? 400 / height : 1
+                    sourceSize: Qt.size(Math.max(1, Math.round(width * decodeScale)), 400)
+                    source: cell.image === "" || width <= 0 ? ""
+                            : "image://rounded/" + Math.round((posterBox.radius - 1) * decodeScale) + "/" + encodeURIComponent(cell.image)
+                    fillMode: Image.Stretch
                     asynchronous: true
                     cache: true
                 }
