@@ -102,7 +102,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")}) {
-            for (const QSize &size : {QSize(1920, 1080), QSize(800, 600)})
+            for (const QSize &size : {QSize(1920, 1080), QSize(1280, 720), QSize(800, 600)})
                 QTest::addRow("%s_%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
         }
     }
@@ -127,6 +127,24 @@ private Q_SLOTS:
         QTRY_COMPARE(item(QStringLiteral("editBadge_1"))->opacity(), 0.0);
         QVERIFY(!item(QStringLiteral("deleteBadge_0"))->isVisible());
         harness->grab(QStringLiteral("profiles_") + tag);
+
+        // The delete badge asks first, on the slate card: a red Delete, a coral Cancel that closes it.
+        QTest::mouseClick(harness->window(), Qt::LeftButton, {}, sceneRect(item(QStringLiteral("deleteBadge_1"))).center().toPoint());
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = item(QStringLiteral("confirmDialogCard"))));
+        QTest::mouseMove(harness->window(), QPoint(2, 2)); // no button lit by the pointer
+        harness->settle();
+        const QImage asked = harness->grab(QStringLiteral("profiles_delete_") + tag);
+        const qreal ratio = asked.devicePixelRatio();
+        const auto pixel = [&](QPointF at) { return asked.pixelColor((at * ratio).toPoint()); };
+        QCOMPARE(pixel(sceneRect(card).topLeft() + QPointF(30, 12)), QColor(0x1F, 0x2B, 0x38));
+        QQuickItem *deleteButton = item(QStringLiteral("confirmButton"));
+        QQuickItem *cancelButton = item(QStringLiteral("cancelButton"));
+        QCOMPARE(pixel(sceneRect(deleteButton).topLeft() + QPointF(8, sceneRect(deleteButton).height() / 2)), QColor(0xE5, 0x39, 0x35));
+        QCOMPARE(cancelButton->property("tint").value<QColor>(), QColor(0xFF, 0x7F, 0x50));
+        QTest::mouseClick(harness->window(), Qt::LeftButton, {}, sceneRect(cancelButton).center().toPoint());
+        QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
+        QCOMPARE(harness->navigation()->currentPage()->metaObject()->className(), Profiles::staticMetaObject.className());
 
         // While the playlist address is checked (the fixture server answers after a while), the submit
         // button shows a spinner in place of its label.

@@ -30,7 +30,12 @@ Rectangle {
         target: root.c
         function onClearFocusRequested() { root.forceActiveFocus(); scroller.toTopSoon() }
         // A new error line while the playlist field has the focus: that field is brought into view again.
-        function onErrorMessageChanged() { if (m3uField.activeFocus) scroller.toField(0) }
+        function onErrorMessageChanged() { errorFollow.restart() }
+    }
+    Timer {
+        id: errorFollow
+        interval: 100
+        onTriggered: if (m3uField.activeFocus) scroller.toField(0)
     }
     FormScroll {
         id: scroller
