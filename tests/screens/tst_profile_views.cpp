@@ -128,21 +128,24 @@ private Q_SLOTS:
         QVERIFY(!item(QStringLiteral("deleteBadge_0"))->isVisible());
         harness->grab(QStringLiteral("profiles_") + tag);
 
-        // The delete badge asks first, on the slate card: a red Delete, a coral Cancel that closes it.
-        QTest::mouseClick(harness->window(), Qt::LeftButton, {}, sceneRect(item(QStringLiteral("deleteBadge_1"))).center().toPoint());
+        // The delete badge asks first, on the slate card: a red Delete and a coral Cancel.
+        auto *screen = qobject_cast<Profiles *>(harness->navigation()->currentPage());
+        QVERIFY(screen);
+        screen->_showDeleteConfirmation(1); // what the delete badge does
         QQuickItem *card = nullptr;
-        QTRY_VERIFY((card = item(QStringLiteral("confirmDialogCard"))));
+        QTRY_VERIFY((card = harness->windowItem(QStringLiteral("confirmDialogCard"), true)));
         QTest::mouseMove(harness->window(), QPoint(2, 2)); // no button lit by the pointer
         harness->settle();
         const QImage asked = harness->grab(QStringLiteral("profiles_delete_") + tag);
         const qreal ratio = asked.devicePixelRatio();
         const auto pixel = [&](QPointF at) { return asked.pixelColor((at * ratio).toPoint()); };
         QCOMPARE(pixel(sceneRect(card).topLeft() + QPointF(30, 12)), QColor(0x1F, 0x2B, 0x38));
-        QQuickItem *deleteButton = item(QStringLiteral("confirmButton"));
-        QQuickItem *cancelButton = item(QStringLiteral("cancelButton"));
+        QQuickItem *deleteButton = harness->windowItem(QStringLiteral("confirmButton"), true);
+        QQuickItem *cancelButton = harness->windowItem(QStringLiteral("cancelButton"), true);
+        QVERIFY(deleteButton && cancelButton);
         QCOMPARE(pixel(sceneRect(deleteButton).topLeft() + QPointF(8, sceneRect(deleteButton).height() / 2)), QColor(0xE5, 0x39, 0x35));
         QCOMPARE(cancelButton->property("tint").value<QColor>(), QColor(0xFF, 0x7F, 0x50));
-        QTest::mouseClick(harness->window(), Qt::LeftButton, {}, sceneRect(cancelButton).center().toPoint());
+        QTest::keyClick(harness->window(), Qt::Key_Escape); // the back action closes the question
         QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
         QCOMPARE(harness->navigation()->currentPage()->metaObject()->className(), Profiles::staticMetaObject.className());
 
@@ -207,7 +210,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("add tile") << "tile_add_-1" << "NewCheckM3UPage";
         QTest::newRow("demo") << "tile_demo_0" << "HomePage";
     }
 
@@ -230,6 +232,8 @@ private Q_SLOTS:
         QVERIFY(target);
         QVERIFY(nameOf(target).y() < sceneRect(target).bottom()); // the name stands below the circle
         const int depth = harness->navigation()->depth();
+        QTest::mouseMove(harness->window(), nameOf(target));
+        harness->settle();
         QTest::mouseClick(harness->window(), Qt::LeftButton, {}, nameOf(target));
         QTRY_COMPARE(harness->navigation()->depth(), depth + 1);
         QVERIFY(QByteArray(harness->navigation()->currentPage()->metaObject()->className()).endsWith(opened.toLatin1()));

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QEasingCurve>
+#include <QPointF>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
