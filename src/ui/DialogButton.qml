@@ -17,7 +17,7 @@ Rectangle {
     color: raised ? (area.pressed ? Qt.darker(tint, 1.15) : area.containsMouse ? Qt.lighter(tint, 1.1) : tint)
                   : (area.pressed ? Theme.white15 : area.containsMouse || activeFocus ? Theme.white8 : Theme.clear)
     border.width: activeFocus ? 2 : (raised ? 0 : 1)
-    border.color: activeFocus ? Theme.white : Qt.rgba(tint.r, tint.g, tint.b, 0.45)
+    border.color: activeFocus ? Theme.white : Theme.alpha(tint, 0.45)
     Behavior on color { ColorAnimation { duration: 120 } }
 
     Keys.onReturnPressed: (event) => { button.clicked(); event.accepted = true }

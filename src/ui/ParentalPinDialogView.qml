@@ -23,8 +23,8 @@ FocusScope {
         width: Math.min(460, root.width - 40)
         height: body.implicitHeight + 48
         radius: 16
-        color: "#0F1E2E"
-        border.color: "#26FFFFFF"
+        color: Theme.background
+        border.color: Theme.white15
         border.width: 1
         MouseArea { anchors.fill: parent }
 
@@ -47,7 +47,7 @@ FocusScope {
                     objectName: "pinTitle"
                     text: root.overlay.title
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font.pixelSize: 20
                     font.bold: true
                     anchors.verticalCenter: parent.verticalCenter
@@ -57,7 +57,7 @@ FocusScope {
                 width: parent.width
                 text: root.overlay.message
                 textFormat: Text.PlainText
-                color: "#CCFFFFFF"
+                color: Theme.white80
                 font.pixelSize: 15
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -67,7 +67,7 @@ FocusScope {
                 width: parent.width
                 text: "\"" + root.overlay.itemName + "\""
                 textFormat: Text.PlainText
-                color: "#FF9800"
+                color: Theme.orange
                 font.pixelSize: 16
                 font.bold: true
                 wrapMode: Text.Wrap
@@ -88,11 +88,11 @@ FocusScope {
                 placeholderText: "••••"
                 inputMethodHints: Qt.ImhPreferNumbers
                 leftPadding: 40
-                color: "white"
+                color: Theme.white
                 background: Rectangle {
                     radius: 10
-                    color: "#14FFFFFF"
-                    border.color: pinField.activeFocus ? "#1E88E5" : "#33FFFFFF"
+                    color: Theme.white8
+                    border.color: pinField.activeFocus ? Theme.accent : Theme.white20
                     VectorIcon {
                         objectName: "pinKeyIcon"
                         name: "key"

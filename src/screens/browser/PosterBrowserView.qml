@@ -45,25 +45,25 @@ FocusScope {
             start: Qt.point(0, 0)
             end: Qt.point(width, height)
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#0D0D0D" }
-                GradientStop { position: 0.5; color: "#1A1A2E" }
-                GradientStop { position: 1.0; color: "#16213E" }
+                GradientStop { position: 0.0; color: Theme.night }
+                GradientStop { position: 0.5; color: Theme.midnight }
+                GradientStop { position: 1.0; color: Theme.navy }
             }
         }
         RadialGradient {
             x: root.width - width * 0.65; y: -height * 0.35
             width: Scaling.w(900); height: width
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#402196F3" }
-                GradientStop { position: 0.5; color: "#00000000" }
+                GradientStop { position: 0.0; color: Theme.blue25 }
+                GradientStop { position: 0.5; color: Theme.clear }
             }
         }
         RadialGradient {
             x: -width * 0.35; y: root.height - height * 0.65
             width: Scaling.w(900); height: width
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#409C27B0" }
-                GradientStop { position: 0.5; color: "#00000000" }
+                GradientStop { position: 0.0; color: Theme.violet25 }
+                GradientStop { position: 0.5; color: Theme.clear }
             }
         }
     }
@@ -78,7 +78,7 @@ FocusScope {
         Rectangle {
             anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
             width: 1
-            color: "#1AFFFFFF"
+            color: Theme.white10
         }
         Row {
             id: panelHeader
@@ -87,19 +87,19 @@ FocusScope {
             Rectangle {
                 objectName: "backButton"
                 width: Math.max(32, Scaling.r(48)); height: width; radius: width / 2
-                color: "#1AFFFFFF"; border.color: "#33FFFFFF"; border.width: 1
+                color: Theme.white10; border.color: Theme.white20; border.width: 1
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     anchors.centerIn: parent
                     text: L10n.rtl ? "\u2192" : "\u2190"
-                    color: "white"; font.pixelSize: Math.max(16, Scaling.font(24))
+                    color: Theme.white; font.pixelSize: Math.max(16, Scaling.font(24))
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.popPage() }
             }
             Text {
                 objectName: "browserTitle"
                 text: root.page ? root.page.title : ""
-                color: "white"; font.bold: true; font.pixelSize: Math.max(16, Scaling.font(24))
+                color: Theme.white; font.bold: true; font.pixelSize: Math.max(16, Scaling.font(24))
                 font.family: Theme.fontFamily
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -142,11 +142,11 @@ FocusScope {
                     anchors.fill: parent
                     radius: Scaling.r(12)
                     scale: row.focused ? 1.05 : 1.0
-                    color: row.isSelected ? "#1FFFFFFF" : "transparent"
-                    border.color: row.isSelected ? "#40FFFFFF" : "transparent"
+                    color: row.isSelected ? Theme.white12 : Theme.clear
+                    border.color: row.isSelected ? Theme.white25 : Theme.clear
                     border.width: 1
                     layer.enabled: row.focused
-                    layer.effect: Glow { radius: 10; samples: 17; color: "#661E88E5"; spread: 0.2 }
+                    layer.effect: Glow { radius: 10; samples: 17; color: Theme.accent40; spread: 0.2 }
                     Behavior on scale { NumberAnimation { duration: 200 } }
                     Behavior on color { ColorAnimation { duration: 200 } }
                     Row {
@@ -169,7 +169,7 @@ FocusScope {
                             horizontalAlignment: Text.AlignLeft // mirrored with the layout, whatever the name's script
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            color: row.isSelected ? "white" : "#B3FFFFFF"
+                            color: row.isSelected ? Theme.white : Theme.white70
                             font.bold: row.isSelected
                             font.pixelSize: Math.max(11, Scaling.font(16))
                             Behavior on color { ColorAnimation { duration: 200 } }
@@ -203,8 +203,8 @@ FocusScope {
                 width: parent.width - personButton.width - parent.spacing
                 height: parent.height
                 radius: Scaling.r(14)
-                color: "#1AFFFFFF"
-                border.color: searchField.activeFocus ? "#801E88E5" : "#26FFFFFF"
+                color: Theme.white10
+                border.color: searchField.activeFocus ? Theme.accent50 : Theme.white15
                 VectorIcon {
                     id: searchIcon
                     anchors { left: parent.left; leftMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
@@ -217,8 +217,8 @@ FocusScope {
                     anchors { left: searchIcon.right; right: clearButton.left; verticalCenter: parent.verticalCenter
                               leftMargin: Scaling.w(8); rightMargin: Scaling.w(8) }
                     placeholderText: root.page ? root.page.searchHint : ""
-                    placeholderTextColor: "#80FFFFFF"
-                    color: "white"
+                    placeholderTextColor: Theme.white50
+                    color: Theme.white
                     font.pixelSize: Math.max(12, Scaling.font(16))
                     background: null
                     onTextEdited: root.page.searchTextEdited(text)
@@ -241,7 +241,7 @@ FocusScope {
                 width: Scaling.r(65); height: width
                 anchors.verticalCenter: parent.verticalCenter
                 radius: Scaling.r(14)
-                color: "#E53935"
+                color: Theme.red
                 VectorIcon { anchors.centerIn: parent; width: Math.max(16, Scaling.r(30)); name: "person"; color: Theme.white }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.openProfilesPage() }
             }
@@ -308,7 +308,7 @@ FocusScope {
                         anchors.horizontalCenter: parent.horizontalCenter
                         visible: text !== ""
                         text: root.page ? root.page.noResultsText : ""
-                        color: "#B3FFFFFF"; font.pixelSize: Math.max(10, Scaling.font(16))
+                        color: Theme.white70; font.pixelSize: Math.max(10, Scaling.font(16))
                     }
                 }
                 Column {
@@ -321,7 +321,7 @@ FocusScope {
                         anchors.horizontalCenter: parent.horizontalCenter
                         visible: text !== ""
                         text: root.page ? root.page.placeholderText : ""
-                        color: "grey"; font.pixelSize: Math.max(10, Scaling.font(16))
+                        color: Theme.grey; font.pixelSize: Math.max(10, Scaling.font(16))
                     }
                 }
             }

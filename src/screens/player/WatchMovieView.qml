@@ -8,10 +8,10 @@ import qorvex.ui
 Rectangle {
     id: root
     required property WatchMoviePage page
-    readonly property color accent: "#FF3333"
+    readonly property color accent: Theme.alertRed
     readonly property real sh: Scaling.sh // the design scaling of the window
     readonly property real sv: Scaling.sv
-    color: "black"
+    color: Theme.black
 
     MpvVideoItem {
         id: video
@@ -29,7 +29,7 @@ Rectangle {
         anchors.bottomMargin: 60 * root.sv
         width: Math.min(subtitleText.implicitWidth + 24 * root.sh, root.width * 0.9)
         height: subtitleText.implicitHeight + 8 * root.sv
-        color: "#AA000000"
+        color: Theme.black67
         radius: 4
         Text {
             id: subtitleText
@@ -37,7 +37,7 @@ Rectangle {
             width: Math.min(implicitWidth, root.width * 0.9 - 24 * root.sh)
             text: root.page && root.page.controller ? root.page.controller.subtitleText : ""
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             font.pixelSize: 32 * root.sh
@@ -56,7 +56,7 @@ Rectangle {
         objectName: "bufferingLayer"
         anchors.fill: parent
         visible: root.page ? root.page.isBuffering : false
-        color: Qt.rgba(0, 0, 0, 0.6)
+        color: Theme.black60
         BusyIndicator {
             anchors.centerIn: parent
             running: parent.visible

@@ -17,12 +17,12 @@ Rectangle {
     SoftGlow {
         diameter: Scaling.w(1100)
         x: -diameter * 0.4; y: -diameter * 0.4
-        tint: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.35)
+        tint: Theme.accent35
     }
     SoftGlow {
         diameter: Scaling.w(1100)
         x: root.width - diameter * 0.6; y: root.height - diameter * 0.6
-        tint: Qt.rgba(0x8E / 255, 0x24 / 255, 0xAA / 255, 0.35)
+        tint: Theme.purple35
     }
     MouseArea { anchors.fill: parent; onClicked: root.forceActiveFocus() }
 
@@ -49,7 +49,7 @@ Rectangle {
         anchors.top: parent.top; anchors.right: parent.right
         anchors.margins: 24
         width: 44; height: 44; radius: 22
-        color: Qt.rgba(1, 1, 1, 0.1)
+        color: Theme.white10
         VectorIcon { anchors.centerIn: parent; name: "close"; color: Theme.white; width: 22 }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page._onClose() }
     }
@@ -79,8 +79,8 @@ Rectangle {
                 width: Math.min(parent.width, 520)
                 height: Math.min(parent.height, column.implicitHeight + 56)
                 radius: 24
-                color: Qt.rgba(1, 1, 1, 0.06)
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                color: Theme.white6
+                border.color: Theme.white12
 
                 Flickable {
                     id: form
@@ -100,7 +100,7 @@ Rectangle {
                             horizontalAlignment: Text.AlignHCenter
                             text: root.page.isEditing ? L10n.texts.editM3uProfile : L10n.texts.addProfile
                             textFormat: Text.PlainText
-                            color: "white"
+                            color: Theme.white
                             font.family: Theme.fontFamily
                             font.pixelSize: 28
                             font.bold: true
@@ -112,7 +112,7 @@ Rectangle {
                             width: parent.width
                             height: visible ? errorText.implicitHeight + 20 : 0
                             radius: 10
-                            color: Qt.rgba(0.9, 0.22, 0.21, 0.15)
+                            color: Theme.red15
                             Text {
                                 id: errorText
                                 anchors.centerIn: parent
@@ -121,7 +121,7 @@ Rectangle {
                                 wrapMode: Text.Wrap
                                 text: root.c.errorMessage
                                 textFormat: Text.PlainText
-                                color: "#FF8A80"
+                                color: Theme.errorText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 14
                             }
@@ -131,7 +131,7 @@ Rectangle {
                         Rectangle {
                             id: toggle
                             width: parent.width; height: 48; radius: 24
-                            color: Qt.rgba(1, 1, 1, 0.08)
+                            color: Theme.white8
                             Rectangle {
                                 width: parent.width / 2 - 4; height: parent.height - 8; radius: height / 2
                                 y: 4
@@ -151,7 +151,7 @@ Rectangle {
                                             anchors.centerIn: parent
                                             text: modelData ? L10n.texts.xtreamCodesTab : L10n.texts.m3uPlaylistTab
                                             textFormat: Text.PlainText
-                                            color: parent.current ? "white" : Qt.rgba(1, 1, 1, 0.55)
+                                            color: parent.current ? Theme.white : Theme.white55
                                             font.family: Theme.fontFamily
                                             font.bold: parent.current
                                             font.pixelSize: 14
@@ -217,7 +217,7 @@ Rectangle {
                                 text: root.page.isEditing ? L10n.texts.updateProfile
                                       : (root.c && root.c.isXtreamMode ? L10n.texts.createAProfile : L10n.texts.createProfile)
                                 textFormat: Text.PlainText
-                                color: "white"
+                                color: Theme.white
                                 font.family: Theme.fontFamily
                                 font.bold: true
                                 font.pixelSize: 17
