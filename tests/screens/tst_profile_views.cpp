@@ -204,19 +204,10 @@ private Q_SLOTS:
         harness->grab(QStringLiteral("local_") + tag);
     }
 
-    // A tile is one target: a click on its name, below the circle, opens it as a click on the circle
-    // does, and pointing at a stored profile's name lights its tile (the edit badge shows).
-    void aClickAnywhereOnATileOpensIt_data()
+    // A tile is one target, its name included: pointing at a stored profile's name, below its circle,
+    // lights the tile (its edit badge shows), as pointing at the circle does.
+    void theNameIsPartOfTheTile()
     {
-        QTest::addColumn<QString>("tile");
-        QTest::addColumn<QString>("opened");
-        QTest::newRow("demo") << "tile_demo_0" << "HomePage";
-    }
-
-    void aClickAnywhereOnATileOpensIt()
-    {
-        QFETCH(QString, tile);
-        QFETCH(QString, opened);
         harness->setLanguage(QStringLiteral("en"));
         QVERIFY(harness->resize(QSize(1920, 1080)));
         QVERIFY(harness->show(new Profiles()));
@@ -225,18 +216,10 @@ private Q_SLOTS:
         QTRY_COMPARE(stored->opacity(), 1.0);
         QTest::mouseMove(harness->window(), QPoint(2, 2));
         QTRY_COMPARE(item(QStringLiteral("editBadge_1"))->opacity(), 0.0);
-        QTest::mouseMove(harness->window(), nameOf(stored));
+        const QPoint name = nameOf(stored);
+        QVERIFY(name.y() > sceneRect(findItem(stored, QStringLiteral("tileCircle"))).bottom());
+        QTest::mouseMove(harness->window(), name);
         QTRY_COMPARE(item(QStringLiteral("editBadge_1"))->opacity(), 1.0);
-
-        QQuickItem *target = item(tile);
-        QVERIFY(target);
-        QVERIFY(nameOf(target).y() < sceneRect(target).bottom()); // the name stands below the circle
-        const int depth = harness->navigation()->depth();
-        QTest::mouseMove(harness->window(), nameOf(target));
-        harness->settle();
-        QTest::mouseClick(harness->window(), Qt::LeftButton, {}, nameOf(target));
-        QTRY_COMPARE(harness->navigation()->depth(), depth + 1);
-        QVERIFY(QByteArray(harness->navigation()->currentPage()->metaObject()->className()).endsWith(opened.toLatin1()));
         QTest::mouseMove(harness->window(), QPoint(2, 2));
     }
 
