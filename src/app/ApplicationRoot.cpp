@@ -12,8 +12,10 @@
 #include "platform/ImageCache.h"
 #include "ui/PictureProviders.h"
 
+#include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -21,6 +23,26 @@
 void qml_register_types_Qorvex();
 
 namespace qorvex {
+
+namespace {
+
+// Whether an item below root (root included) is the view of that page (its `page` property).
+bool hasPageView(const QQuickItem *root, const Page *page)
+{
+    if (!root)
+        return false;
+    const QVariant value = root->property("page");
+    if (value.isValid() && value.value<QObject *>() == page)
+        return true;
+    const QList<QQuickItem *> children = root->childItems();
+    for (const QQuickItem *child : children) {
+        if (hasPageView(child, page))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 ApplicationRoot::ApplicationRoot(QObject *parent)
     : QObject(parent)
@@ -71,6 +93,10 @@ bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
         return false;
     }
     host->setWindow(win);
+    win->installEventFilter(this);
+    nav->setViewShowing([win = QPointer<QQuickWindow>(win)](const Page *page) {
+        return win && hasPageView(win->contentItem(), page);
+    });
     connect(win, &QQuickWindow::sceneGraphInitialized, this, [this, win] { checkGraphicsApi(win); },
             Qt::QueuedConnection);
     if (firstPage)
@@ -83,6 +109,23 @@ QQuickWindow *ApplicationRoot::window() const
     if (!qmlEngine || qmlEngine->rootObjects().isEmpty())
         return nullptr;
     return qobject_cast<QQuickWindow *>(qmlEngine->rootObjects().constFirst());
+}
+
+bool ApplicationRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton)
+            break;
+        if (event->type() == QEvent::MouseButtonPress)
+            nav->handleWindowBack();
+        return true;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ApplicationRoot::checkGraphicsApi(QQuickWindow *win)

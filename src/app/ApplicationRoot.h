@@ -17,8 +17,9 @@ class Page;
 class Scaling;
 
 // The application root: the QML engine, the root window (title "Qorvex Player", the theme background,
-// a StackView, the overlay layer and the snackbar layer) and the host objects the views reach as
-// singletons of the `Qorvex` module: Navigation, Scaling, HostWindow.
+// a StackView, the overlay layer and the snackbar layer, the mouse's Back button taken as the back action)
+// and the host objects the views reach as singletons of the `Qorvex` module: Navigation, Scaling,
+// HostWindow.
 class ApplicationRoot : public QObject
 {
     Q_OBJECT
@@ -41,6 +42,11 @@ public:
     static void registerQmlTypes(NavigationService *nav, Scaling *scaling, HostWindow *host);
     // Lets an engine find the compiled-in QML modules of the views (`import qorvex.ui`, ...).
     static void addModuleImportPath(QQmlEngine *engine);
+
+protected:
+    // The mouse's Back button anywhere in the root window is the window's back action, as Escape is;
+    // its presses and releases go to no item.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void checkGraphicsApi(QQuickWindow *window);

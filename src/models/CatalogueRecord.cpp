@@ -35,14 +35,20 @@ QString recordValueText(const QJsonValue &value, const QString &fallback)
     }
 }
 
-QString recordText(const QJsonObject &object, std::initializer_list<QLatin1StringView> keys, const QString &fallback)
+QJsonValue firstPresent(const QJsonObject &object, std::initializer_list<QLatin1StringView> keys, const QJsonValue &fallback)
 {
     for (const QLatin1StringView key : keys) {
         const QJsonValue v = object.value(key);
         if (!v.isUndefined() && !v.isNull())
-            return recordValueText(v, fallback);
+            return v;
     }
     return fallback;
+}
+
+QString recordText(const QJsonObject &object, std::initializer_list<QLatin1StringView> keys, const QString &fallback)
+{
+    const QJsonValue v = firstPresent(object, keys, QJsonValue(QJsonValue::Undefined));
+    return v.isUndefined() ? fallback : recordValueText(v, fallback);
 }
 
 StreamRecord::StreamRecord(QJsonObject fields)

@@ -18,6 +18,11 @@ namespace qorvex {
 // their shortest form, booleans "true"/"false"; fallback for null and absent values, arrays and objects.
 QString recordValueText(const QJsonValue &value, const QString &fallback = {});
 
+// The first of keys that the object holds with a value other than null (an empty text counts), as it
+// is; else fallback.
+QJsonValue firstPresent(const QJsonObject &object, std::initializer_list<QLatin1StringView> keys,
+                        const QJsonValue &fallback = QJsonValue(QString()));
+
 // The first of keys that the object holds with a value other than null, as text; else fallback.
 QString recordText(const QJsonObject &object, std::initializer_list<QLatin1StringView> keys,
                    const QString &fallback = {});

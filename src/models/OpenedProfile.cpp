@@ -2,7 +2,7 @@
 
 #include "models/AccountKey.h"
 #include "models/AccountSuffix.h"
-#include "screens/home/ProfileArguments.h"
+#include "models/ProfileArguments.h"
 
 namespace qorvex {
 
@@ -58,18 +58,7 @@ OpenedProfile OpenedProfile::xtream(const QString &serverUrl, const QString &use
     return p;
 }
 
-OpenedProfile::Kind OpenedProfile::categorySource() const
-{
-    if (isDemo)
-        return Kind::Demo;
-    if (isM3U && hasPlaylistPath())
-        return Kind::PlaylistFile;
-    if (isGateway)
-        return Kind::Gateway;
-    return Kind::Xtream;
-}
-
-OpenedProfile::Kind OpenedProfile::itemSource() const
+OpenedProfile::Kind OpenedProfile::source() const
 {
     if (isDemo)
         return Kind::Demo;

@@ -19,9 +19,7 @@ struct XtreamAccount
 };
 
 // The profile a content screen was opened with, as one typed value: the profile arguments (a text that
-// was not given stays std::nullopt) and the kind of source they select. The flags keep their own
-// meaning, because the catalogue loaders read them in different orders: the categories need the
-// playlist flag and a path, the items and the search only the flag.
+// was not given stays std::nullopt) and the kind of source they select.
 struct OpenedProfile
 {
     enum class Kind { Demo, PlaylistFile, Gateway, Xtream };
@@ -43,11 +41,9 @@ struct OpenedProfile
     static OpenedProfile xtream(const QString &serverUrl, const QString &username, const QString &password,
                                 const std::optional<QString> &profileId = std::nullopt);
 
-    // Where categories come from: demo, else the playlist flag with a path, else gateway, else the panel.
-    Kind categorySource() const;
-    // Where the items of a category and the search come from: demo, else the playlist flag alone, else
-    // gateway, else the panel.
-    Kind itemSource() const;
+    // Where categories, the items of a category and the search come from: demo, else the playlist flag
+    // (a playlist profile without a path has no catalogue at all), else gateway, else the panel.
+    Kind source() const;
     bool hasPlaylistPath() const { return m3uFilePath.has_value() && !m3uFilePath->isEmpty(); }
 
     // The account values (a missing text as an empty one).

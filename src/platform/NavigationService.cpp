@@ -32,11 +32,23 @@ void NavigationService::release(Page *page, int afterMs)
     if (!page)
         return;
     Q_EMIT page->leaving();
-    // Keep the object alive while its view animates out.
-    QPointer<Page> guard(page);
-    QTimer::singleShot(qMax(0, afterMs) + 50, this, [guard] {
-        if (guard)
-            guard->deleteLater();
+    // Keep the object alive while its view animates out, and for as long as the view is still there.
+    deleteWhenViewGone(QPointer<Page>(page), qMax(0, afterMs) + 50, 0);
+}
+
+void NavigationService::deleteWhenViewGone(QPointer<Page> page, int afterMs, int waitedMs)
+{
+    QTimer::singleShot(afterMs, this, [this, page, afterMs, waitedMs] {
+        if (!page)
+            return;
+        constexpr int kPollMs = 50;
+        constexpr int kMostMs = 10000; // a view that never goes does not keep its page for ever
+        const int waited = waitedMs + afterMs;
+        if (viewShowing && waited < kMostMs && viewShowing(page)) {
+            deleteWhenViewGone(page, kPollMs, waited);
+            return;
+        }
+        page->deleteLater();
     });
 }
 

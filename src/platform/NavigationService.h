@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 namespace qorvex {
 
 enum class Transition { Default, None, Fade };
@@ -63,6 +65,10 @@ public:
 
     void showSnackbar(const SnackbarRequest &request);
 
+    // Tells whether a page's view is still on screen (the root window sets it): a page that left is
+    // deleted only once its view has gone too, so no view ever outlives its page.
+    void setViewShowing(std::function<bool(const Page *)> showing) { viewShowing = std::move(showing); }
+
     int depth() const { return int(history.size()); }
     Page *currentPage() const;
     Page *pageAt(int index) const;
@@ -92,9 +98,11 @@ private:
     static int transitionKind(Transition t);
     void adopt(Page *page);
     void release(Page *page, int afterMs);
+    void deleteWhenViewGone(QPointer<Page> page, int afterMs, int waitedMs);
 
     QList<Entry> history;
     QList<QPointer<Overlay>> overlays;
+    std::function<bool(const Page *)> viewShowing;
     SnackbarQueue snackbarQueue;
 };
 

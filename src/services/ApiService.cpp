@@ -249,11 +249,12 @@ void ApiService::resetForTests()
     settings() = Settings{};
 }
 
-QCoro::Task<QJsonObject> ApiService::_postRequest(ApiBody body)
+QCoro::Task<QJsonObject> ApiService::_postRequest(ApiBody body, std::chrono::milliseconds bound)
 {
     const Settings &s = settings();
     const QString url = s.baseUrl;
-    const auto timeout = s.requestTimeout;
+    const auto timeout = bound.count() > 0 && (s.requestTimeout.count() <= 0 || bound < s.requestTimeout) ? bound
+                                                                                                          : s.requestTimeout;
     if (s.username)
         body = withField(body, QStringLiteral("username"), *s.username);
     if (s.password)
@@ -317,10 +318,10 @@ QCoro::Task<QJsonObject> ApiService::_postRequest(ApiBody body)
 namespace {
 
 // The common trace around one operation's request: the body before the credentials, then the reply.
-QCoro::Task<QJsonObject> tracedRequest(ApiBody body)
+QCoro::Task<QJsonObject> tracedRequest(ApiBody body, std::chrono::milliseconds bound = {})
 {
     logLine(lcApi(), QStringLiteral("📤 Sending body to API: ") + bodyTrace(body));
-    const QJsonObject result = co_await ApiService::_postRequest(body);
+    const QJsonObject result = co_await ApiService::_postRequest(body, bound);
     logLine(lcApi(), QStringLiteral("📬 Raw API Response: ") + logExcerpt(jsonText(result)));
     logLine(lcApi(), QStringLiteral("📬 Response Status: ") + logExcerpt(statusText(result)));
     co_return result;
@@ -405,19 +406,19 @@ QCoro::Task<int> ApiService::getStreamsCount(QString streamType)
     co_return n;
 }
 
-QCoro::Task<QJsonObject> ApiService::getSeriesInfo(QString seriesId)
+QCoro::Task<QJsonObject> ApiService::getSeriesInfo(QString seriesId, std::chrono::milliseconds bound)
 {
     logLine(lcApi(), QStringLiteral("🔍 getSeriesInfo() called with seriesId: \"%1\"").arg(seriesId));
     const ApiBody body{{QStringLiteral("action"), QStringLiteral("get_series_info")}, {QStringLiteral("series_id"), seriesId}};
-    const QJsonObject result = co_await tracedRequest(body);
+    const QJsonObject result = co_await tracedRequest(body, bound);
     co_return infoData(result, QStringLiteral("Failed to load series info"));
 }
 
-QCoro::Task<QJsonObject> ApiService::getMovieInfo(QString vodId)
+QCoro::Task<QJsonObject> ApiService::getMovieInfo(QString vodId, std::chrono::milliseconds bound)
 {
     logLine(lcApi(), QStringLiteral("🔍 getMovieInfo() called with vodId: \"%1\"").arg(vodId));
     const ApiBody body{{QStringLiteral("action"), QStringLiteral("get_vod_info")}, {QStringLiteral("vod_id"), vodId}};
-    const QJsonObject result = co_await tracedRequest(body);
+    const QJsonObject result = co_await tracedRequest(body, bound);
     co_return infoData(result, QStringLiteral("Failed to load movie info"));
 }
 

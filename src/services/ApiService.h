@@ -52,14 +52,15 @@ public:
     static QCoro::Task<int> getStreamsCount(QString streamType);
     // The `data` object of a success reply (an empty object when it is absent or not an object).
     // Throws ServiceError with the reply's message otherwise.
-    static QCoro::Task<QJsonObject> getSeriesInfo(QString seriesId);
-    static QCoro::Task<QJsonObject> getMovieInfo(QString vodId);
+    // bound, when given, shortens the request's time-out to at most that much.
+    static QCoro::Task<QJsonObject> getSeriesInfo(QString seriesId, std::chrono::milliseconds bound = {});
+    static QCoro::Task<QJsonObject> getMovieInfo(QString vodId, std::chrono::milliseconds bound = {});
     // The whole ApiResult; never throws.
     static QCoro::Task<QJsonObject> verifyHiddenM3uKey(QString key);
     // Today's matches in reply order; empty on any failure.
     static QCoro::Task<QList<MatchItem>> getMatches();
-    // Never throws.
-    static QCoro::Task<QJsonObject> _postRequest(ApiBody body);
+    // Never throws. bound, when given, shortens the request time-out to at most that much.
+    static QCoro::Task<QJsonObject> _postRequest(ApiBody body, std::chrono::milliseconds bound = {});
 
     // The stream-proxy rewrite: an address on the gateway host that carries the source address.
     static QString proxyStreamUrl(const QString &url);

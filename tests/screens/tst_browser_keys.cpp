@@ -49,6 +49,39 @@ private Q_SLOTS:
         QCOMPARE(browser_keys::categoryList(i, count, key), expected);
     }
 
+    // The category list while the search view stands in for the grid: the keys into the grid go to the
+    // results the view shows, or nowhere; the other keys act as outside the search.
+    void categoryListInSearch_data()
+    {
+        QTest::addColumn<bool>("poster"); // the poster browsers' list, else the live one
+        QTest::addColumn<BrowserKey>("key");
+        QTest::addColumn<int>("shownResults");
+        QTest::addColumn<KeyOutcome>("expected");
+        const KeyOutcome results = KeyOutcome::to(Action::FocusResults, 0);
+        QTest::newRow("live: right into the shown results") << false << K::Right << 3 << results;
+        QTest::newRow("live: enter into the shown results") << false << K::Enter << 1 << results;
+        QTest::newRow("live: right with no results shown") << false << K::Right << 0 << kEdge;
+        QTest::newRow("live: enter with no results shown") << false << K::Enter << 0 << kEdge;
+        QTest::newRow("live: select with no results shown") << false << K::Select << 0 << kEdge;
+        QTest::newRow("live: down still selects a category") << false << K::Down << 0 << move(3);
+        QTest::newRow("live: left is still not consumed") << false << K::Left << 3 << kIgnored;
+        QTest::newRow("poster: enter into the shown results") << true << K::Enter << 2 << results;
+        QTest::newRow("poster: right with no results shown") << true << K::Right << 0 << kEdge;
+        QTest::newRow("poster: enter with no results shown") << true << K::Enter << 0 << kEdge;
+        QTest::newRow("poster: select is still passed on") << true << K::Select << 2 << kIgnored;
+        QTest::newRow("poster: left still only dims") << true << K::Left << 2 << KeyOutcome::to(Action::DimCategories);
+        QTest::newRow("poster: up still selects a category") << true << K::Up << 2 << move(1);
+    }
+    void categoryListInSearch()
+    {
+        QFETCH(bool, poster);
+        QFETCH(BrowserKey, key);
+        QFETCH(int, shownResults);
+        QFETCH(KeyOutcome, expected);
+        const KeyOutcome outside = poster ? browser_keys::posterCategoryList(2, 5, key) : browser_keys::categoryList(2, 5, key);
+        QCOMPARE(browser_keys::categoryListInSearch(outside, shownResults), expected);
+    }
+
     void channelGrid_data()
     {
         QTest::addColumn<int>("i");

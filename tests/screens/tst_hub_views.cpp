@@ -13,6 +13,7 @@
 #include "services/ApiService.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
+#include "support/PosterPictures.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 #include "ui/Fonts.h"
@@ -263,6 +264,15 @@ private Q_SLOTS:
     {
         Localization::instance()->setLanguage(QStringLiteral("en"));
         showAt(QSize(1280, 720));
+        // The teams' logos come from this machine.
+        QByteArray reply = MakerServer::defaultMatches();
+        for (const char *name : {"a", "z"}) {
+            const QString path = QStringLiteral("/logo/%1.png").arg(QLatin1String(name));
+            server.route("GET", path, FixtureResponse::text(posterPng(1, QSize(64, 64)), "image/png"));
+            reply.replace(QByteArray("http://img.example/") + name + ".png", server.url(path).toString().toUtf8());
+        }
+        QVERIFY(!reply.contains("img.example"));
+        maker->setMatchesReply(FixtureResponse::json(reply));
         auto *page = new MatchesPage();
         open(page);
         QTRY_COMPARE(page->bodyState(), QStringLiteral("list"));

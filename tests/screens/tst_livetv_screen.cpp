@@ -20,6 +20,7 @@
 #include "support/MakerServer.h"
 #include "support/TestMedia.h"
 #include "support/TestSupport.h"
+#include "support/XtreamPanel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -293,6 +294,38 @@ private Q_SLOTS:
         QVERIFY(!h.screen->gridKey(Qt::Key_Escape, false)); // the window's back action takes Escape
     }
 
+    // In the search view, the category list hands the keys only to results the view shows, and the
+    // hidden channel grid plays nothing.
+    void searchViewTakesTheKeysOnlyWithResults()
+    {
+        Harness h(OpenedProfile::demo());
+        QVERIFY(waitFor([&] { return !h.screen->isLoadingChannels() && h.screen->selectedCategoryIndex() == 0; }));
+        h.screen->searchTextEdited(QStringLiteral("zzzz-nothing"));
+        QVERIFY(waitFor([&] { return h.screen->searchViewState() == LiveTvScreen::SearchNoResults; }));
+        h.screen->paneFocused(LiveTvScreen::CategoriesPane);
+        for (int key : {Qt::Key_Right, Qt::Key_Return, Qt::Key_Select}) {
+            QVERIFY(h.screen->categoryKey(key, false));
+            QCOMPARE(h.screen->focusPane(), int(LiveTvScreen::CategoriesPane));
+        }
+        QVERIFY(h.screen->gridKey(Qt::Key_Return, false));
+        QVERIFY(h.screen->searchResultsKey(Qt::Key_Return, false) == false);
+        QTest::qWait(20);
+        QVERIFY(h.players.isEmpty());
+
+        h.screen->searchTextEdited(QStringLiteral("qorvex"));
+        QVERIFY(waitFor([&] { return h.screen->searchViewState() == LiveTvScreen::SearchResults; }));
+        auto *results = static_cast<StreamListModel *>(h.screen->searchModel());
+        QVERIFY(results->count() > 1);
+        h.screen->paneFocused(LiveTvScreen::CategoriesPane);
+        QVERIFY(h.screen->categoryKey(Qt::Key_Return, false));
+        QCOMPARE(h.screen->focusPane(), int(LiveTvScreen::GridPane));
+        QCOMPARE(h.screen->selectedChannelIndex(), 0);
+        QVERIFY(h.screen->searchResultsKey(Qt::Key_Right, false));
+        QVERIFY(h.screen->searchResultsKey(Qt::Key_Return, false));
+        QVERIFY(waitFor([&] { return h.players.size() == 1; }));
+        QCOMPARE(h.players.first()->address, h.screen->channelAddress(results->records().at(1)));
+    }
+
     void searchAndLeavingIt()
     {
         Harness h(OpenedProfile::demo());
@@ -306,6 +339,27 @@ private Q_SLOTS:
         QVERIFY(!h.screen->isSearchMode());
         QCOMPARE(h.screen->searchText(), QString());
         QVERIFY(waitFor([&] { return h.screen->isCategoriesFocused(); }));
+    }
+
+    // A search that fails part way tells it at the top of the window, on the error red at 80 % opacity.
+    void searchFailureSnackbar()
+    {
+        FixtureServer server;
+        QVERIFY(server.start());
+        XtreamPanel panel(server);
+        panel.setFault(QStringLiteral("get_live_streams"), QStringLiteral("3"), XtreamPanel::Fault::Status500);
+        Harness h(OpenedProfile::xtream(panel.serverUrl(), panel.username(), panel.password(), QStringLiteral("x_1")));
+        QVERIFY(waitFor([&] { return !h.screen->isLoadingChannels() && h.screen->selectedCategoryIndex() == 0; }));
+        h.screen->searchTextEdited(QStringLiteral("news"));
+        QVERIFY(waitFor([&] { return h.nav.snackbars()->showing(); }));
+        const SnackbarRequest &shown = h.nav.snackbars()->currentRequest();
+        QCOMPARE(shown.title, QStringLiteral("Search Error"));
+        QVERIFY2(shown.message.startsWith(QStringLiteral("Failed to search channels: ")), qPrintable(shown.message));
+        QVERIFY(!h.nav.snackbars()->atBottom());
+        const QColor shownColor = h.nav.snackbars()->color();
+        QCOMPARE(shownColor.rgb(), SnackbarRequest::errorColor().rgb());
+        QCOMPARE(shownColor.alpha(), qRound(0.8 * 255));
+        QCOMPARE(shown.durationMs, 3000);
     }
 };
 

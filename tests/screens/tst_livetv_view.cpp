@@ -14,6 +14,7 @@
 #include "screens/livetv/LiveTvScreen.h"
 #include "screens/player/WatchMoviePage.h"
 #include "services/ApiService.h"
+#include "services/catalogue/LiveTvCatalogue.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/MediaRoutes.h"
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -553,6 +555,74 @@ private Q_SLOTS:
         QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(back).center().toPoint());
         QVERIFY(!screen->isSearchMode());
         QVERIFY(waitForChannels(screen, 1, kBigCategorySize));
+    }
+
+    // Answers that come late, with real keys on the window: the first category's answer arrives while
+    // the user is deep in another category's grid and neither fills nor moves that grid; a category
+    // still loading hides its grid behind the spinner, and Enter plays none of the cards it hides.
+    void lateAnswers()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QTest::mouseMove(window, QPoint(window->width() / 2, 2)); // over the header, no card or row
+        const QString streams = QStringLiteral("get_live_streams");
+        const auto restore = qScopeGuard([&] {
+            panel->setFault(streams, QStringLiteral("1"), XtreamPanel::Fault::None);
+            panel->setFault(streams, QStringLiteral("3"), XtreamPanel::Fault::None);
+        });
+        panel->setFault(streams, QStringLiteral("1"), XtreamPanel::Fault::Delay, 2500);
+        auto *screen = new LiveTvScreen(account());
+        QStringList played;
+        screen->setPlayerPageFactory([&played](const QString &address, const QString &) -> Page * {
+            played.append(address);
+            return new PlaceholderPage(QStringLiteral("WatchMoviePage"));
+        });
+        QVERIFY(harness->show(screen));
+        QTRY_VERIFY(screen->selectedCategoryIndex() == 0 && screen->isLoadingChannels());
+
+        // The big category while the first one's answer is on its way; six rows down its grid.
+        key(Qt::Key_Down);
+        QVERIFY(waitForChannels(screen, 1, kBigCategorySize));
+        QVERIFY(!screen->catalogue().isCached(QStringLiteral("1")));
+        key(Qt::Key_Right);
+        for (int i = 0; i < 6; ++i)
+            key(Qt::Key_Down);
+        QCOMPARE(screen->selectedChannelIndex(), 30);
+        QTest::qWait(400); // the grid's scroll
+        QQuickItem *grid = item(QStringLiteral("channelGrid"));
+        QVERIFY(grid);
+        const qreal scrolled = grid->property("contentY").toReal();
+        QVERIFY(scrolled > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->catalogue().isCached(QStringLiteral("1")), 8000);
+        QTest::qWait(400);
+        harness->settle();
+        QCOMPARE(grid->property("contentY").toReal(), scrolled);
+        QCOMPARE(screen->selectedCategoryIndex(), 1);
+        QCOMPARE(screen->selectedChannelIndex(), 30);
+        QCOMPARE(qobject_cast<QAbstractItemModel *>(screen->channelsModel())->rowCount(), kBigCategorySize);
+        QVERIFY(item(QStringLiteral("channelCard30"))->property("focused").toBool());
+
+        // "Kids" on its way: the spinner stands in for the grid, which still holds the big category's
+        // cards; Right, Enter play none of them. Once Kids shows, Enter plays its first channel.
+        panel->setFault(streams, QStringLiteral("3"), XtreamPanel::Fault::Delay, 1500);
+        key(Qt::Key_Left); // the first column: back to the categories
+        QVERIFY(focusInside(QStringLiteral("categoryList")));
+        key(Qt::Key_Down);
+        QCOMPARE(screen->selectedCategoryIndex(), 2);
+        QVERIFY(screen->isLoadingChannels());
+        QVERIFY(!item(QStringLiteral("channelGrid")));
+        key(Qt::Key_Right);
+        key(Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY2(played.isEmpty(), qPrintable(played.join(QLatin1Char(' '))));
+        QCOMPARE(harness->navigation()->currentPage(), screen);
+        QVERIFY(waitForChannels(screen, 2, channelsIn(3)));
+        harness->settle();
+        key(Qt::Key_Return);
+        QTRY_COMPARE(played.size(), 1);
+        QVERIFY2(played.first().endsWith(QStringLiteral("/live/user/pass/%1.ts").arg(3 * 1000)), qPrintable(played.first()));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(harness->navigation()->currentPage(), screen);
     }
 };
 

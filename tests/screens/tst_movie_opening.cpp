@@ -1,6 +1,8 @@
 #include "models/OpenedProfile.h"
 #include "platform/Preferences.h"
+#include "screens/browser/BrowserOpening.h"
 #include "screens/movies/MovieOpening.h"
+#include "screens/series/SeriesOpening.h"
 #include "services/ApiService.h"
 #include "services/ServiceError.h"
 #include "support/AwaitTask.h"
@@ -9,7 +11,9 @@
 #include "support/TestSupport.h"
 #include "support/XtreamPanel.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace qorvex;
@@ -223,6 +227,51 @@ private Q_SLOTS:
         info = await(movie_info::fetch(profile, QStringLiteral("g1"), entry));
         QCOMPARE(info, movie_info::fallback(entry));
         QVERIFY(log.contains(QStringLiteral("Error fetching movie info: No such film")));
+    }
+
+    // A film's or a series' information that never comes: the open waits no longer than its bound (the
+    // gateway's own time-out is longer), then goes on with the fallback information.
+    void informationIsBounded_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("gateway");
+        for (const char *kind : {"film", "series"}) {
+            QTest::addRow("%s, panel", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, gateway", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+
+    void informationIsBounded()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, gateway);
+        const bool series = kind == QLatin1String("series");
+        const QString action = series ? QStringLiteral("get_series_info") : QStringLiteral("get_vod_info");
+        XtreamPanel panel(server);
+        MakerServer maker(server);
+        panel.setFault(action, QStringLiteral("31"), XtreamPanel::Fault::Hang);
+        FixtureResponse never = MakerServer::success(QJsonObject{{QStringLiteral("info"), QJsonObject()}});
+        never.delayMs = 24 * 3600 * 1000;
+        maker.setApiReply(action, never);
+        ApiService::setBaseUrl(maker.apiUrl());
+        const OpenedProfile profile = gateway ? OpenedProfile::gateway(QStringLiteral("gu"), QStringLiteral("gp"))
+                                              : OpenedProfile::xtream(panel.serverUrl(), panel.username(), panel.password());
+        const auto bound = 400ms;
+        opening::setInformationTimeout(bound);
+        const auto restore = qScopeGuard([] { opening::setInformationTimeout(15s); });
+        const QJsonObject entry = object(R"({"stream_id":31,"series_id":31,"name":"Thirty-One"})");
+
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        const QJsonObject info = series ? await(series_info::fetch(profile, QStringLiteral("31"), entry), 10000)
+                                        : await(movie_info::fetch(profile, QStringLiteral("31"), entry), 10000);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(info, series ? series_info::fallback(entry, QStringLiteral("31")) : movie_info::fallback(entry));
+        QVERIFY2(took >= bound.count() - 50 && took < bound.count() + 3000, qPrintable(QString::number(took)));
+        const QString line = QStringLiteral("Error fetching ") + (series ? QStringLiteral("series") : QStringLiteral("movie"))
+            + QStringLiteral(" info: ");
+        QVERIFY2(log.contains(line), qPrintable(log.joined()));
     }
 };
 

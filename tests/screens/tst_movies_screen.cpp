@@ -7,11 +7,14 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "platform/SnackbarQueue.h"
+#include "screens/browser/BrowserOpening.h"
 #include "screens/home/DemoCatalogue.h"
 #include "screens/home/HubTargets.h"
 #include "screens/movies/Infosmovies.h"
 #include "screens/movies/MovieCard.h"
 #include "screens/movies/MoviesScreen.h"
+#include "screens/series/InfosSeries.h"
+#include "screens/series/Series.h"
 #include "services/ApiService.h"
 #include "services/RecentlyWatched.h"
 #include "services/catalogue/MovieCatalogue.h"
@@ -21,7 +24,9 @@
 #include "support/XtreamPanel.h"
 #include "ui/ParentalPinDialog.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -300,6 +305,55 @@ private Q_SLOTS:
         QCOMPARE(shown.title, AppLocalizations::current().text(AppLocalizations::Key::errorTitle));
         QVERIFY2(shown.message.startsWith(AppLocalizations::current().text(AppLocalizations::Key::failedToLoadMovies) + QStringLiteral(": ")),
                  qPrintable(shown.message));
+        QVERIFY(shown.atBottom);
+        QCOMPARE(h.nav.snackbars()->color(), SnackbarRequest::errorColor());
+    }
+
+    // A panel whose information never comes: each tap on a film or a series opens its details page with
+    // the fallback information once the bound has passed, and a later tap opens it again.
+    void informationThatNeverComes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("card");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("film") << "film" << 0 << "The Long Road";
+        QTest::newRow("series") << "series" << 1 << "Cold Case Files";
+    }
+
+    void informationThatNeverComes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, card);
+        QFETCH(QString, title);
+        const bool series = kind == QLatin1String("series");
+        const QString action = series ? QStringLiteral("get_series_info") : QStringLiteral("get_vod_info");
+        const QString id = series ? QStringLiteral("78") : QStringLiteral("5501");
+        panel->setFault(action, id, XtreamPanel::Fault::Hang);
+        const int boundMs = 400;
+        opening::setInformationTimeout(std::chrono::milliseconds(boundMs));
+        const auto restore = qScopeGuard([] { opening::setInformationTimeout(std::chrono::seconds(15)); });
+
+        NavigationService nav;
+        PosterBrowser *screen = series ? static_cast<PosterBrowser *>(new Series(panelProfile()))
+                                       : new MoviesScreen(panelProfile());
+        nav.push(screen);
+        QVERIFY(waitFor([&] { return screen->selectedCategoryIndex() == 0 && !screen->isLoading() && screen->items().size() > card; }));
+        QSignalSpy finished(screen, &PosterBrowser::openFinished);
+        for (int tap = 1; tap <= 2; ++tap) {
+            QElapsedTimer clock;
+            clock.start();
+            screen->cardClicked(card);
+            QVERIFY(waitFor([&] { return finished.size() == tap; }, boundMs + 5000));
+            QVERIFY2(clock.elapsed() >= boundMs - 50, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(nav.depth(), 2);
+            QObject *details = nav.currentPage();
+            QVERIFY(series ? qobject_cast<InfosSeries *>(details) != nullptr : qobject_cast<Infosmovies *>(details) != nullptr);
+            QCOMPARE(details->property("title").toString(), title);
+            QCOMPARE(details->property("plot").toString(), QStringLiteral("No description available."));
+            QCOMPARE(panel->count(action, id), tap);
+            nav.goBack();
+            QVERIFY(waitFor([&] { return nav.currentPage() == screen && !screen->isTapRunning(); }));
+        }
     }
 
     // A second tap while the first open waits for its information is ignored: one request, one page.
@@ -499,6 +553,47 @@ private Q_SLOTS:
         QVERIFY(nav.pop());
         page->_playMovie(); // the same film again: still one entry
         QCOMPARE(QJsonDocument::fromJson(Preferences::instance().stringOr(key).toUtf8()).array().size(), 1);
+    }
+
+    // The keys of the focused "Play Now": Enter, Return, the keypad Enter, Select and Space play; a held
+    // key's repeats are taken and play nothing; other keys go on.
+    void playButtonKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<bool>("consumed");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("Return") << int(Qt::Key_Return) << false << true << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << false << true << true;
+        QTest::newRow("Select") << int(Qt::Key_Select) << false << true << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << false << true << true;
+        QTest::newRow("held Return") << int(Qt::Key_Return) << true << true << false;
+        QTest::newRow("held Space") << int(Qt::Key_Space) << true << true << false;
+        QTest::newRow("Down goes on") << int(Qt::Key_Down) << false << false << false;
+        QTest::newRow("Escape goes on") << int(Qt::Key_Escape) << false << false << false;
+    }
+    void playButtonKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, repeat);
+        QFETCH(bool, consumed);
+        QFETCH(bool, plays);
+        QCOMPARE(Infosmovies::playButtonKey(key, repeat), (Infosmovies::PlayKey{consumed, plays}));
+        // The page plays exactly when the rule says so.
+        const StreamRecords films = demoFilms();
+        NavigationService nav;
+        int made = 0;
+        InfosmoviesArguments args;
+        args.movieData = films.first().toJson();
+        args.videoUrl = films.first().text(QLatin1StringView("stream_url"));
+        args.makePlayerPage = [&](const QString &address, const QString &title) -> Page * {
+            ++made;
+            return new PlayerStandIn(address, title);
+        };
+        auto *page = new Infosmovies(args);
+        nav.push(page);
+        QCOMPARE(page->playButtonKeyPressed(key, repeat), consumed);
+        QCOMPARE(made, plays ? 1 : 0);
     }
 
     // The hub's stand-in is gone: its arguments make the films browser with the demo lists.

@@ -3,6 +3,7 @@
 // the way back; the demo profile with no network, and a loopback panel with posters and information.
 #include "app/ApplicationRoot.h"
 #include "l10n/Localization.h"
+#include "models/ProfileArguments.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
@@ -10,13 +11,13 @@
 #include "player/MpvLibrary.h"
 #include "player/MpvVideoItem.h"
 #include "screens/home/HomePage.h"
-#include "screens/home/ProfileArguments.h"
 #include "screens/movies/Infosmovies.h"
 #include "screens/movies/MoviesScreen.h"
+#include "screens/player/WatchMoviePage.h"
 #include "services/ApiService.h"
 #include "support/FixtureServer.h"
-#include "support/PosterPictures.h"
 #include "support/MakerServer.h"
+#include "support/PosterPictures.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 #include "support/XtreamPanel.h"
@@ -102,10 +103,9 @@ class TstMoviesView : public QObject
         QVERIFY(mpv);
         QTRY_VERIFY_WITH_TIMEOUT(mpv->framesDrawn() > 5, 15000);
         const QImage a = harness->grab(shotName + QStringLiteral("-playing-a"));
-        QTest::qWait(500);
-        const QImage b = harness->grab(shotName + QStringLiteral("-playing-b"));
         const QRect middle(window->width() / 4, window->height() / 4, window->width() / 2, window->height() / 2);
-        QVERIFY2(changedPixels(a, b, middle) > 50, "the film's pictures do not move");
+        QTRY_VERIFY2_WITH_TIMEOUT(changedPixels(a, harness->grab(shotName + QStringLiteral("-playing-b")), middle) > 50,
+                                  "the film's pictures do not move", 10000);
 
         QVERIFY(harness->navigation()->pop()); // the player
         // The player tells "no sound" by a snackbar on a machine without an audio device; the back
@@ -221,6 +221,114 @@ private Q_SLOTS:
         playAndComeBack(screen, QStringLiteral("Demo Film 4"), name);
     }
 
+    ProfileArguments demoArguments() const
+    {
+        ProfileArguments args;
+        args.profileId = QStringLiteral("demo_profile");
+        args.isDemo = true;
+        return args;
+    }
+
+    // Movies, Right, Enter opens the first film's details with "Play Now" focused; each key that
+    // presses a button plays the film: the player page comes with the film's address and title.
+    void keysPlayTheFilm_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Select") << int(Qt::Key_Select) << int(Qt::NoModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+
+    void keysPlayTheFilm()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        MoviesScreen *screen = openFromHub(demoArguments());
+        QVERIFY(screen);
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::keyClick(window, Qt::Key_Return);
+        Infosmovies *details = nullptr;
+        QTRY_VERIFY((details = qobject_cast<Infosmovies *>(harness->navigation()->currentPage())));
+        QTRY_VERIFY(harness->view() && item(QStringLiteral("playButton")) && item(QStringLiteral("playButton"))->hasActiveFocus());
+        QCOMPARE(details->title(), QStringLiteral("Demo Film 1"));
+        // A key that presses no button plays nothing.
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(harness->navigation()->currentPage(), details);
+
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        auto *player = qobject_cast<WatchMoviePage *>(harness->navigation()->currentPage());
+        QVERIFY(player);
+        QVERIFY(!details->arguments().videoUrl.isEmpty());
+        QCOMPARE(player->videoUrl(), details->arguments().videoUrl);
+        QCOMPARE(player->title(), QStringLiteral("Demo Film 1"));
+        QCOMPARE(harness->navigation()->depth(), 4); // hub, films, details, player: one player only
+        QVERIFY(harness->navigation()->pop());
+        harness->navigation()->snackbars()->clear();
+        QTRY_COMPARE(harness->navigation()->currentPage(), details);
+    }
+
+    // Search mode: the category list holds the keys (a tap on a category gives it them) while the search
+    // view hides the grid. Right and Enter never open a card of the hidden grid; with results shown, they
+    // go to the results, and Enter opens the result the user sees.
+    void searchModeKeys_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+
+    void searchModeKeys()
+    {
+        QFETCH(QString, language);
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        MoviesScreen *screen = openFromHub(demoArguments());
+        QVERIFY(screen);
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        const auto categoriesTakeTheKeys = [&] {
+            QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(item(QStringLiteral("categoryRow0"))).center());
+            QTRY_VERIFY(item(QStringLiteral("categoryList"))->hasActiveFocus());
+        };
+
+        // The placeholder: no cards shown.
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(field).center());
+        QTRY_VERIFY(screen->isSearchMode());
+        QCOMPARE(screen->searchViewState(), int(PosterBrowser::SearchPlaceholder));
+        categoriesTakeTheKeys();
+        QVERIFY(!item(QStringLiteral("itemsGrid"))); // hidden
+        for (Qt::Key k : {Qt::Key(towardGrid()), Qt::Key_Return, Qt::Key_Return}) {
+            QTest::keyClick(window, k);
+            harness->settle();
+        }
+        QTest::qWait(100);
+        QCOMPARE(harness->navigation()->currentPage(), screen);
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::CategoriesPane));
+
+        // A search with one result: the keys go to it, and Enter opens it.
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(field).center());
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (char c : QByteArray("Film 3"))
+            QTest::keyClick(window, c);
+        QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchResults));
+        QCOMPARE(screen->searchResults().size(), 1);
+        categoriesTakeTheKeys();
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::ResultsPane));
+        QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+        harness->grab(QStringLiteral("movies-search-keys-") + language);
+        QTest::keyClick(window, Qt::Key_Return);
+        Infosmovies *details = nullptr;
+        QTRY_VERIFY((details = qobject_cast<Infosmovies *>(harness->navigation()->currentPage())));
+        QCOMPARE(details->title(), QStringLiteral("Demo Film 3"));
+        harness->navigation()->goBack();
+        QTRY_COMPARE(harness->navigation()->currentPage(), screen);
+    }
+
     // A panel on loopback: a category of films with posters from the server, the film's information
     // fetched on open, the film played from the panel's film address.
     void panelFlow()
@@ -265,29 +373,32 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Down);
         QTest::keyClick(window, Qt::Key_Right);
         QCOMPARE(screen->selectedIndex(), 7);
-        harness->settle();
-        QTest::qWait(400); // the 300 ms scroll
         QQuickItem *grid = item(QStringLiteral("itemsGrid"));
-        QQuickItem *selected = item(QStringLiteral("posterCard7"));
-        QVERIFY(selected);
-        const QRectF g = sceneRect(grid), c = sceneRect(selected);
-        QVERIFY2(c.top() >= g.top() - 1 && c.bottom() <= g.bottom() + 1, "the selected card is out of view");
+        // The grid scrolls after the next frame; the selected card ends in view.
+        const auto inView = [&](int index) {
+            QQuickItem *card = item(QStringLiteral("posterCard%1").arg(index));
+            const QRectF g = sceneRect(grid), c = sceneRect(card);
+            return card && c.top() >= g.top() - 1 && c.bottom() <= g.bottom() + 1;
+        };
+        QTRY_VERIFY2(inView(7), "the selected card is out of view");
         QVERIFY(grid->property("contentY").toDouble() > 0);
+        harness->settle();
         harness->grab(QStringLiteral("movies-panel-en-1920x1080-grid"));
         // Back up to the first row: the focused card, grown, is drawn whole below the grid's top.
         QTest::keyClick(window, Qt::Key_Up);
         QTest::keyClick(window, Qt::Key_Up);
         QCOMPARE(screen->selectedIndex(), 1);
+        const auto firstPosterTop = [&] {
+            return sceneRect(findItem(item(QStringLiteral("posterCard1")), QStringLiteral("posterBox"), true)).top();
+        };
+        QTRY_VERIFY2(firstPosterTop() >= sceneRect(grid).top(),
+                     qPrintable(QStringLiteral("poster top %1, grid top %2").arg(firstPosterTop()).arg(sceneRect(grid).top())));
         harness->settle();
-        QTest::qWait(400);
-        const QRectF firstPoster = sceneRect(findItem(item(QStringLiteral("posterCard1")), QStringLiteral("posterBox"), true));
-        QVERIFY2(firstPoster.top() >= sceneRect(grid).top(), qPrintable(QStringLiteral("poster top %1, grid top %2")
-                                                                        .arg(firstPoster.top()).arg(sceneRect(grid).top())));
         QTest::keyClick(window, Qt::Key_Down);
         QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(screen->selectedIndex(), 7);
+        QTRY_VERIFY2(inView(7), "the selected card is out of view");
         harness->settle();
-        QTest::qWait(400);
 
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<Infosmovies *>(harness->navigation()->currentPage()), 5000);

@@ -344,6 +344,16 @@ private Q_SLOTS:
         QCOMPARE(chooser->focusedTarget(), 1);
         QTRY_VERIFY(first->width() > inactiveWidth * 1.05);
         grabAndKeep(window, QStringLiteral("multiview_chooser_%1").arg(language));
+        // The arrow toward the other drawn card moves to it, and back (the row is mirrored in Arabic).
+        const bool secondOnTheLeft = sceneRect(second).center().x() < sceneRect(first).center().x();
+        QCOMPARE(secondOnTheLeft, language == QLatin1String("ar"));
+        const Qt::Key towardSecond = secondOnTheLeft ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key towardFirst = secondOnTheLeft ? Qt::Key_Right : Qt::Key_Left;
+        QTest::keyClick(window, towardSecond);
+        QCOMPARE(chooser->focusedTarget(), 2);
+        QTRY_VERIFY(second->width() > inactiveWidth * 1.05);
+        QTest::keyClick(window, towardFirst);
+        QCOMPARE(chooser->focusedTarget(), 1);
         // The keypad's Enter does not choose; the main one does.
         QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(root->navigation()->currentPage(), chooser);

@@ -770,23 +770,34 @@ void TestMultiView::chooserKeys_data()
     QTest::addColumn<bool>("repeat");
     QTest::addColumn<int>("action");
     QTest::addColumn<int>("next");
+    QTest::addColumn<bool>("mirrored");
     const int ign = int(Action::Ignored), mv = int(Action::Move), ch = int(Action::Choose), bk = int(Action::Back);
-    QTest::newRow("Enter with nothing focused") << int(None) << int(Qt::Key_Return) << false << false << ign << int(None);
-    QTest::newRow("first arrow focuses the first card") << int(None) << int(Qt::Key_Left) << false << false << mv << int(FirstCard);
-    QTest::newRow("first Tab focuses the back button") << int(None) << int(Qt::Key_Tab) << false << false << mv << int(BackButton);
-    QTest::newRow("Right between cards") << int(FirstCard) << int(Qt::Key_Right) << false << false << mv << int(SecondCard);
-    QTest::newRow("Left between cards") << int(SecondCard) << int(Qt::Key_Left) << false << false << mv << int(FirstCard);
-    QTest::newRow("Right at the last card stays") << int(SecondCard) << int(Qt::Key_Right) << false << false << mv << int(SecondCard);
-    QTest::newRow("Up to the back button") << int(SecondCard) << int(Qt::Key_Up) << false << false << mv << int(BackButton);
-    QTest::newRow("Down from the back button") << int(BackButton) << int(Qt::Key_Down) << false << false << mv << int(FirstCard);
-    QTest::newRow("Shift+Tab backwards") << int(FirstCard) << int(Qt::Key_Tab) << true << false << mv << int(BackButton);
-    QTest::newRow("Backtab wraps") << int(BackButton) << int(Qt::Key_Backtab) << true << false << mv << int(SecondCard);
-    QTest::newRow("main Enter chooses") << int(SecondCard) << int(Qt::Key_Return) << false << false << ch << int(SecondCard);
-    QTest::newRow("keypad Enter does not") << int(SecondCard) << int(Qt::Key_Enter) << false << false << ign << int(None);
-    QTest::newRow("Space does not") << int(FirstCard) << int(Qt::Key_Space) << false << false << ign << int(None);
-    QTest::newRow("Select does not") << int(FirstCard) << int(Qt::Key_Select) << false << false << ign << int(None);
-    QTest::newRow("held Enter does nothing") << int(FirstCard) << int(Qt::Key_Return) << false << true << ign << int(None);
-    QTest::newRow("Enter on the back button") << int(BackButton) << int(Qt::Key_Return) << false << false << bk << int(BackButton);
+    QTest::newRow("Enter with nothing focused") << int(None) << int(Qt::Key_Return) << false << false << ign << int(None) << false;
+    QTest::newRow("first arrow focuses the first card") << int(None) << int(Qt::Key_Left) << false << false << mv << int(FirstCard) << false;
+    QTest::newRow("first Tab focuses the back button") << int(None) << int(Qt::Key_Tab) << false << false << mv << int(BackButton) << false;
+    QTest::newRow("Right between cards") << int(FirstCard) << int(Qt::Key_Right) << false << false << mv << int(SecondCard) << false;
+    QTest::newRow("Left between cards") << int(SecondCard) << int(Qt::Key_Left) << false << false << mv << int(FirstCard) << false;
+    QTest::newRow("Right at the last card stays") << int(SecondCard) << int(Qt::Key_Right) << false << false << mv << int(SecondCard) << false;
+    QTest::newRow("Up to the back button") << int(SecondCard) << int(Qt::Key_Up) << false << false << mv << int(BackButton) << false;
+    QTest::newRow("Down from the back button") << int(BackButton) << int(Qt::Key_Down) << false << false << mv << int(FirstCard) << false;
+    QTest::newRow("Shift+Tab backwards") << int(FirstCard) << int(Qt::Key_Tab) << true << false << mv << int(BackButton) << false;
+    QTest::newRow("Backtab wraps") << int(BackButton) << int(Qt::Key_Backtab) << true << false << mv << int(SecondCard) << false;
+    QTest::newRow("main Enter chooses") << int(SecondCard) << int(Qt::Key_Return) << false << false << ch << int(SecondCard) << false;
+    QTest::newRow("keypad Enter does not") << int(SecondCard) << int(Qt::Key_Enter) << false << false << ign << int(None) << false;
+    QTest::newRow("Space does not") << int(FirstCard) << int(Qt::Key_Space) << false << false << ign << int(None) << false;
+    QTest::newRow("Select does not") << int(FirstCard) << int(Qt::Key_Select) << false << false << ign << int(None) << false;
+    QTest::newRow("held Enter does nothing") << int(FirstCard) << int(Qt::Key_Return) << false << true << ign << int(None) << false;
+    QTest::newRow("Enter on the back button") << int(BackButton) << int(Qt::Key_Return) << false << false << bk << int(BackButton) << false;
+    // Arabic: the row of cards is drawn right to left (the first card on the right), the back button
+    // still at the top left; the arrow toward a drawn card moves to it.
+    QTest::newRow("ar: Left from the first card to the second") << int(FirstCard) << int(Qt::Key_Left) << false << false << mv << int(SecondCard) << true;
+    QTest::newRow("ar: Right from the second card to the first") << int(SecondCard) << int(Qt::Key_Right) << false << false << mv << int(FirstCard) << true;
+    QTest::newRow("ar: Right at the first card stays") << int(FirstCard) << int(Qt::Key_Right) << false << false << mv << int(FirstCard) << true;
+    QTest::newRow("ar: Left from the second card to the back button") << int(SecondCard) << int(Qt::Key_Left) << false << false << mv << int(BackButton) << true;
+    QTest::newRow("ar: Down from the back button to the left card") << int(BackButton) << int(Qt::Key_Down) << false << false << mv << int(SecondCard) << true;
+    QTest::newRow("ar: Up from the first card") << int(FirstCard) << int(Qt::Key_Up) << false << false << mv << int(BackButton) << true;
+    QTest::newRow("ar: first arrow focuses the first card") << int(None) << int(Qt::Key_Left) << false << false << mv << int(FirstCard) << true;
+    QTest::newRow("ar: Tab keeps its order") << int(FirstCard) << int(Qt::Key_Tab) << false << false << mv << int(SecondCard) << true;
 }
 
 void TestMultiView::chooserKeys()
@@ -797,7 +808,8 @@ void TestMultiView::chooserKeys()
     QFETCH(bool, repeat);
     QFETCH(int, action);
     QFETCH(int, next);
-    const chooser_keys::Outcome out = chooser_keys::onKey(focused, key, shift, repeat);
+    QFETCH(bool, mirrored);
+    const chooser_keys::Outcome out = chooser_keys::onKey(focused, key, shift, repeat, mirrored);
     QCOMPARE(int(out.action), action);
     if (out.action != chooser_keys::Action::Ignored)
         QCOMPARE(out.next, next);

@@ -1,3 +1,4 @@
+#include "l10n/Localization.h"
 #include "models/AccountSuffix.h"
 #include "models/OpenedProfile.h"
 #include "models/SeriesInfo.h"
@@ -384,6 +385,127 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1).toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Three"));
         h.page->selectSeason(5);
         QCOMPARE(h.page->selectedSeasonIndex(), 1);
+    }
+
+    // The page's keys, over the season chips and the episode rows.
+    void keyResults_data()
+    {
+        using Action = InfosSeries::KeyResult::Action;
+        using R = InfosSeries::KeyResult;
+        QTest::addColumn<int>("pane");
+        QTest::addColumn<int>("index"); // the selected season on the chips, the focused row on the rows
+        QTest::addColumn<int>("episodes");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("consumed");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("to");
+        const int chips = InfosSeries::SeasonsPane, rows = InfosSeries::EpisodesPane;
+        const auto row = [](const char *name, int pane, int index, int episodes, BrowserKey key, R expected) {
+            QTest::newRow(name) << pane << index << episodes << int(key) << int(expected.consumed) << int(expected.action)
+                                << expected.index;
+        };
+        const R edge{true, Action::None, -1};
+        row("chips: right selects the next season", chips, 1, 2, BrowserKey::Right, {true, Action::SelectSeason, 2});
+        row("chips: left selects the previous season", chips, 1, 2, BrowserKey::Left, {true, Action::SelectSeason, 0});
+        row("chips: left on the first is taken", chips, 0, 2, BrowserKey::Left, edge);
+        row("chips: right on the last is taken", chips, 2, 2, BrowserKey::Right, edge);
+        row("chips: down to the first episode", chips, 1, 4, BrowserKey::Down, {true, Action::FocusEpisode, 0});
+        row("chips: down without episodes is taken", chips, 1, 0, BrowserKey::Down, edge);
+        row("chips: up goes on", chips, 1, 4, BrowserKey::Up, {});
+        row("chips: enter plays nothing", chips, 1, 4, BrowserKey::Enter, {});
+        row("chips: escape goes on", chips, 1, 4, BrowserKey::Escape, {});
+        row("rows: down to the next", rows, 0, 4, BrowserKey::Down, {true, Action::FocusEpisode, 1});
+        row("rows: down on the last is taken", rows, 3, 4, BrowserKey::Down, edge);
+        row("rows: up to the previous", rows, 2, 4, BrowserKey::Up, {true, Action::FocusEpisode, 1});
+        row("rows: up from the first to the chips", rows, 0, 4, BrowserKey::Up, {true, Action::FocusSeasons, -1});
+        row("rows: enter plays the focused", rows, 2, 4, BrowserKey::Enter, {true, Action::Play, 2});
+        row("rows: select plays the focused", rows, 3, 4, BrowserKey::Select, {true, Action::Play, 3});
+        row("rows: left is taken", rows, 2, 4, BrowserKey::Left, edge);
+        row("rows: escape goes on", rows, 2, 4, BrowserKey::Escape, {});
+    }
+    void keyResults()
+    {
+        QFETCH(int, pane);
+        QFETCH(int, index);
+        QFETCH(int, episodes);
+        QFETCH(int, key);
+        QFETCH(int, consumed);
+        QFETCH(int, action);
+        QFETCH(int, to);
+        InfosSeries::KeyFocus focus;
+        focus.pane = InfosSeries::Pane(pane);
+        focus.seasons = 3;
+        focus.episodes = episodes;
+        (pane == InfosSeries::SeasonsPane ? focus.season : focus.episode) = index;
+        if (pane == InfosSeries::EpisodesPane)
+            focus.season = 1;
+        const InfosSeries::KeyResult got = InfosSeries::keyResult(focus, BrowserKey(key));
+        QCOMPARE(int(got.consumed), consumed);
+        QCOMPARE(int(got.action), action);
+        QCOMPARE(got.index, to);
+    }
+
+    // The page follows its keys: the chips select seasons (mirrored in Arabic), the rows play through
+    // the page's own play step; a tap moves the focus where it was.
+    void keysDriveThePage()
+    {
+        SeriesPageArguments args;
+        args.seriesInfo = object(R"({"info":{"name":"S"},"seasons":[{"season_number":1},{"season_number":2}],)"
+                                 R"("episodes":{"1":[{"id":"11","stream_url":"http:\/\/e/11"}],)"
+                                 R"("2":[{"id":"21","stream_url":"http:\/\/e/21"},{"id":"22","title":"Two","stream_url":"http:\/\/e/22"}]}})");
+        Harness h(args);
+        QCOMPARE(h.page->focusPane(), int(InfosSeries::SeasonsPane));
+        QVERIFY(!h.page->detailsKey(Qt::Key_Right, true)); // a held key does nothing
+        QCOMPARE(h.page->selectedSeasonIndex(), 0);
+        QVERIFY(h.page->detailsKey(Qt::Key_Right, false));
+        QCOMPARE(h.page->selectedSeasonIndex(), 1);
+        QVERIFY(h.page->detailsKey(Qt::Key_Down, false));
+        QVERIFY(h.page->detailsKey(Qt::Key_Down, false));
+        QCOMPARE(h.page->focusPane(), int(InfosSeries::EpisodesPane));
+        QCOMPARE(h.page->focusedEpisodeIndex(), 1);
+        QVERIFY(h.page->detailsKey(Qt::Key_Return, false));
+        QVERIFY(waitFor([&] { return h.played.size() == 1; }));
+        QCOMPARE(h.played.first().address, QStringLiteral("http://e/22"));
+        QCOMPARE(h.played.first().episodeTitle, QStringLiteral("Two"));
+        h.nav.pop();
+        QCOMPARE(h.page->focusedEpisodeIndex(), 1); // as it was after the player
+        QVERIFY(h.page->detailsKey(Qt::Key_Up, false));
+        QVERIFY(h.page->detailsKey(Qt::Key_Up, false));
+        QCOMPARE(h.page->focusPane(), int(InfosSeries::SeasonsPane));
+        // In Arabic the arrow toward the first chip is Right.
+        Localization::instance()->setLanguage(QStringLiteral("ar"));
+        QVERIFY(h.page->detailsKey(Qt::Key_Right, false));
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        QCOMPARE(h.page->selectedSeasonIndex(), 0);
+        // A tap on a row puts the focus on it.
+        h.page->episodeTapped(0);
+        QCOMPARE(h.page->focusPane(), int(InfosSeries::EpisodesPane));
+        QCOMPARE(h.page->focusedEpisodeIndex(), 0);
+        h.page->selectSeason(1);
+        QCOMPARE(h.page->focusPane(), int(InfosSeries::SeasonsPane));
+    }
+
+    void scrollToShow_data()
+    {
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("expected");
+        // A viewport of 400 over 2000 of content, a margin of 10.
+        QTest::newRow("already in view: no move") << 150.0 << 250.0 << 100.0 << 100.0;
+        QTest::newRow("below: its bottom comes to the viewport's end") << 700.0 << 800.0 << 100.0 << 410.0;
+        QTest::newRow("above: its top comes to the viewport's start") << 300.0 << 400.0 << 500.0 << 290.0;
+        QTest::newRow("taller than the viewport: its top wins") << 600.0 << 1200.0 << 100.0 << 590.0;
+        QTest::newRow("near the start: not above 0") << 5.0 << 50.0 << 300.0 << 0.0;
+        QTest::newRow("near the end: not past it") << 1950.0 << 2000.0 << 100.0 << 1600.0;
+    }
+    void scrollToShow()
+    {
+        QFETCH(double, top);
+        QFETCH(double, bottom);
+        QFETCH(double, offset);
+        QFETCH(double, expected);
+        QCOMPARE(InfosSeries::scrollToShow(top, bottom, 10, offset, 400, 2000), expected);
     }
 
     // What playing an episode does, by profile and episode.

@@ -173,6 +173,36 @@ private Q_SLOTS:
         QCOMPARE(h.screen->categoryScrollTarget(1, 1.0, 1080, 1e6), 0.0);
     }
 
+    // What the search view shows after each text typed in turn: blanks alone show the placeholder, but
+    // blanks after a search clear its results under the last query, so "no results" shows.
+    void blankSearchState_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("blanks first") << QStringList{"   "} << int(PosterBrowser::SearchPlaceholder) << "";
+        QTest::newRow("a search") << QStringList{"a"} << int(PosterBrowser::SearchResults) << "a";
+        QTest::newRow("blanks after a search") << QStringList{"a", "   "} << int(PosterBrowser::SearchNoResults) << "a";
+        QTest::newRow("a tab after a search that found nothing")
+            << QStringList{"zz", "\t "} << int(PosterBrowser::SearchNoResults) << "zz";
+    }
+    void blankSearchState()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(int, state);
+        QFETCH(QString, query);
+        Harness h(demoProfile());
+        QVERIFY(waitFor([&] { return h.ready(); }));
+        for (const QString &text : std::as_const(texts)) {
+            h.screen->searchTextEdited(text);
+            QVERIFY(waitFor([&] { return !h.screen->catalogue().isSearching(); }));
+        }
+        QVERIFY(h.screen->isSearchMode());
+        QCOMPARE(h.screen->searchViewState(), state);
+        QCOMPARE(h.screen->catalogue().searchQuery(), query);
+        QCOMPARE(h.screen->searchResults().isEmpty(), state != PosterBrowser::SearchResults);
+    }
+
     // While a category loads the series grid keeps what it shows: no spinner in its place.
     void loadingKeepsTheGrid()
     {

@@ -29,8 +29,9 @@ QRect pixelRect(QQuickItem *item)
     return sceneRect(item).toAlignedRect();
 }
 
-// A series of two seasons on the demo pictures: one episode in the first, two in the second.
-QJsonObject twoSeasons()
+// A series of two seasons on the demo pictures: one episode in the first, two in the second (and as
+// many more as asked, so the rows run past the window).
+QJsonObject twoSeasons(int extraEpisodes = 0)
 {
     const auto episode = [](const QString &id, const QString &title, int picture) {
         return QJsonObject{{QStringLiteral("id"), id},
@@ -39,6 +40,9 @@ QJsonObject twoSeasons()
                            {QStringLiteral("info"), QJsonObject{{QStringLiteral("movie_image"), DemoMedia::poster(picture)}}},
                            {QStringLiteral("stream_url"), DemoMedia::episodeClip(picture)}};
     };
+    QJsonArray second{episode(QStringLiteral("201"), QStringLiteral("Low Tide"), 1), episode(QStringLiteral("202"), QStringLiteral("Fog"), 2)};
+    for (int n = 0; n < extraEpisodes; ++n)
+        second.append(episode(QString::number(203 + n), QStringLiteral("Night %1").arg(n + 1), n % 3));
     return QJsonObject{
         {QStringLiteral("info"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Harbour Lights")},
                                              {QStringLiteral("cover"), DemoMedia::poster(3)},
@@ -49,8 +53,7 @@ QJsonObject twoSeasons()
         {QStringLiteral("seasons"), QJsonArray{QJsonObject{{QStringLiteral("season_number"), 1}},
                                                QJsonObject{{QStringLiteral("season_number"), 2}}}},
         {QStringLiteral("episodes"), QJsonObject{{QStringLiteral("1"), QJsonArray{episode(QStringLiteral("101"), QStringLiteral("The Keeper"), 0)}},
-                                                 {QStringLiteral("2"), QJsonArray{episode(QStringLiteral("201"), QStringLiteral("Low Tide"), 1),
-                                                                                  episode(QStringLiteral("202"), QStringLiteral("Fog"), 2)}}}},
+                                                 {QStringLiteral("2"), second}}},
     };
 }
 
@@ -165,6 +168,107 @@ private Q_SLOTS:
         QCOMPARE(harness->navigation()->currentPage(), page);
         QCOMPARE(page->selectedSeasonIndex(), 1);
         QVERIFY(harness->item(QStringLiteral("episodeRow1"), true));
+    }
+
+    // The keys alone, with real key events on the window: the selected season's chip has the focus on
+    // opening; Down, Enter plays its first episode; the arrow toward the next chip (Left in Arabic)
+    // selects the next season; Down moves through its rows, the focused one drawn and scrolled into view;
+    // Up from the first row returns to the chips.
+    void keys_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+
+    void keys()
+    {
+        QFETCH(QString, language);
+        const bool rtl = language == QLatin1String("ar");
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Series"))));
+        SeriesPageArguments args;
+        args.seriesInfo = twoSeasons(8);
+        args.seriesId = QStringLiteral("31");
+        args.profileId = QStringLiteral("p");
+        auto *page = new InfosSeries(args);
+        QStringList opened;
+        page->setPlayerPageFactory([&opened](const QString &address, const QString &title, const QString &, bool) -> Page * {
+            opened.append(address + QLatin1Char('|') + title);
+            return new PlaceholderPage(QStringLiteral("WatchMoviePage"));
+        });
+        QVERIFY(harness->push(page));
+        QQuickWindow *window = harness->window();
+        const auto key = [&](Qt::Key k) {
+            QTest::keyClick(window, k);
+            harness->settle();
+        };
+        const auto focused = [&](const QString &name) {
+            QQuickItem *i = harness->item(name, true);
+            return i && i->property("focused").toBool();
+        };
+
+        // On opening: the first season's chip, drawn focused; no row is.
+        QVERIFY(focused(QStringLiteral("seasonChip0")));
+        QVERIFY(!focused(QStringLiteral("seasonChip1")));
+        QVERIFY(!focused(QStringLiteral("episodeRow0")));
+        // Down, Enter: the first episode of the selected season.
+        key(Qt::Key_Down);
+        QVERIFY(focused(QStringLiteral("episodeRow0")));
+        QVERIFY(!focused(QStringLiteral("seasonChip0")));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(opened, QStringList{DemoMedia::episodeClip(0) + QStringLiteral("|Harbour Lights - The Keeper")});
+        QTest::keyClick(window, Qt::Key_Escape); // the stand-in player closes with the window's back action
+        QTRY_COMPARE(harness->navigation()->currentPage(), page);
+        harness->settle();
+        QVERIFY(focused(QStringLiteral("episodeRow0")));
+
+        // Back to the chips, then the next season by the arrow toward it.
+        key(Qt::Key_Up);
+        QVERIFY(focused(QStringLiteral("seasonChip0")));
+        key(rtl ? Qt::Key_Right : Qt::Key_Left); // away from the second chip: nothing
+        QCOMPARE(page->selectedSeasonIndex(), 0);
+        const Qt::Key towardSecond = rtl ? Qt::Key_Left : Qt::Key_Right;
+        QCOMPARE(sceneRect(harness->item(QStringLiteral("seasonChip1"), true)).center().x()
+                     > sceneRect(harness->item(QStringLiteral("seasonChip0"), true)).center().x(),
+                 !rtl); // the arrow used points at the drawn chip
+        key(towardSecond);
+        QCOMPARE(page->selectedSeasonIndex(), 1);
+        QVERIFY(focused(QStringLiteral("seasonChip1")));
+
+        // Down through all ten rows: the focused one is drawn focused and lies inside the content.
+        QQuickItem *content = harness->item(QStringLiteral("seriesContent"), true);
+        QVERIFY(content);
+        for (int i = 0; i < 10; ++i) {
+            key(Qt::Key_Down);
+            const QString name = QStringLiteral("episodeRow%1").arg(i);
+            QVERIFY2(focused(name), qPrintable(name));
+            const QRectF row = sceneRect(harness->item(name, true)), view = sceneRect(content);
+            QVERIFY2(row.top() >= view.top() - 0.5 && row.bottom() <= view.bottom() + 0.5,
+                     qPrintable(QStringLiteral("%1: %2..%3 outside %4..%5").arg(name).arg(row.top()).arg(row.bottom())
+                                    .arg(view.top()).arg(view.bottom())));
+        }
+        QVERIFY(content->property("contentY").toReal() > 0);
+        harness->grab(QStringLiteral("series-details-keys-") + language);
+        key(Qt::Key_Down); // the last row: nothing further
+        QVERIFY(focused(QStringLiteral("episodeRow9")));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(opened.size(), 2);
+        QCOMPARE(opened.last(), DemoMedia::episodeClip(7 % 3) + QStringLiteral("|Harbour Lights - Night 8"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(harness->navigation()->currentPage(), page);
+        harness->settle();
+
+        // Up all the way: the first row, then the chips, scrolled back into view.
+        for (int i = 0; i < 10; ++i)
+            key(Qt::Key_Up);
+        QVERIFY(focused(QStringLiteral("seasonChip1")));
+        const QRectF chips = sceneRect(harness->item(QStringLiteral("seasonChips"), true));
+        QVERIFY(chips.top() >= sceneRect(content).top() - 0.5);
+        // The window's back action still leaves the page.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(harness->navigation()->currentPage()->pageKind(), QStringLiteral("Series"));
     }
 
     // A demo episode plays with the real player, with no network: the picture moves.

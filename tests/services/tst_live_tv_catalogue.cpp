@@ -3,8 +3,11 @@
 #include "models/OpenedProfile.h"
 #include "platform/Preferences.h"
 #include "platform/SecretMasker.h"
+#include "playlist/M3UParser.h"
 #include "services/ApiService.h"
 #include "services/catalogue/LiveTvCatalogue.h"
+#include "services/catalogue/MovieCatalogue.h"
+#include "services/catalogue/SeriesCatalogue.h"
 #include "services/catalogue/PlaylistFileSource.h"
 #include "support/AwaitTask.h"
 #include "support/CatalogueProbe.h"
@@ -47,6 +50,42 @@ bool settles(QCoro::Task<void> task, int boundMs)
     };
     auto running = runner(std::move(task), done);
     return waitFor([done] { return *done; }, boundMs);
+}
+
+// What the catalogue of one browser ("live", "films" or "series") shows of a profile after its first
+// load (and the first category's entries), then a load of category and a search for text when given.
+struct BrowserShows
+{
+    CategoryRecords categories;
+    StreamRecords items;
+    StreamRecords found;
+};
+
+BrowserShows loadBrowser(const QString &browser, const OpenedProfile &profile, const QString &category = {},
+                         const QString &text = {})
+{
+    if (browser == QLatin1String("live")) {
+        LiveTvCatalogue catalogue(profile);
+        await(catalogue._loadInitialData());
+        waitFor([&] { return !catalogue.isLoadingChannels(); });
+        if (!category.isEmpty())
+            await(catalogue._loadChannelsForCategory(category));
+        if (!text.isEmpty())
+            await(catalogue._performSearch(text));
+        return {catalogue.categories(), catalogue.channels(), catalogue.searchResults()};
+    }
+    std::unique_ptr<BrowserCatalogue> catalogue;
+    if (browser == QLatin1String("films"))
+        catalogue = std::make_unique<MovieCatalogue>(profile);
+    else
+        catalogue = std::make_unique<SeriesCatalogue>(profile);
+    await(catalogue->_loadInitialData());
+    waitFor([&] { return !catalogue->isLoadingItems(); });
+    if (!category.isEmpty())
+        await(catalogue->loadItemsForCategory(category));
+    if (!text.isEmpty())
+        await(catalogue->_performSearch(text));
+    return {catalogue->categories(), catalogue->items(), catalogue->searchResults()};
 }
 
 } // namespace
@@ -251,18 +290,93 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("Fetched channels")));
     }
 
-    // The playlist flag without a path: categories from the panel, channels from the (absent) file.
+    // The live screen wants "#EXTM3U" in the text; films and series read the file as the playlist reader
+    // does, so a text of #EXTINF lines without the header has films and series. A missing file or a text
+    // that is not a playlist gives each browser its own console line and no categories.
+    void playlistReadByBrowser_data()
+    {
+        QTest::addColumn<QString>("browser");
+        QTest::addColumn<QByteArray>("text"); // null: no file
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QString>("line"); // %1: the path
+        const QByteArray headerless = "#EXTINF:-1 group-title=\"Cinema\",Red Planet 2019\n"
+                                      "http://127.0.0.1/movie/red.mkv\n"
+                                      "#EXTINF:-1 group-title=\"Series\",Harbour S01E01\n"
+                                      "http://127.0.0.1/series/h1.mkv\n"
+                                      "#EXTINF:-1 group-title=\"News\",Morning News\n"
+                                      "http://127.0.0.1/live/n1.ts\n";
+        const QByteArray notPlaylist = "just some words\nhttp://127.0.0.1/a.ts\n";
+        const QString invalid = QStringLiteral("Error parsing M3U file: ") + M3UParser::invalidHeaderMessage();
+        const QString missing = QStringLiteral("Error parsing M3U file: M3U file not found at: %1");
+        QTest::newRow("live, no header") << "live" << headerless << QStringList() << "Invalid M3U file format";
+        QTest::newRow("films, no header") << "films" << headerless << QStringList{"Cinema", "News"} << QString();
+        QTest::newRow("series, no header") << "series" << headerless << QStringList{"Series"} << QString();
+        QTest::newRow("live, not a playlist") << "live" << notPlaylist << QStringList() << "Invalid M3U file format";
+        QTest::newRow("films, not a playlist") << "films" << notPlaylist << QStringList() << invalid;
+        QTest::newRow("series, not a playlist") << "series" << notPlaylist << QStringList() << invalid;
+        QTest::newRow("live, missing") << "live" << QByteArray() << QStringList() << "M3U file does not exist: %1";
+        QTest::newRow("films, missing") << "films" << QByteArray() << QStringList() << missing;
+        QTest::newRow("series, missing") << "series" << QByteArray() << QStringList() << missing;
+    }
+
+    void playlistReadByBrowser()
+    {
+        QFETCH(QString, browser);
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, categories);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.m3u"));
+        if (!text.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        const OpenedProfile profile = OpenedProfile::playlistFile(path, QStringLiteral("p_1"));
+        LogCapture log;
+        const BrowserShows shown = loadBrowser(browser, profile);
+        QCOMPARE(shown.items.size(), categories.isEmpty() ? 0 : 1);
+        QCOMPARE(ids(shown.categories), categories);
+        if (line.isEmpty())
+            QVERIFY2(!log.contains(QStringLiteral("M3U")), qPrintable(log.joined()));
+        else
+            QVERIFY2(log.lines().contains(line.arg(path)), qPrintable(log.joined()));
+    }
+
+    // A playlist profile without a file has no catalogue in any of the three browsers: no category, no
+    // entry, no search result, and not one request to the account's panel or to the gateway it also holds.
+    void playlistFlagWithoutPath_data()
+    {
+        QTest::addColumn<QString>("browser");
+        QTest::addColumn<bool>("gateway");
+        for (const char *browser : {"live", "films", "series"}) {
+            QTest::addRow("%s, panel account", browser) << QString::fromLatin1(browser) << false;
+            QTest::addRow("%s, gateway account", browser) << QString::fromLatin1(browser) << true;
+        }
+    }
+
     void playlistFlagWithoutPath()
     {
-        XtreamPanel panel(server);
-        OpenedProfile profile = xtreamProfile(panel);
+        QFETCH(QString, browser);
+        QFETCH(bool, gateway);
+        FixtureServer own;
+        QVERIFY(own.start());
+        XtreamPanel panel(own);
+        MakerServer maker(own);
+        ApiService::setBaseUrl(maker.apiUrl());
+        OpenedProfile profile = gateway ? OpenedProfile::gateway(panel.username(), panel.password(), QStringLiteral("g_1"))
+                                        : xtreamProfile(panel);
+        if (gateway)
+            profile.serverUrl = maker.apiUrl();
         profile.isM3U = true;
-        LiveTvCatalogue catalogue(profile);
-        await(catalogue._loadInitialData());
-        QCOMPARE(ids(catalogue.categories()), (QStringList{"1", "2", "3"}));
-        QVERIFY(waitFor([&] { return !catalogue.isLoadingChannels(); }));
-        QVERIFY(catalogue.channels().isEmpty());
-        QCOMPARE(panel.count(QStringLiteral("get_live_streams"), QStringLiteral("1")), 0);
+        LogCapture log;
+
+        const BrowserShows shown = loadBrowser(browser, profile, QStringLiteral("1"), QStringLiteral("a"));
+        QVERIFY(shown.categories.isEmpty());
+        QVERIFY(shown.items.isEmpty());
+        QVERIFY(shown.found.isEmpty());
+        QVERIFY2(own.requests().isEmpty(), qPrintable(QString::fromUtf8(panel.targets().join(' '))));
+        QVERIFY2(!log.contains(QStringLiteral("Error")), qPrintable(log.joined()));
     }
 
     void iptvOrgCorpus()
@@ -436,14 +550,17 @@ private Q_SLOTS:
         panel.setFault(QStringLiteral("get_live_streams"), QStringLiteral("1"), XtreamPanel::Fault::Delay, 400);
         LiveTvCatalogue catalogue(xtreamProfile(panel));
         QSignalSpy shown(&catalogue, &LiveTvCatalogue::channelsChanged);
+        QSignalSpy scrolled(&catalogue, &LiveTvCatalogue::channelsScrollReset);
         auto initial = catalogue._loadInitialData();
         QVERIFY(waitFor([&] { return catalogue.selectedCategoryId() == QLatin1String("1"); }));
         await(catalogue._loadChannelsForCategory(QStringLiteral("2")));
+        QCOMPARE(scrolled.count(), 1);
         QVERIFY(waitFor([&] { return catalogue.isCached(QStringLiteral("1")); }));
         QTest::qWait(20);
         QCOMPARE(catalogue.selectedCategoryId(), QStringLiteral("2"));
         QCOMPARE(names(catalogue.channels()), (QStringList{"beIN Sports 1", "Sky Sports News"}));
         QCOMPARE(shown.count(), 1);
+        QCOMPARE(scrolled.count(), 1); // the late answer does not move B's grid
         QVERIFY(!catalogue.isLoadingChannels());
         QCOMPARE(catalogue.cachedChannels(QStringLiteral("1")).size(), 3);
     }

@@ -8,6 +8,9 @@
 #include "ui/Fonts.h"
 
 #include <QDir>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QThread>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -68,15 +71,75 @@ QImage grabAndKeep(QQuickWindow *window, const QString &name)
     return keepScreenshot(window ? window->grabWindow() : QImage(), name);
 }
 
+namespace {
+
+// The warnings the views printed: while a test function runs each one fails it at once; the others
+// (printed between test functions, or as the window goes) are kept for the harness's end.
+struct ViewWarnings
+{
+    QMutex mutex;
+    QtMessageHandler previous = nullptr;
+    QStringList outsideTests;
+};
+
+ViewWarnings &viewWarnings()
+{
+    static ViewWarnings w;
+    return w;
+}
+
+// A warning of a view: its text names a QML file ("qrc:/qorvex/.../X.qml:12: TypeError: ...").
+bool isViewWarning(QtMsgType type, const QString &text)
+{
+    static const QRegularExpression qmlFile(QStringLiteral(R"((qrc|file):/\S*\.qml\b)"));
+    return type != QtDebugMsg && type != QtInfoMsg && qmlFile.match(text).hasMatch();
+}
+
+void viewWarningHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    ViewWarnings &w = viewWarnings();
+    if (isViewWarning(type, text)) {
+        const bool inTest = QTest::currentTestFunction() && QThread::currentThread() == qApp->thread();
+        if (inTest) {
+            const QByteArray message = QByteArrayLiteral("a view printed a warning: ") + text.toUtf8();
+            QTest::qFail(message.constData(), __FILE__, __LINE__);
+        } else {
+            QMutexLocker lock(&w.mutex);
+            w.outsideTests.append(text);
+        }
+    }
+    if (w.previous)
+        w.previous(type, context, text);
+}
+
+} // namespace
+
 RootWindow::RootWindow()
     : clock(AnimationClock::instance())
 {
     clock.setInstant(true);
+    viewWarnings().previous = qInstallMessageHandler(viewWarningHandler);
 }
 
 RootWindow::~RootWindow()
 {
     app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(viewWarnings().previous);
+    QStringList left;
+    {
+        ViewWarnings &w = viewWarnings();
+        QMutexLocker lock(&w.mutex);
+        left.swap(w.outsideTests);
+    }
+    if (left.isEmpty())
+        return;
+    const QByteArray message = QByteArrayLiteral("views printed warnings outside a test function:\n")
+        + left.join(QLatin1Char('\n')).toUtf8();
+    if (QTest::currentTestFunction())
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+    else
+        qFatal("%s", message.constData());
 }
 
 bool RootWindow::start()

@@ -189,22 +189,43 @@ private Q_SLOTS:
         QCOMPARE(nav()->currentPage()->pageKind(), QStringLiteral("Below"));
     }
 
-    // A snackbar over a dialog: Escape closes the snackbar first, then the dialog, then the page.
-    void escapeKeepsTheBackOrder()
+    // A snackbar over a dialog: the window's back action, by Escape or by the mouse's Back button (over
+    // the dialog, over its backdrop, over the page), closes the snackbar first, then the dialog, then
+    // the page.
+    void windowBackKeepsTheOrder_data()
     {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("mouse Back button") << true;
+    }
+
+    void windowBackKeepsTheOrder()
+    {
+        QFETCH(bool, byMouse);
         KeyProbePage *page = twoPages();
         QVERIFY(page);
-        auto *dialog = new ConfirmDialog(QStringLiteral("Delete?"), QStringLiteral("m"), QStringLiteral("No"), QStringLiteral("Yes"));
+        QPointer<Overlay> dialog = new ConfirmDialog(QStringLiteral("Delete?"), QStringLiteral("m"), QStringLiteral("No"), QStringLiteral("Yes"));
         nav()->openOverlay(dialog);
         nav()->showSnackbar({QStringLiteral("Error"), QStringLiteral("m"), SnackbarRequest::errorColor(), 60000, true});
         harness->settle();
-        QTest::keyClick(window(), Qt::Key_Escape);
+        QQuickItem *button = overlayItem(QStringLiteral("confirmButton"));
+        QVERIFY(button);
+        const auto back = [&](QPoint at) {
+            if (byMouse)
+                QTest::mouseClick(window(), Qt::BackButton, {}, at);
+            else
+                QTest::keyClick(window(), Qt::Key_Escape);
+        };
+        back(centreOf(button)); // over the dialog's confirm button, which it does not press
         QVERIFY(!nav()->snackbars()->showing());
         QCOMPARE(nav()->overlayCount(), 1);
-        QTest::keyClick(window(), Qt::Key_Escape);
+        QVERIFY(dialog && !dialog->isClosed());
+        back(QPoint(5, 5)); // over the dialog's backdrop
         QCOMPARE(nav()->overlayCount(), 0);
+        QVERIFY(!dialog || dialog->result() != QVariant(true)); // dismissed, not confirmed
         QCOMPARE(nav()->depth(), 2);
-        QTest::keyClick(window(), Qt::Key_Escape);
+        harness->settle();
+        back(QPoint(window()->width() / 2, window()->height() / 2));
         QTRY_COMPARE(nav()->depth(), 1);
     }
 

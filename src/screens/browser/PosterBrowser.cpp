@@ -61,6 +61,16 @@ int PosterBrowser::searchViewState() const
     return SearchPlaceholder;
 }
 
+int PosterBrowser::shownItems() const
+{
+    return _isSearchMode || showsLoadingSpinner() ? 0 : grid->count();
+}
+
+int PosterBrowser::shownResults() const
+{
+    return _isSearchMode && searchViewState() == SearchResults ? results->count() : 0;
+}
+
 // --- what the catalogue tells
 
 void PosterBrowser::attachCatalogue(BrowserCatalogue &catalogue)
@@ -195,6 +205,10 @@ void PosterBrowser::applyOutcome(const KeyOutcome &outcome, bool inResults)
         setSelectedIndex(0);
         setPane(GridPane);
         break;
+    case Action::FocusResults:
+        setSelectedSearchIndex(0);
+        setPane(ResultsPane);
+        break;
     case Action::FocusSearchField:
         setPane(SearchFieldPane);
         break;
@@ -217,8 +231,10 @@ bool PosterBrowser::categoryKey(int qtKey, bool isRepeat)
 {
     if (isRepeat)
         return false;
-    const KeyOutcome outcome =
+    KeyOutcome outcome =
         browser_keys::posterCategoryList(selectedCategoryIndex(), categories->rowCount(), browser_keys::fromQtKey(qtKey, mirrored()));
+    if (_isSearchMode)
+        outcome = browser_keys::categoryListInSearch(outcome, shownResults());
     if (outcome.action == KeyOutcome::Action::Move) {
         chooseCategory(outcome.index);
         Q_EMIT categoryScrollRequested(outcome.index);
@@ -233,7 +249,7 @@ bool PosterBrowser::gridKey(int qtKey, bool isRepeat)
     if (isRepeat)
         return false;
     const KeyOutcome outcome =
-        browser_keys::posterGrid(_selectedIndex, grid->count(), browser_keys::fromQtKey(qtKey, mirrored()), kColumns);
+        browser_keys::posterGrid(_selectedIndex, shownItems(), browser_keys::fromQtKey(qtKey, mirrored()), kColumns);
     applyOutcome(outcome, false);
     return outcome.consumed;
 }
@@ -243,7 +259,7 @@ bool PosterBrowser::searchResultsKey(int qtKey, bool isRepeat)
     if (isRepeat)
         return false;
     const KeyOutcome outcome = browser_keys::posterSearchResults(
-        _selectedSearchIndex, results->count(), browser_keys::fromQtKey(qtKey, mirrored()), kColumns, rules.searchKeys);
+        _selectedSearchIndex, shownResults(), browser_keys::fromQtKey(qtKey, mirrored()), kColumns, rules.searchKeys);
     applyOutcome(outcome, true);
     return outcome.consumed;
 }

@@ -139,6 +139,11 @@ public:
     bool showsLoadingSpinner() const { return loading && rules.spinnerWhileLoading; }
     bool isSearchMode() const { return _isSearchMode; }
     int searchViewState() const;
+    // The cards the user sees: those of the grid (none while the search view or the spinner stands in
+    // its place) and those of the search results (none while the search view shows no cards). The keys
+    // reach no other card.
+    int shownItems() const;
+    int shownResults() const;
     QString searchText() const { return typedText; }
     bool showsClearButton() const { return _isSearchMode || !typedText.isEmpty(); }
     bool isTapRunning() const { return tapRunning; }

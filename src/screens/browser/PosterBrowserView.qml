@@ -16,7 +16,6 @@ FocusScope {
     LayoutMirroring.childrenInherit: true
 
     function applyFocus() {
-        if (!page) return
         switch (page.focusPane) {
         case 0: categoryList.forceActiveFocus(); break
         case 1: itemsGrid.forceActiveFocus(); break
@@ -98,7 +97,7 @@ FocusScope {
             }
             Text {
                 objectName: "browserTitle"
-                text: root.page ? root.page.title : ""
+                text: root.page.title
                 color: Theme.white; font.bold: true; font.pixelSize: Math.max(16, Scaling.font(24))
                 font.family: Theme.fontFamily
                 anchors.verticalCenter: parent.verticalCenter
@@ -112,8 +111,8 @@ FocusScope {
             anchors { left: parent.left; right: parent.right; top: panelHeader.bottom; bottom: parent.bottom
                       topMargin: Scaling.h(20); leftMargin: Scaling.w(12); rightMargin: Scaling.w(12) }
             clip: true
-            model: root.page ? root.page.categoriesModel : null
-            spacing: Scaling.h(root.page ? root.page.categorySpacing : 2)
+            model: root.page.categoriesModel
+            spacing: Scaling.h(root.page.categorySpacing)
             boundsBehavior: Flickable.StopAtBounds
             onActiveFocusChanged: if (activeFocus) root.page.paneFocused(0)
             Keys.onPressed: (event) => { event.accepted = root.page.categoryKey(event.key, event.isAutoRepeat) }
@@ -216,7 +215,7 @@ FocusScope {
                     objectName: "searchField"
                     anchors { left: searchIcon.right; right: clearButton.left; verticalCenter: parent.verticalCenter
                               leftMargin: Scaling.w(8); rightMargin: Scaling.w(8) }
-                    placeholderText: root.page ? root.page.searchHint : ""
+                    placeholderText: root.page.searchHint
                     placeholderTextColor: Theme.white50
                     color: Theme.white
                     font.pixelSize: Math.max(12, Scaling.font(16))
@@ -229,7 +228,7 @@ FocusScope {
                     id: clearButton
                     objectName: "clearSearchButton"
                     anchors { right: parent.right; rightMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
-                    visible: root.page && root.page.showsClearButton
+                    visible: root.page.showsClearButton
                     width: visible ? Math.max(12, Scaling.r(20)) : 0
                     name: "close"; color: Theme.white70
                     MouseArea { anchors.fill: parent; anchors.margins: -8; cursorShape: Qt.PointingHandCursor; onClicked: root.page._cancelSearch() }
@@ -255,17 +254,17 @@ FocusScope {
                 objectName: "itemsSpinner"
                 anchors.centerIn: parent
                 running: visible
-                visible: root.page && root.page.showsLoadingSpinner && !root.page.isSearchMode
+                visible: root.page.showsLoadingSpinner && !root.page.isSearchMode
             }
 
             PosterGrid {
                 id: itemsGrid
                 objectName: "itemsGrid"
                 anchors.fill: parent
-                visible: root.page && !root.page.isSearchMode && !root.page.showsLoadingSpinner
+                visible: !root.page.isSearchMode && !root.page.showsLoadingSpinner
                 page: root.page
-                model: root.page ? root.page.itemsModel : null
-                highlightIndex: root.page && !root.page.isCategoriesFocused ? root.page.selectedIndex : -1
+                model: root.page.itemsModel
+                highlightIndex: !root.page.isCategoriesFocused ? root.page.selectedIndex : -1
                 onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
                 Keys.onPressed: (event) => { event.accepted = root.page.gridKey(event.key, event.isAutoRepeat) }
                 onCardHovered: (i) => root.page.cardHovered(i)
@@ -276,17 +275,17 @@ FocusScope {
                 id: searchView
                 objectName: "searchView"
                 anchors.fill: parent
-                visible: root.page && root.page.isSearchMode
+                visible: root.page.isSearchMode
 
                 PosterGrid {
                     id: resultsGrid
                     objectName: "searchResultsGrid"
                     anchors.fill: parent
-                    anchors.topMargin: Scaling.h(root.page ? root.page.resultsTopInset : 0)
-                    visible: root.page && root.page.searchViewState === 2
+                    anchors.topMargin: Scaling.h(root.page.resultsTopInset)
+                    visible: root.page.searchViewState === 2
                     page: root.page
-                    model: root.page ? root.page.searchModel : null
-                    highlightIndex: root.page && (activeFocus || !root.page.resultLookNeedsFocus) ? root.page.selectedSearchIndex : -1
+                    model: root.page.searchModel
+                    highlightIndex: (activeFocus || !root.page.resultLookNeedsFocus) ? root.page.selectedSearchIndex : -1
                     onActiveFocusChanged: if (activeFocus) root.page.paneFocused(3)
                     Keys.onPressed: (event) => { event.accepted = root.page.searchResultsKey(event.key, event.isAutoRepeat) }
                     onCardHovered: (i) => root.page.resultHovered(i)
@@ -296,18 +295,18 @@ FocusScope {
                     objectName: "searchLoading"
                     anchors.centerIn: parent
                     running: visible
-                    visible: root.page && root.page.searchViewState === 0
+                    visible: root.page.searchViewState === 0
                 }
                 Column {
                     objectName: "searchNoResults"
                     anchors.centerIn: parent
                     spacing: Scaling.h(12)
-                    visible: root.page && root.page.searchViewState === 1
+                    visible: root.page.searchViewState === 1
                     VectorIcon { objectName: "noResultsIcon"; anchors.horizontalCenter: parent.horizontalCenter; width: Math.max(24, Scaling.r(48)); name: "search-off"; color: Theme.grey }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         visible: text !== ""
-                        text: root.page ? root.page.noResultsText : ""
+                        text: root.page.noResultsText
                         color: Theme.white70; font.pixelSize: Math.max(10, Scaling.font(16))
                     }
                 }
@@ -315,12 +314,12 @@ FocusScope {
                     objectName: "searchPlaceholder"
                     anchors.centerIn: parent
                     spacing: Scaling.h(12)
-                    visible: root.page && root.page.searchViewState === 3
+                    visible: root.page.searchViewState === 3
                     VectorIcon { objectName: "placeholderIcon"; anchors.horizontalCenter: parent.horizontalCenter; width: Math.max(24, Scaling.r(48)); name: "search"; color: Theme.grey }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         visible: text !== ""
-                        text: root.page ? root.page.placeholderText : ""
+                        text: root.page.placeholderText
                         color: Theme.grey; font.pixelSize: Math.max(10, Scaling.font(16))
                     }
                 }
@@ -330,6 +329,6 @@ FocusScope {
 
     MovableDemoCircle {
         objectName: "demoBadge"
-        visible: root.page && root.page.isDemo
+        visible: root.page.isDemo
     }
 }

@@ -9,7 +9,7 @@ import qorvex.ui
 // moved, so a card that comes under a resting pointer while the grid scrolls does not steal the selection.
 GridView {
     id: grid
-    property var page
+    required property PosterBrowser page
     property int highlightIndex: -1
     signal cardHovered(int index)
     signal cardClicked(int index)

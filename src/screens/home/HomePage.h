@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/MatchItem.h"
+#include "models/ProfileArguments.h"
 #include "platform/Page.h"
-#include "screens/home/ProfileArguments.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -51,6 +51,13 @@ KeyOutcome categoryList(int i, int count, BrowserKey key)
     }
 }
 
+KeyOutcome categoryListInSearch(KeyOutcome outcome, int shownResults)
+{
+    if (outcome.action != Action::FocusGrid)
+        return outcome;
+    return shownResults > 0 ? KeyOutcome::to(Action::FocusResults, 0) : KeyOutcome::edge();
+}
+
 KeyOutcome channelGrid(int i, int n, BrowserKey key, int columns)
 {
     const int column = i % columns;

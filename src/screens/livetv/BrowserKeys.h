@@ -17,6 +17,7 @@ struct KeyOutcome
         Move,            // move the selection to `index` and scroll it into view
         FocusCategories, // the category list takes the focus; the selection stays
         FocusGrid,       // the grid (or the search results) takes the focus, selection 0
+        FocusResults,    // the search results take the focus, selection 0
         FocusSearchField,
         Activate,        // play or open the item at `index`
         CancelSearch,
@@ -43,6 +44,11 @@ BrowserKey fromQtKey(int qtKey, bool mirrored);
 // of categories. Down and Up select the neighbour (Move) and stop at the ends (consumed); Right, Enter and
 // Select move into the grid.
 KeyOutcome categoryList(int i, int count, BrowserKey key);
+
+// The category list while the search view stands in for the grid: what would move the keys into the
+// grid moves them into the search results when the view shows cards (`shownResults` of them), and does
+// nothing when it shows none, so the hidden grid never takes the keys; every other outcome stays.
+KeyOutcome categoryListInSearch(KeyOutcome outcome, int shownResults);
 
 // A grid of `columns` cards a row over n items with selection i. Every arrow, Enter and Select is consumed,
 // also at the edges; Left from the first column goes back to the category list.

@@ -8,7 +8,7 @@ import qorvex.ui
 // selected card is the page's; hover selects only when the pointer really moved.
 GridView {
     id: grid
-    property var page
+    required property LiveTvScreen page
     property bool highlightSelection: false
     signal cardHovered(int index)
     signal cardClicked(int index)
@@ -47,7 +47,7 @@ GridView {
         required property string name
         required property string image
         required property bool locked
-        readonly property bool focused: grid.highlightSelection && grid.page && grid.page.selectedChannelIndex === index
+        readonly property bool focused: grid.highlightSelection && grid.page.selectedChannelIndex === index
         objectName: "channelCard" + index
         width: grid.cellWidth
         height: grid.cellHeight

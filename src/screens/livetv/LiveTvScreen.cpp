@@ -75,8 +75,12 @@ LiveTvScreen::LiveTvScreen(OpenedProfile opened, QObject *parent)
     connect(data.get(), &LiveTvCatalogue::channelsScrollReset, this, &LiveTvScreen::channelsScrollReset);
     connect(data.get(), &LiveTvCatalogue::categoriesScrollReset, this, [this] { Q_EMIT categoryScrollRequested(0); });
     connect(data.get(), &LiveTvCatalogue::searchFailed, this, [this](const QString &title, const QString &message) {
-        if (navigation())
-            navigation()->showSnackbar(SnackbarRequest::error(title, SecretMasker::mask(message)));
+        if (!navigation())
+            return;
+        // At the top, on the error red at 80 % opacity.
+        SnackbarRequest request = SnackbarRequest::error(title, SecretMasker::mask(message));
+        request.color.setAlphaF(0.8);
+        navigation()->showSnackbar(request);
     });
 }
 
@@ -109,6 +113,16 @@ int LiveTvScreen::searchViewState() const
     if (!data->searchQuery().isEmpty())
         return SearchResults;
     return SearchPlaceholder;
+}
+
+int LiveTvScreen::shownChannels() const
+{
+    return _isSearchMode || data->isLoadingChannels() ? 0 : channels->count();
+}
+
+int LiveTvScreen::shownResults() const
+{
+    return _isSearchMode && searchViewState() == SearchResults ? results->count() : 0;
 }
 
 QString LiveTvScreen::searchingText() const
@@ -211,6 +225,7 @@ void LiveTvScreen::applyKeyOutcome(const KeyOutcome &outcome, bool inSearch)
         setPane(CategoriesPane);
         break;
     case Action::FocusGrid:
+    case Action::FocusResults: // in the search view, the grid pane is the results grid
         data->setSelectedChannelIndex(0);
         setPane(GridPane);
         break;
@@ -236,7 +251,9 @@ bool LiveTvScreen::categoryKey(int qtKey, bool isRepeat)
     if (isRepeat)
         return false;
     const int i = selectedCategoryIndex();
-    const KeyOutcome outcome = browser_keys::categoryList(i, categories->rowCount(), browser_keys::fromQtKey(qtKey, mirrored()));
+    KeyOutcome outcome = browser_keys::categoryList(i, categories->rowCount(), browser_keys::fromQtKey(qtKey, mirrored()));
+    if (_isSearchMode)
+        outcome = browser_keys::categoryListInSearch(outcome, shownResults());
     if (outcome.action == KeyOutcome::Action::Move) {
         selectCategoryRow(outcome.index);
         Q_EMIT categoryScrollRequested(outcome.index);
@@ -250,7 +267,7 @@ bool LiveTvScreen::gridKey(int qtKey, bool isRepeat)
 {
     if (isRepeat)
         return false;
-    const KeyOutcome outcome = browser_keys::channelGrid(selectedChannelIndex(), channels->count(),
+    const KeyOutcome outcome = browser_keys::channelGrid(selectedChannelIndex(), shownChannels(),
                                                          browser_keys::fromQtKey(qtKey, mirrored()), kColumns);
     applyKeyOutcome(outcome, false);
     return outcome.consumed;
@@ -260,7 +277,7 @@ bool LiveTvScreen::searchResultsKey(int qtKey, bool isRepeat)
 {
     if (isRepeat)
         return false;
-    const KeyOutcome outcome = browser_keys::searchResults(selectedChannelIndex(), results->count(),
+    const KeyOutcome outcome = browser_keys::searchResults(selectedChannelIndex(), shownResults(),
                                                            browser_keys::fromQtKey(qtKey, mirrored()), kColumns);
     applyKeyOutcome(outcome, true);
     return outcome.consumed;

@@ -86,6 +86,11 @@ public:
     int searchViewState() const;
     QString searchText() const { return typedText; }
     QString searchQuery() const;
+    // The cards the user sees: those of the channel grid (none while the search view or the loading
+    // spinner stands in its place) and those of the search results (none while the view shows its
+    // placeholder, the loading state or no results). The keys reach no other card.
+    int shownChannels() const;
+    int shownResults() const;
     QString searchingText() const;
     QString noChannelsText() const;
     QString placeholderText() const;

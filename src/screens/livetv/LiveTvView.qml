@@ -47,7 +47,6 @@ FocusScope {
 
     // The page's focus pane decides which item holds the keyboard focus.
     function applyFocus() {
-        if (!page) return
         if (page.focusPane === 0) categoryList.forceActiveFocus()
         else if (page.focusPane === 1) (page.isSearchMode ? resultsGrid : channelGrid).forceActiveFocus()
         else searchField.forceActiveFocus()
@@ -132,7 +131,7 @@ FocusScope {
             anchors { left: parent.left; right: parent.right; top: panelHeader.bottom; bottom: parent.bottom
                       topMargin: Scaling.h(20); rightMargin: 1 }
             clip: true
-            model: root.page ? root.page.categoriesModel : null
+            model: root.page.categoriesModel
             spacing: Scaling.h(8)
             // Room above the first row and below the last for a highlighted row's growth.
             topMargin: Scaling.h(6)
@@ -265,7 +264,7 @@ FocusScope {
                     id: clearButton
                     objectName: "clearSearchButton"
                     anchors { right: parent.right; rightMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
-                    visible: root.page && root.page.showsClearButton
+                    visible: root.page.showsClearButton
                     text: "\u2715"; color: Theme.white70; font.pixelSize: Math.max(12, Scaling.font(18))
                     MouseArea { anchors.fill: parent; anchors.margins: -8; cursorShape: Qt.PointingHandCursor; onClicked: root.page._cancelSearch() }
                 }
@@ -290,7 +289,7 @@ FocusScope {
                 objectName: "channelsSpinner"
                 anchors.centerIn: parent
                 running: visible
-                visible: root.page && root.page.isLoadingChannels && !root.page.isSearchMode
+                visible: root.page.isLoadingChannels && !root.page.isSearchMode
                 palette.dark: Theme.accent
             }
 
@@ -306,10 +305,10 @@ FocusScope {
                     id: channelGrid
                     objectName: "channelGrid"
                     anchors { fill: parent; leftMargin: root.gridBleed; rightMargin: root.gridBleed }
-                    visible: root.page && !root.page.isSearchMode && !root.page.isLoadingChannels
+                    visible: !root.page.isSearchMode && !root.page.isLoadingChannels
                     page: root.page
-                    model: root.page ? root.page.channelsModel : null
-                    highlightSelection: root.page && !root.page.isCategoriesFocused
+                    model: root.page.channelsModel
+                    highlightSelection: !root.page.isCategoriesFocused
                     onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
                     Keys.onPressed: (event) => { event.accepted = root.page.gridKey(event.key, event.isAutoRepeat) }
                     onCardHovered: (i) => root.page.channelHovered(i)
@@ -321,7 +320,7 @@ FocusScope {
                 id: searchView
                 objectName: "searchView"
                 anchors.fill: parent
-                visible: root.page && root.page.isSearchMode
+                visible: root.page.isSearchMode
 
                 Item {
                     objectName: "searchResultsArea"
@@ -332,9 +331,9 @@ FocusScope {
                         id: resultsGrid
                         objectName: "searchResultsGrid"
                         anchors { fill: parent; leftMargin: root.gridBleed; rightMargin: root.gridBleed }
-                        visible: root.page && root.page.searchViewState === 2
+                        visible: root.page.searchViewState === 2
                         page: root.page
-                        model: root.page ? root.page.searchModel : null
+                        model: root.page.searchModel
                         highlightSelection: true
                         onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
                         Keys.onPressed: (event) => { event.accepted = root.page.searchResultsKey(event.key, event.isAutoRepeat) }
@@ -345,8 +344,8 @@ FocusScope {
                 Text {
                     objectName: "searchLoading"
                     anchors.centerIn: parent
-                    visible: root.page && root.page.searchViewState === 0
-                    text: root.page ? root.page.searchingText : ""
+                    visible: root.page.searchViewState === 0
+                    text: root.page.searchingText
                     textFormat: Text.PlainText
                     color: Theme.white70; font.pixelSize: Math.max(10, Scaling.font(10))
                 }
@@ -354,19 +353,19 @@ FocusScope {
                     objectName: "searchNoResults"
                     anchors.centerIn: parent
                     spacing: Scaling.h(14)
-                    visible: root.page && root.page.searchViewState === 1
+                    visible: root.page.searchViewState === 1
                     SearchGlyph {
                         anchors.horizontalCenter: parent.horizontalCenter
                         size: Math.max(24, Scaling.r(56)); color: Theme.white50; struckOut: true
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: root.page ? root.page.noChannelsText : ""
+                        text: root.page.noChannelsText
                         color: Theme.white; font.pixelSize: Math.max(10, Scaling.font(10))
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: root.page ? "\"" + root.page.searchQuery + "\"" : ""
+                        text: "\"" + root.page.searchQuery + "\""
                         textFormat: Text.PlainText
                         color: Theme.orange; font.bold: true; font.pixelSize: Math.max(12, Scaling.font(12))
                     }
@@ -391,14 +390,14 @@ FocusScope {
                     objectName: "searchPlaceholder"
                     anchors.centerIn: parent
                     spacing: Scaling.h(12)
-                    visible: root.page && root.page.searchViewState === 3
+                    visible: root.page.searchViewState === 3
                     SearchGlyph {
                         anchors.horizontalCenter: parent.horizontalCenter
                         size: Math.max(20, Scaling.font(30)); color: Theme.grey
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: root.page ? root.page.placeholderText : ""
+                        text: root.page.placeholderText
                         color: Theme.grey; font.pixelSize: Math.max(10, Scaling.font(10))
                     }
                 }

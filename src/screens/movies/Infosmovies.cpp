@@ -46,6 +46,27 @@ void Infosmovies::_saveRecentlyWatchedMovie()
     recently_watched::saveRecentlyWatchedMovie(Preferences::instance(), record, account);
 }
 
+Infosmovies::PlayKey Infosmovies::playButtonKey(int qtKey, bool isRepeat)
+{
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+    case Qt::Key_Space:
+        return {true, !isRepeat};
+    default:
+        return {};
+    }
+}
+
+bool Infosmovies::playButtonKeyPressed(int qtKey, bool isRepeat)
+{
+    const PlayKey outcome = playButtonKey(qtKey, isRepeat);
+    if (outcome.plays)
+        _playMovie();
+    return outcome.consumed;
+}
+
 void Infosmovies::_playMovie()
 {
     _saveRecentlyWatchedMovie();

@@ -28,8 +28,9 @@ struct InfosmoviesArguments
 };
 
 // The details page of one film: backdrop, title, the year / genre / rating line, "Play Now" and the plot.
-// Every shown value is read from the arguments (MovieDetails). Playing records the film in the account's
-// recently watched films, then opens the player page over this one.
+// Every shown value is read from the arguments (MovieDetails). Playing (a click or tap, or the keys on the
+// focused "Play Now") records the film in the account's recently watched films, then opens the player
+// page over this one.
 class Infosmovies : public Page
 {
     Q_OBJECT
@@ -61,6 +62,18 @@ public:
     QString rating() const { return shown.rating; }
     QString plot() const { return shown.plot; }
     QString playText() const;
+
+    // What a key-down on the focused "Play Now" does: Enter, Return, the keypad Enter, Select and Space
+    // play the film; a held key's repeats are taken and do nothing; every other key goes on.
+    struct PlayKey
+    {
+        bool consumed = false;
+        bool plays = false;
+        bool operator==(const PlayKey &) const = default;
+    };
+    static PlayKey playButtonKey(int qtKey, bool isRepeat);
+    // A key-down event of "Play Now", forwarded by the view; true when the key is taken.
+    Q_INVOKABLE bool playButtonKeyPressed(int qtKey, bool isRepeat);
 
     // "Play Now": records the film, then pushes the player page with the shown title.
     Q_INVOKABLE void _playMovie();

@@ -5,7 +5,8 @@ import Qorvex 1.0
 import qorvex.ui
 
 // The details page of one film: backdrop band, back button, title, the year / genre / rating line,
-// "Play Now" and the plot. The values are the page's; the film plays only by a click on the button.
+// "Play Now" and the plot. The values and what a key does are the page's; the view forwards the button's
+// key-down events and its clicks.
 FocusScope {
     id: root
     objectName: "infosmoviesView"
@@ -107,8 +108,8 @@ FocusScope {
                         Text { text: root.page.playText; color: Theme.white; font.bold: true; font.pixelSize: Scaling.font(16); anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
-                // The film plays by a click or tap only (the button's own Space key is held back).
-                Keys.onPressed: (event) => { event.accepted = event.key === Qt.Key_Space }
+                // The page decides what a key does (the button's own Space handling is held back).
+                Keys.onPressed: (event) => { event.accepted = root.page.playButtonKeyPressed(event.key, event.isAutoRepeat) }
                 onClicked: root.page._playMovie()
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }

@@ -1,14 +1,9 @@
 #include "screens/movies/MovieOpening.h"
 
 #include "l10n/AppLocalizations.h"
-#include "platform/ConsoleLog.h"
-#include "platform/LogCategories.h"
-#include "platform/LogExcerpt.h"
+#include "screens/browser/BrowserOpening.h"
 #include "services/ApiService.h"
-#include "services/ServiceError.h"
 #include "services/XtreamClient.h"
-
-#include <QJsonDocument>
 
 namespace qorvex {
 
@@ -21,66 +16,7 @@ QString textOf(const QJsonObject &entry, std::initializer_list<L> keys, const QS
     return opening::entryText(entry, keys, fallback, QStringLiteral("film"));
 }
 
-QJsonValue firstPresent(const QJsonObject &entry, std::initializer_list<L> keys)
-{
-    for (const L key : keys) {
-        const QJsonValue v = entry.value(key);
-        if (!v.isUndefined() && !v.isNull())
-            return v;
-    }
-    return QString();
-}
-
 } // namespace
-
-namespace opening {
-
-QString entryText(const QJsonObject &entry, std::initializer_list<L> keys, const QString &fallback, const QString &what)
-{
-    for (const L key : keys) {
-        const QJsonValue v = entry.value(key);
-        if (v.isUndefined() || v.isNull())
-            continue;
-        if (!v.isString())
-            throw ServiceError(QStringLiteral("the ") + what + QStringLiteral("'s ") + QString(key) + QStringLiteral(" is not a text"));
-        return v.toString();
-    }
-    return fallback;
-}
-
-QCoro::Task<std::optional<QJsonObject>> fetchInformation(OpenedProfile profile, CatalogueKind kind, QString id)
-{
-    const bool series = kind == CatalogueKind::Series;
-    const QString what = series ? QStringLiteral("series") : QStringLiteral("movie");
-    try {
-        if (profile.isGateway) {
-            ApiService::setUserCredentials(profile.username, profile.password);
-            auto asking = series ? ApiService::getSeriesInfo(id) : ApiService::getMovieInfo(id);
-            const QJsonObject info = co_await std::move(asking);
-            if (!info.isEmpty())
-                co_return info;
-            co_return std::nullopt;
-        }
-        auto asking = XtreamClient::send(profile.account(), series ? XtreamAction::SeriesInfo : XtreamAction::VodInfo, id);
-        const XtreamReply reply = co_await std::move(asking);
-        if (reply.ok()) {
-            if (series)
-                logLine(lcCatalogue(), logExcerpt(QString::fromUtf8(QJsonDocument(reply.object).toJson(QJsonDocument::Compact))));
-            co_return reply.object;
-        }
-        if (reply.outcome == XtreamReply::Outcome::BadStatus)
-            logLine(lcCatalogue(), QStringLiteral("Failed to load ") + what + QStringLiteral(" info: ") + QString::number(reply.status));
-        else
-            logLine(lcCatalogue(), QStringLiteral("Error fetching ") + what + QStringLiteral(" info: ") + reply.error);
-    } catch (const ServiceError &e) {
-        logLine(lcCatalogue(), QStringLiteral("Error fetching ") + what + QStringLiteral(" info: ") + e.message());
-    } catch (const std::exception &e) {
-        logLine(lcCatalogue(), QStringLiteral("Error fetching ") + what + QStringLiteral(" info: ") + QString::fromUtf8(e.what()));
-    }
-    co_return std::nullopt;
-}
-
-} // namespace opening
 
 QString MovieOpening::playableAddress(const OpenedProfile &profile, const QJsonObject &entry)
 {
@@ -106,14 +42,13 @@ MovieOpening MovieOpening::decide(const OpenedProfile &profile, const StreamReco
     out.pinName = textOf(entry, {L("name")}, AppLocalizations::current().unknownLabel());
     const QString title = textOf(entry, {L("name")}, QStringLiteral("Unknown Movie"));
 
-    if (profile.isM3U && entry.value(L("isM3U")) == QJsonValue(true)) {
-        out.askPin = lockedM3UMovies.contains(out.filmId);
+    out.askPin = opening::asksPin(profile, entry, out.filmId, lockedMovies, lockedM3UMovies);
+    if (opening::isPlaylistEntry(profile, entry)) {
         out.target = Target::Player;
         out.videoUrl = textOf(entry, {L("url")}, QString());
         out.title = title;
         return out;
     }
-    out.askPin = lockedMovies.contains(out.filmId);
     out.videoUrl = playableAddress(profile, entry);
     if (profile.isDemo) {
         out.target = Target::DemoDetails;

@@ -37,23 +37,6 @@ struct MovieOpening
     static QString playableAddress(const OpenedProfile &profile, const QJsonObject &entry);
 };
 
-// What opening a film and opening a series share.
-namespace opening {
-
-// The first of keys present with a value other than null, which must be a text (else ServiceError
-// naming what: "the film's name is not a text"); fallback when none is present.
-QString entryText(const QJsonObject &entry, std::initializer_list<QLatin1StringView> keys, const QString &fallback,
-                  const QString &what);
-
-// The information of a film (get_vod_info / getMovieInfo) or a series (get_series_info / getSeriesInfo)
-// from the gateway or the panel, kept whole as it came; nothing when the answer is not usable, after the
-// console line "Failed to load <kind> info: " + status, or "Error fetching <kind> info: " + the error (an
-// empty gateway answer writes nothing). The panel's series answer is written to the console, cut and
-// masked. Never throws.
-QCoro::Task<std::optional<QJsonObject>> fetchInformation(OpenedProfile profile, CatalogueKind kind, QString id);
-
-} // namespace opening
-
 namespace movie_info {
 
 // The details of a film made from the opened entry, for when its information cannot be fetched:

@@ -4,6 +4,7 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "platform/SecretMasker.h"
+#include "screens/browser/BrowserOpening.h"
 #include "screens/movies/Infosmovies.h"
 #include "screens/movies/MovieCard.h"
 #include "screens/movies/MovieOpening.h"
@@ -81,20 +82,20 @@ OpenPlan MoviesScreen::planOpen(const StreamRecord &entry)
     details.profileId = p.profileId;
     details.isGateway = p.isGateway;
     details.makePlayerPage = makePlayerPage;
+    const opening::PageAccount account = opening::pageAccount(p);
+    details.serverUrl = account.serverUrl;
+    details.username = account.username;
+    details.password = account.password;
     switch (opening.target) {
     case MovieOpening::Target::Player:
         plan.page = [factory = makePlayerPage, address = opening.videoUrl, title = opening.title] { return factory(address, title); };
         break;
     case MovieOpening::Target::DemoDetails:
         details.movieData = entry.toJson();
-        details.serverUrl = details.username = details.password = QStringLiteral("demo");
         details.isDemo = true;
         plan.page = [details] { return new Infosmovies(details); };
         break;
     case MovieOpening::Target::FetchDetails:
-        details.serverUrl = p.serverUrl;
-        details.username = p.username;
-        details.password = p.password;
         details.streamId = opening.filmId;
         plan.fetch = [p, id = opening.filmId, json = entry.toJson()] { return movie_info::fetch(p, id, json); };
         plan.pageWithInfo = [details](QJsonObject info) mutable {
@@ -111,9 +112,11 @@ void MoviesScreen::openFailed(const QString &error)
     if (!navigation())
         return;
     const AppLocalizations &texts = AppLocalizations::current();
-    navigation()->showSnackbar(SnackbarRequest::error(
+    SnackbarRequest request = SnackbarRequest::error(
         texts.text(AppLocalizations::Key::errorTitle),
-        SecretMasker::mask(texts.text(AppLocalizations::Key::failedToLoadMovies) + QStringLiteral(": ") + error)));
+        SecretMasker::mask(texts.text(AppLocalizations::Key::failedToLoadMovies) + QStringLiteral(": ") + error));
+    request.atBottom = true;
+    navigation()->showSnackbar(request);
 }
 
 } // namespace qorvex

@@ -13,30 +13,32 @@ Outcome move(int next)
 
 // The neighbour of an element in a direction, by place on the page; the element itself when none lies
 // that way.
-int neighbour(int from, int key)
+int neighbour(int from, int key, bool mirrored)
 {
-    switch (from) {
-    case BackButton:
-        return key == Qt::Key_Right || key == Qt::Key_Down ? FirstCard : BackButton;
-    case FirstCard:
+    const int leftCard = mirrored ? SecondCard : FirstCard;
+    const int rightCard = mirrored ? FirstCard : SecondCard;
+    if (from == BackButton)
+        return key == Qt::Key_Right || key == Qt::Key_Down ? leftCard : BackButton;
+    if (from == leftCard) {
         if (key == Qt::Key_Right)
-            return SecondCard;
+            return rightCard;
         if (key == Qt::Key_Left || key == Qt::Key_Up)
             return BackButton;
-        return FirstCard;
-    case SecondCard:
+        return leftCard;
+    }
+    if (from == rightCard) {
         if (key == Qt::Key_Left)
-            return FirstCard;
+            return leftCard;
         if (key == Qt::Key_Up)
             return BackButton;
-        return SecondCard;
+        return rightCard;
     }
     return from;
 }
 
 } // namespace
 
-Outcome onKey(int focused, int key, bool shift, bool autoRepeat)
+Outcome onKey(int focused, int key, bool shift, bool autoRepeat, bool mirrored)
 {
     if (autoRepeat)
         return {};
@@ -49,7 +51,7 @@ Outcome onKey(int focused, int key, bool shift, bool autoRepeat)
         // The first arrow press while nothing has the focus focuses the first card.
         if (!known)
             return move(FirstCard);
-        return move(neighbour(focused, key));
+        return move(neighbour(focused, key, mirrored));
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {
         const bool backwards = shift || key == Qt::Key_Backtab;

@@ -4,7 +4,8 @@ namespace qorvex {
 
 // The keyboard of the layout chooser, as pure functions: the focusable elements are the app bar's back
 // button and the two layout cards side by side below it. The arrow keys and Tab move the focus between
-// them by their places on the page (the back button sits above and to the left of the first card); only
+// them by their places on the page (the back button sits above and to the left of the cards; in the
+// mirrored Arabic layout the cards' row is drawn the other way round, the first card on the right); only
 // a key-down of the main Enter key on a focused card chooses its layout.
 namespace chooser_keys {
 
@@ -24,8 +25,9 @@ struct Outcome
     int next = None;
 };
 
-// One key-down event (Qt key code, Shift held, auto-repeat) while focused has the focus.
-Outcome onKey(int focused, int key, bool shift, bool autoRepeat);
+// One key-down event (Qt key code, Shift held, auto-repeat) while focused has the focus; `mirrored` when
+// the cards are drawn right to left.
+Outcome onKey(int focused, int key, bool shift, bool autoRepeat, bool mirrored = false);
 
 } // namespace chooser_keys
 

@@ -1,5 +1,6 @@
 #include "screens/multiscreen/ScreenSelectionPage.h"
 
+#include "l10n/Localization.h"
 #include "platform/NavigationService.h"
 #include "screens/multiscreen/ChooserKeys.h"
 #include "screens/multiscreen/MultiScreenLayout.h"
@@ -59,8 +60,9 @@ void ScreenSelectionPage::setFocusedTarget(int target)
 
 bool ScreenSelectionPage::_onKey(int key, int modifiers, bool autoRepeat)
 {
+    const bool mirrored = Localization::instance() && Localization::instance()->isRightToLeft();
     const chooser_keys::Outcome out =
-        chooser_keys::onKey(focused, key, modifiers & Qt::ShiftModifier, autoRepeat);
+        chooser_keys::onKey(focused, key, modifiers & Qt::ShiftModifier, autoRepeat, mirrored);
     switch (out.action) {
     case chooser_keys::Action::Ignored:
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/home/ProfileArguments.h"
+#include "models/ProfileArguments.h"
 
 #include <QCoroTask>
 #include <QPointer>

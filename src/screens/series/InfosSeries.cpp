@@ -1,5 +1,6 @@
 #include "screens/series/InfosSeries.h"
 
+#include "l10n/Localization.h"
 #include "models/AccountSuffix.h"
 #include "platform/ConsoleLog.h"
 #include "platform/LogCategories.h"
@@ -14,6 +15,8 @@
 
 #include <QDateTime>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace qorvex {
 
@@ -78,9 +81,98 @@ QVariantList InfosSeries::episodeRows() const
     return out;
 }
 
+InfosSeries::KeyResult InfosSeries::keyResult(const KeyFocus &focus, BrowserKey key)
+{
+    using Action = KeyResult::Action;
+    const KeyResult edge{true, Action::None, -1};
+    if (focus.pane == SeasonsPane) {
+        if (focus.seasons <= 0)
+            return {};
+        switch (key) {
+        case BrowserKey::Left:
+            return focus.season > 0 ? KeyResult{true, Action::SelectSeason, focus.season - 1} : edge;
+        case BrowserKey::Right:
+            return focus.season < focus.seasons - 1 ? KeyResult{true, Action::SelectSeason, focus.season + 1} : edge;
+        case BrowserKey::Down:
+            return focus.episodes > 0 ? KeyResult{true, Action::FocusEpisode, 0} : edge;
+        default:
+            return {};
+        }
+    }
+    const bool onRow = focus.episode >= 0 && focus.episode < focus.episodes;
+    switch (key) {
+    case BrowserKey::Up:
+        return focus.episode > 0 ? KeyResult{true, Action::FocusEpisode, focus.episode - 1} : KeyResult{true, Action::FocusSeasons, -1};
+    case BrowserKey::Down:
+        return focus.episode + 1 < focus.episodes ? KeyResult{true, Action::FocusEpisode, focus.episode + 1} : edge;
+    case BrowserKey::Enter:
+    case BrowserKey::Select:
+        return onRow ? KeyResult{true, Action::Play, focus.episode} : edge;
+    case BrowserKey::Left:
+    case BrowserKey::Right:
+        return edge;
+    default:
+        return {};
+    }
+}
+
+double InfosSeries::scrollToShow(double top, double bottom, double margin, double offset, double viewport,
+                                 double contentHeight)
+{
+    double target = offset;
+    if (bottom + margin > offset + viewport)
+        target = bottom + margin - viewport;
+    if (top - margin < target)
+        target = top - margin;
+    return std::clamp(target, 0.0, std::max(0.0, contentHeight - viewport));
+}
+
+InfosSeries::KeyFocus InfosSeries::keyFocus() const
+{
+    return {pane, _selectedSeasonIndex, int(seasons.size()), focusedEpisode, int(selectedEpisodes().size())};
+}
+
+void InfosSeries::setKeyFocus(Pane next, int episode)
+{
+    if (pane == next && focusedEpisode == episode)
+        return;
+    pane = next;
+    focusedEpisode = episode;
+    Q_EMIT keyFocusChanged();
+}
+
+bool InfosSeries::detailsKey(int qtKey, bool isRepeat)
+{
+    if (isRepeat)
+        return false;
+    const bool mirrored = Localization::instance() && Localization::instance()->isRightToLeft();
+    const KeyResult result = keyResult(keyFocus(), browser_keys::fromQtKey(qtKey, mirrored));
+    using Action = KeyResult::Action;
+    switch (result.action) {
+    case Action::None:
+        break;
+    case Action::SelectSeason:
+        selectSeason(result.index);
+        break;
+    case Action::FocusEpisode:
+        setKeyFocus(EpisodesPane, result.index);
+        break;
+    case Action::FocusSeasons:
+        setKeyFocus(SeasonsPane, 0);
+        break;
+    case Action::Play:
+        episodeTapped(result.index);
+        break;
+    }
+    return result.consumed;
+}
+
 void InfosSeries::selectSeason(int index)
 {
-    if (index < 0 || index >= seasons.size() || index == _selectedSeasonIndex)
+    if (index < 0 || index >= seasons.size())
+        return;
+    setKeyFocus(SeasonsPane, 0);
+    if (index == _selectedSeasonIndex)
         return;
     _selectedSeasonIndex = index;
     Q_EMIT selectedSeasonChanged();
@@ -91,6 +183,7 @@ void InfosSeries::episodeTapped(int index)
     const QJsonArray episodes = selectedEpisodes();
     if (index < 0 || index >= episodes.size())
         return;
+    setKeyFocus(EpisodesPane, index);
     _playEpisode(episodes.at(index).toObject());
 }
 

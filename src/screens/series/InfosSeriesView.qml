@@ -5,11 +5,34 @@ import Qorvex 1.0
 import qorvex.ui
 
 // The series details page: backdrop, title, facts line, plot, season chips and the selected season's
-// episodes. The page decides everything; this view lays it out and forwards taps.
-Item {
+// episodes. The page decides everything, what a key does and where the focus is included; this view
+// lays it out, shows the focus, scrolls the focused chip or row into view and forwards taps and key-down
+// events. A focus scope: the content holds the keyboard.
+FocusScope {
     id: root
     objectName: "infosSeriesView"
     required property InfosSeries page
+
+    // Brings the focused chip, or the focused row, into view.
+    function showFocus() {
+        if (!page)
+            return
+        let target = chips
+        if (page.focusPane === 1)
+            target = episodeRepeater.itemAt(page.focusedEpisodeIndex)
+        else if (page.selectedSeasonIndex < chips.count)
+            chips.positionViewAtIndex(page.selectedSeasonIndex, ListView.Contain)
+        if (!target || !target.visible)
+            return
+        const top = target.mapToItem(column, 0, 0).y
+        scroller.contentY = page.scrollToShow(top, top + target.height, Scaling.h(24), scroller.contentY,
+                                              scroller.height, scroller.contentHeight)
+    }
+    Connections {
+        target: root.page
+        function onKeyFocusChanged() { Qt.callLater(root.showFocus) }
+        function onSelectedSeasonChanged() { Qt.callLater(root.showFocus) }
+    }
 
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true
@@ -54,6 +77,8 @@ Item {
         contentHeight: column.height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        focus: true
+        Keys.onPressed: (event) => { event.accepted = root.page.detailsKey(event.key, event.isAutoRepeat) }
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         Column {
@@ -137,13 +162,14 @@ Item {
                     required property int index
                     required property string modelData
                     readonly property bool selected: index === root.page.selectedSeasonIndex
+                    readonly property bool focused: selected && root.page.focusPane === 0
                     objectName: "seasonChip" + index
                     height: chips.height
                     width: chipText.width + Scaling.w(40)
                     radius: height / 2
                     color: selected ? Theme.accent : Theme.white10
-                    border.width: selected ? 0 : 1
-                    border.color: Theme.white20
+                    border.width: focused ? Math.max(2, Scaling.r(3)) : (selected ? 0 : 1)
+                    border.color: focused ? Theme.white : Theme.white20
                     Text {
                         id: chipText
                         anchors.centerIn: parent
@@ -175,15 +201,19 @@ Item {
                 text: "Episodes"; color: Theme.white; font.pixelSize: Scaling.font(26); font.bold: true
             }
             Repeater {
+                id: episodeRepeater
                 model: root.page.showsEpisodeBlock ? root.page.episodeRows : []
                 delegate: Rectangle {
                     required property int index
                     required property var modelData
+                    readonly property bool focused: root.page.focusPane === 1 && index === root.page.focusedEpisodeIndex
                     objectName: "episodeRow" + index
                     width: column.width
                     height: Scaling.h(96)
                     radius: Scaling.r(12)
-                    color: rowArea.containsMouse ? Theme.white15 : Theme.white8
+                    color: focused ? Theme.white20 : (rowArea.containsMouse ? Theme.white15 : Theme.white8)
+                    border.width: focused ? Math.max(2, Scaling.r(3)) : 0
+                    border.color: Theme.accent
                     Rectangle {
                         id: thumb
                         anchors.left: parent.left

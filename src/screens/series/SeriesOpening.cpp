@@ -1,7 +1,7 @@
 #include "screens/series/SeriesOpening.h"
 
 #include "l10n/AppLocalizations.h"
-#include "screens/movies/MovieOpening.h"
+#include "screens/browser/BrowserOpening.h"
 
 #include <QJsonArray>
 
@@ -16,17 +16,6 @@ QString textOf(const QJsonObject &entry, std::initializer_list<L> keys, const QS
     return opening::entryText(entry, keys, fallback, QStringLiteral("series"));
 }
 
-// The first of keys present with a value other than null; else fallback.
-QJsonValue firstPresent(const QJsonObject &entry, std::initializer_list<L> keys, const QJsonValue &fallback)
-{
-    for (const L key : keys) {
-        const QJsonValue v = entry.value(key);
-        if (!v.isUndefined() && !v.isNull())
-            return v;
-    }
-    return fallback;
-}
-
 } // namespace
 
 SeriesOpening SeriesOpening::decide(const OpenedProfile &profile, const StreamRecord &record, const QSet<QString> &lockedSeries,
@@ -37,15 +26,14 @@ SeriesOpening SeriesOpening::decide(const OpenedProfile &profile, const StreamRe
     out.seriesId = recordValueText(entry.value(L("series_id")));
     out.pinName = textOf(entry, {L("name")}, AppLocalizations::current().unknownLabel());
 
-    if (profile.isM3U && entry.value(L("isM3U")) == QJsonValue(true)) {
-        out.askPin = lockedM3USeries.contains(out.seriesId);
+    out.askPin = opening::asksPin(profile, entry, out.seriesId, lockedSeries, lockedM3USeries);
+    if (opening::isPlaylistEntry(profile, entry)) {
         out.target = Target::Player;
         out.videoUrl = textOf(entry, {L("url")}, QString());
         out.title = textOf(entry, {L("name")}, QStringLiteral("Unknown Series"));
         out.episodeTitle = textOf(entry, {L("name")}, QString());
         return out;
     }
-    out.askPin = lockedSeries.contains(out.seriesId);
     if (profile.isDemo)
         out.target = entry.contains(L("episodes")) ? Target::DemoDetails : Target::Nothing;
     else
@@ -59,18 +47,12 @@ SeriesPageArguments SeriesOpening::pageArguments(const OpenedProfile &profile, c
     a.seriesInfo = std::move(seriesInfo);
     a.seriesId = seriesId;
     a.profileId = profile.profileId;
-    if (profile.isDemo) {
-        const QString demo = QStringLiteral("demo");
-        a.serverUrl = demo;
-        a.username = demo;
-        a.password = demo;
-        a.isDemo = true;
-        return a;
-    }
-    a.serverUrl = profile.serverUrl;
-    a.username = profile.username;
-    a.password = profile.password;
-    a.isGateway = profile.isGateway;
+    const opening::PageAccount account = opening::pageAccount(profile);
+    a.serverUrl = account.serverUrl;
+    a.username = account.username;
+    a.password = account.password;
+    a.isDemo = profile.isDemo;
+    a.isGateway = !profile.isDemo && profile.isGateway;
     return a;
 }
 

@@ -2,9 +2,9 @@
 
 #include "l10n/AppLocalizations.h"
 #include "l10n/Localization.h"
+#include "models/ProfileArguments.h"
 #include "platform/NavigationService.h"
 #include "screens/home/HubTargets.h"
-#include "screens/home/ProfileArguments.h"
 #include "screens/plans/UpgradeScreen.h"
 
 namespace qorvex {

@@ -94,26 +94,15 @@ QCoro::Task<std::shared_ptr<const M3UChannelGroups>> BrowserCatalogue::parseAndG
     if (_m3uByGroup)
         co_return std::shared_ptr<const M3UChannelGroups>(_m3uByGroup);
     QPointer<BrowserCatalogue> self(this);
-    PlaylistFileSource &file = playlist();
-    auto parsing = file.parse();
-    const std::shared_ptr<const PlaylistParse> parsed = co_await std::move(parsing);
-    if (!self)
-        co_return std::make_shared<const M3UChannelGroups>();
-    switch (parsed->outcome) {
-    case PlaylistParse::Outcome::Missing:
-        logLine(lcCatalogue(), QStringLiteral("M3U file does not exist: ") + parsed->path);
-        break;
-    case PlaylistParse::Outcome::NoHeader:
-        logLine(lcCatalogue(), QStringLiteral("Invalid M3U file format"));
-        break;
-    case PlaylistParse::Outcome::Failed:
-        logLine(lcCatalogue(), m_texts.parseFailure + parsed->error);
-        break;
-    case PlaylistParse::Outcome::Ok:
-        break;
+    std::shared_ptr<const M3UChannelGroups> groups;
+    try {
+        // The reader writes its own console line for a missing, unreadable or invalid file.
+        auto grouping = playlist().groups(m_kind);
+        groups = co_await std::move(grouping);
+    } catch (const std::exception &e) {
+        logLine(lcCatalogue(), m_texts.parseFailure + errorText(e));
+        groups = std::make_shared<const M3UChannelGroups>();
     }
-    auto grouping = playlist().groups(m_kind);
-    std::shared_ptr<const M3UChannelGroups> groups = co_await std::move(grouping);
     if (self)
         _m3uByGroup = groups;
     co_return groups;
@@ -142,7 +131,7 @@ QCoro::Task<CategoryRecords> BrowserCatalogue::fetchPlaylistCategories()
 QCoro::Task<CategoryRecords> BrowserCatalogue::fetchCategories()
 {
     QPointer<BrowserCatalogue> self(this);
-    switch (m_profile.categorySource()) {
+    switch (m_profile.source()) {
     case OpenedProfile::Kind::Demo:
         co_return demoCategories();
     case OpenedProfile::Kind::PlaylistFile: {
@@ -242,7 +231,7 @@ QCoro::Task<StreamRecords> BrowserCatalogue::fetchPlaylistItems(QString group)
 QCoro::Task<StreamRecords> BrowserCatalogue::fetchItemsByCategory(QString categoryId)
 {
     QPointer<BrowserCatalogue> self(this);
-    switch (m_profile.itemSource()) {
+    switch (m_profile.source()) {
     case OpenedProfile::Kind::Demo:
         co_return demoItems(categoryId);
     case OpenedProfile::Kind::PlaylistFile: {
@@ -354,7 +343,7 @@ QCoro::Task<void> BrowserCatalogue::collectMatches(QString key, std::shared_ptr<
 {
     QPointer<BrowserCatalogue> self(this);
     QSet<QString> seen;
-    const OpenedProfile::Kind kind = m_profile.itemSource();
+    const OpenedProfile::Kind kind = m_profile.source();
     const auto add = [&](const StreamRecord &entry) {
         if (const std::optional<QString> id = searchIdentity(entry, kind)) {
             if (seen.contains(*id))
@@ -448,7 +437,8 @@ QCoro::Task<void> BrowserCatalogue::_performSearch(QString text)
     const quint64 search = ++m_search;
     if (query.isEmpty()) {
         _searchResults.clear();
-        _searchQuery.clear();
+        if (!blankSearchKeepsQuery())
+            _searchQuery.clear();
         _isSearching = false;
         Q_EMIT searchChanged();
         co_return;

@@ -83,7 +83,8 @@ public:
 
     // --- search
     // One search for the text, started at every change of the search field; blank text clears the
-    // results and sends nothing. A failed search shows no results.
+    // results (and the query, unless blankSearchKeepsQuery) and sends nothing. A failed search shows no
+    // results.
     QCoro::Task<void> _performSearch(QString text);
     // The matches by source, each identity once (searchIdentity); a failure goes to searchFailed.
     QCoro::Task<StreamRecords> searchItems(QString text);
@@ -126,6 +127,8 @@ protected:
     virtual void searchFailed(const QString &error) const = 0;
     // Called with the categories of the initial load before they are shown.
     virtual void categoriesLoaded(qsizetype count) const;
+    // Whether a search text of blanks keeps the last query (the results are cleared either way).
+    virtual bool blankSearchKeepsQuery() const { return false; }
 
     void setLockedIds(QSet<QString> ids);
     void setLockedPlaylistIds(QSet<QString> ids);

@@ -123,6 +123,9 @@ CategoryRecords LiveTvCatalogue::orderAndFilter(CategoryRecords categories, cons
 
 QCoro::Task<CategoryRecords> LiveTvCatalogue::_fetchM3UCategories()
 {
+    // A playlist profile without a file has no catalogue (and asks no other source).
+    if (!m_profile.hasPlaylistPath())
+        co_return CategoryRecords();
     auto listing = source(OpenedProfile::Kind::PlaylistFile).categories(CatalogueKind::Live);
     CategoryRecords categories = co_await std::move(listing);
     co_return categories;
@@ -131,7 +134,7 @@ QCoro::Task<CategoryRecords> LiveTvCatalogue::_fetchM3UCategories()
 QCoro::Task<CategoryRecords> LiveTvCatalogue::_fetchLiveCategories()
 {
     QPointer<LiveTvCatalogue> self(this);
-    switch (m_profile.categorySource()) {
+    switch (m_profile.source()) {
     case OpenedProfile::Kind::Demo: {
         const CategoryRecords demo = DemoCatalogueSource::liveCategories();
         logLine(lcCatalogue(), QStringLiteral("Demo categories loaded: ") + count(demo.size()));
@@ -193,7 +196,7 @@ QCoro::Task<StreamRecords> LiveTvCatalogue::_fetchM3UChannelsByCategory(QString 
 QCoro::Task<StreamRecords> LiveTvCatalogue::_fetchChannelsByCategory(QString categoryId)
 {
     QPointer<LiveTvCatalogue> self(this);
-    switch (m_profile.itemSource()) {
+    switch (m_profile.source()) {
     case OpenedProfile::Kind::Demo: {
         for (const CategoryRecord &c : DemoCatalogueSource::liveCategories()) {
             if (c.idText() != categoryId)
@@ -265,11 +268,13 @@ QCoro::Task<void> LiveTvCatalogue::_loadChannelsForCategory(QString categoryId)
                     + QStringLiteral(" channels"));
             cache(categoryId, channels);
         }
-        if (owner == m_gridOwner)
+        // An answer for a category no longer shown neither fills nor moves the grid.
+        if (owner == m_gridOwner) {
             setChannels(channels);
+            Q_EMIT channelsScrollReset();
+        }
         if (load == m_channelLoad)
             setLoadingChannels(false);
-        Q_EMIT channelsScrollReset();
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -339,7 +344,7 @@ QCoro::Task<StreamRecords> LiveTvCatalogue::_searchAllChannels(QString query)
     StreamRecords results;
     QString failure;
     try {
-        const OpenedProfile::Kind kind = m_profile.itemSource();
+        const OpenedProfile::Kind kind = m_profile.source();
         if (kind == OpenedProfile::Kind::Demo) {
             for (const CategoryRecord &c : DemoCatalogueSource::liveCategories())
                 appendMatches(results, c.channels.value_or(StreamRecords()), nullptr, key);

@@ -19,17 +19,6 @@ namespace {
 const QString kDemoMovies = QStringLiteral("demo_cat_1");
 const QString kDemoKidsMovies = QStringLiteral("demo_cat_2");
 
-// The first of keys that the row holds with a value other than null (an empty text counts), else fallback.
-QJsonValue firstPresent(const QJsonObject &row, std::initializer_list<QLatin1StringView> keys, const QJsonValue &fallback)
-{
-    for (const QLatin1StringView key : keys) {
-        const QJsonValue v = row.value(key);
-        if (!v.isUndefined() && !v.isNull())
-            return v;
-    }
-    return fallback;
-}
-
 BrowserCatalogue::Texts movieTexts()
 {
     return {

@@ -155,27 +155,28 @@ bool PlaylistFileSource::isSeriesChannel(const M3UChannel &entry)
     return nameOrGroupContains(entry, words);
 }
 
-std::shared_ptr<const M3UChannelGroups> PlaylistFileSource::groupEntries(const std::shared_ptr<const PlaylistParse> &parse,
+std::shared_ptr<const M3UChannelGroups> PlaylistFileSource::groupEntries(const QList<M3UChannel> &entries,
                                                                         CatalogueKind kind)
 {
     const auto accepts = kind == CatalogueKind::Series ? &isSeriesChannel : &isMovieChannel;
     QList<M3UChannel> kept;
-    for (const M3UChannel &e : parse->entries) {
+    for (const M3UChannel &e : entries) {
         if (accepts(e))
             kept.append(e);
     }
     return std::make_shared<const M3UChannelGroups>(kept);
 }
 
+std::shared_ptr<const M3UChannelGroups> PlaylistFileSource::readGroups(const QString &path, CatalogueKind kind)
+{
+    return groupEntries(M3UParser::parseFile(path), kind);
+}
+
 QCoro::Task<std::shared_ptr<const M3UChannelGroups>> PlaylistFileSource::groups(CatalogueKind kind)
 {
-    if (!running)
-        running = QtConcurrent::run(&PlaylistFileSource::parseNow, path);
     auto &slot = grouping[kind == CatalogueKind::Series ? 1 : 0];
-    if (!slot) {
-        const QFuture<std::shared_ptr<const PlaylistParse>> parsed = *running;
-        slot = QtConcurrent::run([parsed, kind]() { return groupEntries(parsed.result(), kind); });
-    }
+    if (!slot)
+        slot = QtConcurrent::run(&PlaylistFileSource::readGroups, path, kind);
     const QFuture<std::shared_ptr<const M3UChannelGroups>> future = *slot;
     const std::shared_ptr<const M3UChannelGroups> result = co_await future;
     co_return result;

@@ -10,7 +10,8 @@
 
 namespace qorvex {
 
-// One reading of a playlist file: every entry in file order and the live categories sorted out of them.
+// One reading of a playlist file by the live rule: every entry in file order and the live categories
+// sorted out of them.
 struct PlaylistParse
 {
     enum class Outcome { Ok, Missing, NoHeader, Failed };
@@ -22,7 +23,8 @@ struct PlaylistParse
 };
 
 // A playlist file's catalogue. The file is read and parsed once per source (so once per screen), as a
-// one-shot background computation; every call reads that one parse. Its live categories are the groups
+// one-shot background computation; every call reads that one parse (the live screen's parse(), or the
+// films' or series' groups()). Its live categories are the groups
 // of the entries that pass isLiveChannel, in order of first appearance, whose titles pass
 // isLiveTvCategory; a category's id and name are the group title and it carries its channels.
 class PlaylistFileSource : public CatalogueSource
@@ -44,13 +46,15 @@ public:
     // The computation itself, on the calling thread.
     static std::shared_ptr<const PlaylistParse> parseNow(const QString &path);
 
-    // The films (entries isMovieChannel accepts) or series (isSeriesChannel) of the one parse, in file
-    // order, grouped by group title in order of first appearance; each kind sorted out once per source,
-    // off the calling thread. Live entries are not grouped here (see categories()).
+    // The films (entries isMovieChannel accepts) or series (isSeriesChannel) of the file, in file order,
+    // grouped by group title in order of first appearance; each kind read once per source, off the
+    // calling thread. The file is read as M3UParser::parseFile reads it (a text holding #EXTINF lines
+    // needs no #EXTM3U header; a missing, unreadable or invalid file gives no entries and its console
+    // line "Error parsing M3U file: ..."), not by the live rule of parse(). Live entries are not
+    // grouped here (see categories()).
     QCoro::Task<std::shared_ptr<const M3UChannelGroups>> groups(CatalogueKind kind);
-    QCoro::Task<std::shared_ptr<const M3UChannelGroups>> movieGroups() { return groups(CatalogueKind::Movie); }
-    static std::shared_ptr<const M3UChannelGroups> groupEntries(const std::shared_ptr<const PlaylistParse> &parse,
-                                                               CatalogueKind kind);
+    static std::shared_ptr<const M3UChannelGroups> readGroups(const QString &path, CatalogueKind kind);
+    static std::shared_ptr<const M3UChannelGroups> groupEntries(const QList<M3UChannel> &entries, CatalogueKind kind);
 
     // True when the lower-cased name, or else the lower-cased group title, holds one of the (lower-case)
     // words, tried in their order: a plain substring test.

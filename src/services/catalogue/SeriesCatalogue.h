@@ -71,6 +71,8 @@ protected:
     std::optional<QString> searchIdentity(const StreamRecord &entry, OpenedProfile::Kind source) const override;
     void searchFailed(const QString &error) const override;
     void categoriesLoaded(qsizetype count) const override;
+    // Blanks clear the results under the last query, so the search view tells "no results".
+    bool blankSearchKeepsQuery() const override { return true; }
 
 private:
     StreamRecords m_demoSeries;
