@@ -10,6 +10,7 @@
 #include "ui/DemoBadgeGeometry.h"
 
 #include "platform/ImageCache.h"
+#include "ui/PictureProviders.h"
 
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
@@ -83,6 +84,8 @@ bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
     addModuleImportPath(qmlEngine.get());
     static ImageNetworkFactory pictures; // network pictures through the bounded disk cache
     qmlEngine->setNetworkAccessManagerFactory(&pictures);
+    qmlEngine->addImageProvider(QStringLiteral("icon"), new IconProvider);
+    qmlEngine->addImageProvider(QStringLiteral("rounded"), new RoundedPictureProvider);
     qmlEngine->load(QUrl(QStringLiteral("qrc:/qorvex/app/Main.qml")));
     QQuickWindow *win = window();
     if (!win) {

@@ -41,11 +41,18 @@ void Overlay::markClosed(const QVariant &result)
 
 ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const QString &cancelText,
                              const QString &confirmText, QObject *parent)
+    : ConfirmDialog(Tone::Plain, title, message, cancelText, confirmText, parent)
+{
+}
+
+ConfirmDialog::ConfirmDialog(Tone tone, const QString &title, const QString &message, const QString &cancelText,
+                             const QString &confirmText, QObject *parent)
     : Overlay(QUrl(QStringLiteral("qrc:/qorvex/ui/ConfirmDialogView.qml")), Kind::Dialog, true, parent)
     , titleText(title)
     , messageText(message)
     , cancel(cancelText)
     , confirm(confirmText)
+    , tone(tone)
 {
 }
 

@@ -54,6 +54,8 @@ private:
 };
 
 // A question with two answers ("Exit app?" / "No", "Yes"): closes with true for the confirming one.
+// A destructive question (deleting a profile) is drawn on the slate card with a coral cancel and a red
+// confirming button; a plain one on the background colour with the accent.
 class ConfirmDialog : public Overlay
 {
     Q_OBJECT
@@ -63,18 +65,25 @@ class ConfirmDialog : public Overlay
     Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
     Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
+    Q_PROPERTY(bool destructive READ destructive CONSTANT)
 
 public:
+    enum class Tone { Plain, Destructive };
+
     ConfirmDialog(const QString &title, const QString &message, const QString &cancelText,
+                  const QString &confirmText, QObject *parent = nullptr);
+    ConfirmDialog(Tone tone, const QString &title, const QString &message, const QString &cancelText,
                   const QString &confirmText, QObject *parent = nullptr);
 
     QString title() const { return titleText; }
     QString message() const { return messageText; }
     QString cancelText() const { return cancel; }
     QString confirmText() const { return confirm; }
+    bool destructive() const { return tone == Tone::Destructive; }
 
 private:
     QString titleText, messageText, cancel, confirm;
+    Tone tone = Tone::Plain;
 };
 
 } // namespace qorvex

@@ -1,21 +1,23 @@
 import QtQuick
-import QtQuick.Controls
 import qorvex.ui
 
-// A question with two answers; closes the overlay with true for the confirming one.
+// A question with two answers; closes the overlay with true for the confirming one. A destructive
+// question stands on the slate card with a coral cancel and a red confirming button.
 Item {
     id: root
     objectName: "confirmDialogView"
     property var overlay
+    readonly property bool destructive: overlay ? overlay.destructive : false
     focus: true
 
     Rectangle {
+        objectName: "confirmDialogCard"
         anchors.centerIn: parent
         width: Math.min(420, root.width - 40)
         height: body.implicitHeight + 48
         radius: 16
-        color: "#0F1E2E"
-        border.color: "#26FFFFFF"
+        color: root.destructive ? Theme.slate : Theme.background
+        border.color: Theme.white15
         border.width: 1
         MouseArea { anchors.fill: parent }
 
@@ -28,7 +30,8 @@ Item {
                 width: parent.width
                 text: overlay ? overlay.title : ""
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
+                font.family: Theme.fontFamily
                 font.pixelSize: 20
                 font.bold: true
                 wrapMode: Text.Wrap
@@ -37,22 +40,25 @@ Item {
                 width: parent.width
                 text: overlay ? overlay.message : ""
                 textFormat: Text.PlainText
-                color: "#CCFFFFFF"
+                color: Theme.white80
+                font.family: Theme.fontFamily
                 font.pixelSize: 15
                 wrapMode: Text.Wrap
             }
             Row {
                 anchors.right: parent.right
                 spacing: 12
-                Button {
+                DialogButton {
                     objectName: "cancelButton"
                     text: overlay ? overlay.cancelText : ""
+                    raised: false
+                    tint: root.destructive ? Theme.coral : Theme.white
                     onClicked: overlay.close(false)
                 }
-                Button {
+                DialogButton {
                     objectName: "confirmButton"
                     text: overlay ? overlay.confirmText : ""
-                    highlighted: true
+                    tint: root.destructive ? Theme.red : Theme.accent
                     onClicked: overlay.close(true)
                 }
             }

@@ -42,14 +42,14 @@ Item {
         objectName: "badgeDisc"
         anchors.fill: parent
         radius: width / 2
-        color: Qt.rgba(1, 0, 0, 0.3)
+        color: Theme.pureRed30
     }
 
     Text {
         objectName: "badgeText"
         anchors.centerIn: parent
         text: "DEMO"
-        color: "white"
+        color: Theme.white
         font.family: Theme.fontFamily
         font.bold: true
         font.pixelSize: Scaling.font(12)

@@ -1,5 +1,6 @@
 import QtQuick
 import Qorvex 1.0
+import qorvex.ui
 
 // Dialogs and bottom sheets of the navigation service: modal over a dimmed backdrop, 300 ms fade in,
 // a click on the backdrop closes a dismissible one. An overlay takes the keyboard focus while it shows;
@@ -42,7 +43,7 @@ Item {
 
             Rectangle {
                 anchors.fill: parent
-                color: "#99000000"
+                color: Theme.black60
                 MouseArea {
                     anchors.fill: parent
                     onClicked: if (host.overlay) host.overlay.dismiss()

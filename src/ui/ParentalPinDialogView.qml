@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
+import qorvex.ui
 
 // The parental PIN prompt: a red lock and the title, the sentence, the item's name in quotes, a field of
 // four obscured characters, Cancel and Confirm. Enter confirms, Escape cancels. A focus scope, so the
@@ -22,8 +23,8 @@ FocusScope {
         width: Math.min(460, root.width - 40)
         height: body.implicitHeight + 48
         radius: 16
-        color: "#0F1E2E"
-        border.color: "#26FFFFFF"
+        color: Theme.background
+        border.color: Theme.white15
         border.width: 1
         MouseArea { anchors.fill: parent }
 
@@ -35,18 +36,18 @@ FocusScope {
 
             Row {
                 spacing: 10
-                Text {
+                VectorIcon {
                     objectName: "pinLockIcon"
-                    text: "\uD83D\uDD12"
-                    color: "#F44336"
-                    font.pixelSize: 22
+                    name: "lock"
+                    color: Theme.errorRed
+                    width: 24
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
                     objectName: "pinTitle"
                     text: root.overlay.title
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font.pixelSize: 20
                     font.bold: true
                     anchors.verticalCenter: parent.verticalCenter
@@ -56,7 +57,7 @@ FocusScope {
                 width: parent.width
                 text: root.overlay.message
                 textFormat: Text.PlainText
-                color: "#CCFFFFFF"
+                color: Theme.white80
                 font.pixelSize: 15
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -66,7 +67,7 @@ FocusScope {
                 width: parent.width
                 text: "\"" + root.overlay.itemName + "\""
                 textFormat: Text.PlainText
-                color: "#FF9800"
+                color: Theme.orange
                 font.pixelSize: 16
                 font.bold: true
                 wrapMode: Text.Wrap
@@ -87,14 +88,16 @@ FocusScope {
                 placeholderText: "••••"
                 inputMethodHints: Qt.ImhPreferNumbers
                 leftPadding: 40
-                color: "white"
+                color: Theme.white
                 background: Rectangle {
                     radius: 10
-                    color: "#14FFFFFF"
-                    border.color: pinField.activeFocus ? "#1E88E5" : "#33FFFFFF"
-                    Text {
-                        text: "\uD83D\uDD11"
-                        font.pixelSize: 16
+                    color: Theme.white8
+                    border.color: pinField.activeFocus ? Theme.accent : Theme.white20
+                    VectorIcon {
+                        objectName: "pinKeyIcon"
+                        name: "key"
+                        color: Theme.errorRed
+                        width: 20
                         anchors.verticalCenter: parent.verticalCenter
                         x: 12
                     }
@@ -106,16 +109,17 @@ FocusScope {
             Row {
                 anchors.right: parent.right
                 spacing: 12
-                Button {
+                DialogButton {
                     objectName: "pinCancel"
                     text: root.overlay.cancelText
-                    flat: true
+                    raised: false
+                    tint: Theme.white
                     onClicked: root.overlay.cancelParentalPin()
                 }
-                Button {
+                DialogButton {
                     objectName: "pinConfirm"
                     text: root.overlay.confirmText
-                    highlighted: true
+                    tint: Theme.accent
                     onClicked: root.overlay.confirmParentalPin()
                 }
             }

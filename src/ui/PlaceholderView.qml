@@ -13,14 +13,14 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: page.title
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font.pixelSize: 32
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: JSON.stringify(page.arguments)
             textFormat: Text.PlainText
-            color: "#B0FFFFFF"
+            color: Theme.white69
             font.pixelSize: 14
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Qorvex 1.0
+import qorvex.ui
 
 // The snackbar of the navigation service, one at a time, at the top or the bottom of the window.
 Item {
@@ -40,13 +41,13 @@ Item {
                 ShapePath {
                     strokeColor: snackbarLayer.queue.iconColor
                     strokeWidth: 2
-                    fillColor: "transparent"
+                    fillColor: Theme.clear
                     PathAngleArc { centerX: 12; centerY: 12; radiusX: icon.warning ? 0 : 9; radiusY: icon.warning ? 0 : 9; startAngle: 0; sweepAngle: 360 }
                 }
                 ShapePath {
-                    strokeColor: icon.warning ? snackbarLayer.queue.iconColor : "transparent"
+                    strokeColor: icon.warning ? snackbarLayer.queue.iconColor : Theme.clear
                     strokeWidth: 2
-                    fillColor: "transparent"
+                    fillColor: Theme.clear
                     joinStyle: ShapePath.RoundJoin
                     startX: 12; startY: 3.5
                     PathLine { x: 21.5; y: 20 }
@@ -56,7 +57,7 @@ Item {
                 ShapePath {
                     strokeColor: snackbarLayer.queue.iconColor
                     strokeWidth: 2.2
-                    fillColor: "transparent"
+                    fillColor: Theme.clear
                     capStyle: ShapePath.RoundCap
                     startX: 12; startY: 7.5
                     PathLine { x: 12; y: 13 }
@@ -78,7 +79,7 @@ Item {
                 width: parent.width
                 text: snackbarLayer.queue.title
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
                 font.bold: true
                 font.pixelSize: 16
                 wrapMode: Text.Wrap
@@ -87,7 +88,7 @@ Item {
                 width: parent.width
                 text: snackbarLayer.queue.message
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
             }

@@ -1,10 +1,11 @@
 import QtQuick
+import qorvex.ui
 
 // A TV drawn from a few rectangles: a screen, a stand and two antenna strokes. Drawn, not a picture or a
 // colour emoji, so a grid of cards without logos makes no texture and lays out no glyph for it.
 Item {
     id: icon
-    property color color: "#99FFFFFF"
+    property color color: Theme.white60
     readonly property real stroke: Math.max(1.5, width * 0.065)
     width: 40; height: width
 
@@ -31,7 +32,7 @@ Item {
         x: icon.width * 0.1; y: icon.height * 0.3
         width: icon.width * 0.8; height: icon.height * 0.52
         radius: icon.width * 0.08
-        color: "transparent"
+        color: Theme.clear
         border.color: icon.color
         border.width: icon.stroke
     }

@@ -186,7 +186,20 @@ private Q_SLOTS:
         QVERIFY(qAbs(sceneRect(c0).left() - sceneRect(c3).left()) < 1); // the fourth card starts the second row
         QVERIFY(sceneRect(c3).top() > sceneRect(c0).bottom() - 1);
         QCOMPARE(findItem(c0, QStringLiteral("ratingText"))->property("text").toString().count(QLatin1Char('.')), 1);
-        harness->grab(name + QStringLiteral("-categories"));
+        const QImage shown = harness->grab(name + QStringLiteral("-categories"));
+        // The poster is rounded like its frame: just inside the picture's corner the window shows what
+        // lies beside the card (the page's background), while the picture's middle is the poster.
+        const QRectF picture = sceneRect(findItem(c0, QStringLiteral("posterImage")));
+        const qreal ratio = shown.devicePixelRatio();
+        const auto at = [&](QPointF p) { return shown.pixelColor((p * ratio).toPoint()); };
+        const auto near = [](QColor a, QColor b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <= 12;
+        };
+        const QPointF corners[][2] = {{picture.topLeft() + QPointF(1, 1), picture.topLeft() + QPointF(-6, 1)},
+                                      {picture.topRight() + QPointF(-2, 1), picture.topRight() + QPointF(6, 1)}};
+        for (const auto &pair : corners)
+            QVERIFY2(near(at(pair[0]), at(pair[1])), qPrintable(at(pair[0]).name() + QLatin1String(" beside ") + at(pair[1]).name()));
+        QVERIFY(!near(at(picture.center()), at(corners[0][1])));
 
         // Into the grid by keys, one card on, one row down and one card back (the fourth film moves).
         QTest::keyClick(window, Qt::Key(towardGrid()));

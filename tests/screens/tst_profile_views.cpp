@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qorvex;
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")}) {
-            for (const QSize &size : {QSize(1920, 1080), QSize(800, 600)})
+            for (const QSize &size : {QSize(1920, 1080), QSize(1280, 720), QSize(800, 600)})
                 QTest::addRow("%s_%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
         }
     }
@@ -126,6 +127,27 @@ private Q_SLOTS:
         QTRY_COMPARE(item(QStringLiteral("editBadge_1"))->opacity(), 0.0);
         QVERIFY(!item(QStringLiteral("deleteBadge_0"))->isVisible());
         harness->grab(QStringLiteral("profiles_") + tag);
+
+        // The delete badge asks first, on the slate card: a red Delete and a coral Cancel.
+        auto *screen = qobject_cast<Profiles *>(harness->navigation()->currentPage());
+        QVERIFY(screen);
+        screen->_showDeleteConfirmation(1); // what the delete badge does
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = harness->windowItem(QStringLiteral("confirmDialogCard"), true)));
+        QTest::mouseMove(harness->window(), QPoint(2, 2)); // no button lit by the pointer
+        harness->settle();
+        const QImage asked = harness->grab(QStringLiteral("profiles_delete_") + tag);
+        const qreal ratio = asked.devicePixelRatio();
+        const auto pixel = [&](QPointF at) { return asked.pixelColor((at * ratio).toPoint()); };
+        QCOMPARE(pixel(sceneRect(card).topLeft() + QPointF(30, 12)), QColor(0x1F, 0x2B, 0x38));
+        QQuickItem *deleteButton = harness->windowItem(QStringLiteral("confirmButton"), true);
+        QQuickItem *cancelButton = harness->windowItem(QStringLiteral("cancelButton"), true);
+        QVERIFY(deleteButton && cancelButton);
+        QCOMPARE(pixel(sceneRect(deleteButton).topLeft() + QPointF(8, sceneRect(deleteButton).height() / 2)), QColor(0xE5, 0x39, 0x35));
+        QCOMPARE(cancelButton->property("tint").value<QColor>(), QColor(0xFF, 0x7F, 0x50));
+        QTest::keyClick(harness->window(), Qt::Key_Escape); // the back action closes the question
+        QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
+        QCOMPARE(harness->navigation()->currentPage()->metaObject()->className(), Profiles::staticMetaObject.className());
 
         // While the playlist address is checked (the fixture server answers after a while), the submit
         // button shows a spinner in place of its label.
@@ -180,6 +202,34 @@ private Q_SLOTS:
         QVERIFY(findText(item(QStringLiteral("fileField")), QStringLiteral("my.list.m3u8")));
         QCOMPARE(item(QStringLiteral("saveButton"))->property("label").toString(), text("updateProfile"));
         harness->grab(QStringLiteral("local_") + tag);
+    }
+
+    // A tile is one target, its name included: pointing at a stored profile's name, below its circle,
+    // lights the tile (its edit badge shows), as pointing at the circle does.
+    void theNameIsPartOfTheTile()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1920, 1080)));
+        QVERIFY(harness->show(new Profiles()));
+        QQuickItem *stored = item(QStringLiteral("tile_profile_1"));
+        QVERIFY(stored);
+        QTRY_COMPARE(stored->opacity(), 1.0);
+        QTest::mouseMove(harness->window(), QPoint(2, 2));
+        QTRY_COMPARE(item(QStringLiteral("editBadge_1"))->opacity(), 0.0);
+        const QPoint name = nameOf(stored);
+        QVERIFY(name.y() > sceneRect(findItem(stored, QStringLiteral("tileCircle"))).bottom());
+        QTest::mouseMove(harness->window(), name);
+        QTRY_COMPARE(item(QStringLiteral("editBadge_1"))->opacity(), 1.0);
+        QTest::mouseMove(harness->window(), QPoint(2, 2));
+    }
+
+private:
+    // A point on a tile's name, below its circle.
+    QPoint nameOf(QQuickItem *tile) const
+    {
+        const QRectF area = sceneRect(tile);
+        const QRectF circle = sceneRect(findItem(tile, QStringLiteral("tileCircle")));
+        return QPoint(qRound(area.center().x()), qRound(std::max(circle.bottom() + 4, area.bottom() - 8)));
     }
 };
 

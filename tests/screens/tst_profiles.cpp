@@ -576,6 +576,58 @@ private Q_SLOTS:
     }
 
     // --- the delete confirmation
+    // The tile at place k moves only within its own part of the run, b = min(0.1 k, 1) to
+    // e = min(b + 0.4, 1): nothing before it, all of it after; on the way it passes its place (the
+    // slide is ease-out-back) while its fade is still behind the clock (ease-in).
+    void tileEntrance_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<double>("begin");
+        QTest::addColumn<double>("end");
+        QTest::newRow("add tile") << 0 << 0.0 << 0.4;
+        QTest::newRow("demo") << 1 << 0.1 << 0.5;
+        QTest::newRow("fourth stored") << 5 << 0.5 << 0.9;
+        QTest::newRow("seventh stored") << 8 << 0.8 << 1.0;
+        QTest::newRow("ninth stored") << 10 << 1.0 << 1.0;
+    }
+
+    void tileEntrance()
+    {
+        QFETCH(int, place);
+        QFETCH(double, begin);
+        QFETCH(double, end);
+        QCOMPARE(Profiles::tileSlide(place, 0), 0.0);
+        QCOMPARE(Profiles::tileFade(place, 0), 0.0);
+        QCOMPARE(Profiles::tileSlide(place, 1), 1.0);
+        QCOMPARE(Profiles::tileFade(place, 1), 1.0);
+        if (end <= begin) { // appears only when the run ends
+            QCOMPARE(Profiles::tileSlide(place, 0.999), 0.0);
+            QCOMPARE(Profiles::tileFade(place, 0.999), 0.0);
+            return;
+        }
+        QVERIFY(begin == 0 || Profiles::tileFade(place, begin - 0.01) == 0.0);
+        QCOMPARE(Profiles::tileFade(place, end + (end < 1 ? 0.01 : 0)), 1.0);
+        const double middle = (begin + end) / 2;
+        QVERIFY(Profiles::tileFade(place, middle) < 0.5);
+        QVERIFY(Profiles::tileSlide(place, middle) > 0.5);
+        bool overshoots = false;
+        for (int i = 1; i < 20; ++i)
+            overshoots = overshoots || Profiles::tileSlide(place, begin + (end - begin) * i / 20) > 1.0;
+        QVERIFY(overshoots);
+    }
+
+    // The title slides (ease-out: ahead of the clock) and fades (ease-in: behind it) in the first half.
+    void titleEntrance()
+    {
+        QCOMPARE(Profiles::titleSlide(0), 0.0);
+        QCOMPARE(Profiles::titleFade(0), 0.0);
+        QVERIFY(Profiles::titleSlide(0.25) > 0.5);
+        QVERIFY(Profiles::titleFade(0.25) < 0.5);
+        QCOMPARE(Profiles::titleSlide(0.5), 1.0);
+        QCOMPARE(Profiles::titleFade(0.5), 1.0);
+        QCOMPARE(Profiles::titleFade(0.8), 1.0);
+    }
+
     void deleteConfirmation_data()
     {
         QTest::addColumn<QString>("answer");
@@ -602,6 +654,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->message(), texts.deleteProfileQuestion());
         QCOMPARE(dialog->cancelText(), texts.cancelButton());
         QCOMPARE(dialog->confirmText(), texts.deleteButton());
+        QVERIFY(dialog->destructive());
         QVERIFY(dialog->dismissible());
         // Nothing goes before the answer.
         QCoreApplication::processEvents();

@@ -23,7 +23,7 @@ struct PosterBrowserTraits
 {
     QString title;         // the left panel's title
     QString searchHint;    // the search field's hint
-    QString categoryIcon;  // the symbol before a category's name
+    QString categoryIcon;  // the icon before a category's name: "film" or "tv" (drawn filled or outlined)
     QString noResultsText; // the search view when a search found nothing ("" shows only the symbol)
     std::function<QString()> placeholderText; // the search view before a search ("" shows only the symbol)
     browser_keys::PosterSearchKeys searchKeys;

@@ -44,25 +44,25 @@ FocusScope {
             start: Qt.point(0, 0)
             end: Qt.point(width, height)
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#0D0D0D" }
-                GradientStop { position: 0.5; color: "#1A1A2E" }
-                GradientStop { position: 1.0; color: "#16213E" }
+                GradientStop { position: 0.0; color: Theme.night }
+                GradientStop { position: 0.5; color: Theme.midnight }
+                GradientStop { position: 1.0; color: Theme.navy }
             }
         }
         RadialGradient {
             x: root.width - width * 0.65; y: -height * 0.35
             width: Scaling.w(900); height: width
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#402196F3" }
-                GradientStop { position: 0.5; color: "#00000000" }
+                GradientStop { position: 0.0; color: Theme.blue25 }
+                GradientStop { position: 0.5; color: Theme.clear }
             }
         }
         RadialGradient {
             x: -width * 0.35; y: root.height - height * 0.65
             width: Scaling.w(900); height: width
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#409C27B0" }
-                GradientStop { position: 0.5; color: "#00000000" }
+                GradientStop { position: 0.0; color: Theme.violet25 }
+                GradientStop { position: 0.5; color: Theme.clear }
             }
         }
     }
@@ -77,7 +77,7 @@ FocusScope {
         Rectangle {
             anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
             width: 1
-            color: "#1AFFFFFF"
+            color: Theme.white10
         }
         Row {
             id: panelHeader
@@ -86,19 +86,19 @@ FocusScope {
             Rectangle {
                 objectName: "backButton"
                 width: Math.max(32, Scaling.r(48)); height: width; radius: width / 2
-                color: "#1AFFFFFF"; border.color: "#33FFFFFF"; border.width: 1
+                color: Theme.white10; border.color: Theme.white20; border.width: 1
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     anchors.centerIn: parent
                     text: L10n.rtl ? "\u2192" : "\u2190"
-                    color: "white"; font.pixelSize: Math.max(16, Scaling.font(24))
+                    color: Theme.white; font.pixelSize: Math.max(16, Scaling.font(24))
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.popPage() }
             }
             Text {
                 objectName: "browserTitle"
                 text: root.page.title
-                color: "white"; font.bold: true; font.pixelSize: Math.max(16, Scaling.font(24))
+                color: Theme.white; font.bold: true; font.pixelSize: Math.max(16, Scaling.font(24))
                 font.family: Theme.fontFamily
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -141,25 +141,24 @@ FocusScope {
                     anchors.fill: parent
                     radius: Scaling.r(12)
                     scale: row.focused ? 1.05 : 1.0
-                    color: row.isSelected ? "#1FFFFFFF" : "transparent"
-                    border.color: row.isSelected ? "#40FFFFFF" : "transparent"
+                    color: row.isSelected ? Theme.white12 : Theme.clear
+                    border.color: row.isSelected ? Theme.white25 : Theme.clear
                     border.width: 1
                     layer.enabled: row.focused
-                    layer.effect: Glow { radius: 10; samples: 17; color: "#661E88E5"; spread: 0.2 }
+                    layer.effect: Glow { radius: 10; samples: 17; color: Theme.accent40; spread: 0.2 }
                     Behavior on scale { NumberAnimation { duration: 200 } }
                     Behavior on color { ColorAnimation { duration: 200 } }
                     Row {
                         anchors { left: parent.left; leftMargin: Scaling.w(12); verticalCenter: parent.verticalCenter }
                         width: parent.width - Scaling.w(24)
                         spacing: Scaling.w(10)
-                        Text {
+                        VectorIcon {
                             id: icon
+                            objectName: "categoryIcon"
                             anchors.verticalCenter: parent.verticalCenter
-                            text: root.page.categoryIcon
-                            font.family: "Noto Color Emoji"
-                            font.pixelSize: Math.max(11, Scaling.font(18))
-                            opacity: row.isSelected ? 1.0 : 0.45
-                            Behavior on opacity { NumberAnimation { duration: 200 } }
+                            width: Math.max(14, Scaling.r(22))
+                            name: root.page.categoryIcon + (row.isSelected ? "-filled" : "-outline")
+                            color: row.isSelected ? Theme.blue : Theme.paleGrey
                         }
                         Text {
                             width: parent.width - icon.width - parent.spacing
@@ -169,7 +168,7 @@ FocusScope {
                             horizontalAlignment: Text.AlignLeft // mirrored with the layout, whatever the name's script
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            color: row.isSelected ? "white" : "#B3FFFFFF"
+                            color: row.isSelected ? Theme.white : Theme.white70
                             font.bold: row.isSelected
                             font.pixelSize: Math.max(11, Scaling.font(16))
                             Behavior on color { ColorAnimation { duration: 200 } }
@@ -203,12 +202,13 @@ FocusScope {
                 width: parent.width - personButton.width - parent.spacing
                 height: parent.height
                 radius: Scaling.r(14)
-                color: "#1AFFFFFF"
-                border.color: searchField.activeFocus ? "#801E88E5" : "#26FFFFFF"
-                Text {
+                color: Theme.white10
+                border.color: searchField.activeFocus ? Theme.accent50 : Theme.white15
+                VectorIcon {
                     id: searchIcon
                     anchors { left: parent.left; leftMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
-                    text: "\uD83D\uDD0D"; color: "#B3FFFFFF"; font.pixelSize: Math.max(14, Scaling.font(20))
+                    width: Math.max(14, Scaling.r(22))
+                    name: "search"; color: Theme.white70
                 }
                 TextField {
                     id: searchField
@@ -216,21 +216,21 @@ FocusScope {
                     anchors { left: searchIcon.right; right: clearButton.left; verticalCenter: parent.verticalCenter
                               leftMargin: Scaling.w(8); rightMargin: Scaling.w(8) }
                     placeholderText: root.page.searchHint
-                    placeholderTextColor: "#80FFFFFF"
-                    color: "white"
+                    placeholderTextColor: Theme.white50
+                    color: Theme.white
                     font.pixelSize: Math.max(12, Scaling.font(16))
                     background: null
                     onTextEdited: root.page.searchTextEdited(text)
                     onActiveFocusChanged: if (activeFocus) root.page.paneFocused(2)
                     Keys.onDownPressed: (event) => { root.page.paneFocused(3); event.accepted = true }
                 }
-                Text {
+                VectorIcon {
                     id: clearButton
                     objectName: "clearSearchButton"
                     anchors { right: parent.right; rightMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
                     visible: root.page.showsClearButton
-                    width: visible ? implicitWidth : 0
-                    text: "\u2715"; color: "#B3FFFFFF"; font.pixelSize: Math.max(12, Scaling.font(18))
+                    width: visible ? Math.max(12, Scaling.r(20)) : 0
+                    name: "close"; color: Theme.white70
                     MouseArea { anchors.fill: parent; anchors.margins: -8; cursorShape: Qt.PointingHandCursor; onClicked: root.page._cancelSearch() }
                 }
             }
@@ -240,8 +240,8 @@ FocusScope {
                 width: Scaling.r(65); height: width
                 anchors.verticalCenter: parent.verticalCenter
                 radius: Scaling.r(14)
-                color: "#E53935"
-                Text { anchors.centerIn: parent; text: "\uD83D\uDC64"; font.family: "Noto Color Emoji"; font.pixelSize: Math.max(14, Scaling.font(24)) }
+                color: Theme.red
+                VectorIcon { anchors.centerIn: parent; width: Math.max(16, Scaling.r(30)); name: "person"; color: Theme.white }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.openProfilesPage() }
             }
         }
@@ -302,12 +302,12 @@ FocusScope {
                     anchors.centerIn: parent
                     spacing: Scaling.h(12)
                     visible: root.page.searchViewState === 1
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\uD83D\uDD0D\u20E0"; color: "grey"; font.pixelSize: Math.max(20, Scaling.font(40)) }
+                    VectorIcon { objectName: "noResultsIcon"; anchors.horizontalCenter: parent.horizontalCenter; width: Math.max(24, Scaling.r(48)); name: "search-off"; color: Theme.grey }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         visible: text !== ""
                         text: root.page.noResultsText
-                        color: "#B3FFFFFF"; font.pixelSize: Math.max(10, Scaling.font(16))
+                        color: Theme.white70; font.pixelSize: Math.max(10, Scaling.font(16))
                     }
                 }
                 Column {
@@ -315,12 +315,12 @@ FocusScope {
                     anchors.centerIn: parent
                     spacing: Scaling.h(12)
                     visible: root.page.searchViewState === 3
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\uD83D\uDD0D"; color: "grey"; font.pixelSize: Math.max(20, Scaling.font(40)) }
+                    VectorIcon { objectName: "placeholderIcon"; anchors.horizontalCenter: parent.horizontalCenter; width: Math.max(24, Scaling.r(48)); name: "search"; color: Theme.grey }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         visible: text !== ""
                         text: root.page.placeholderText
-                        color: "grey"; font.pixelSize: Math.max(10, Scaling.font(16))
+                        color: Theme.grey; font.pixelSize: Math.max(10, Scaling.font(16))
                     }
                 }
             }

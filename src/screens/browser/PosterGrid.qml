@@ -68,22 +68,24 @@ GridView {
                 width: parent.width
                 height: grid.posterHeight
                 radius: Scaling.r(16)
-                color: "#1A1F2B"
-                border.color: cell.focused ? "#4D00B4D8" : "#14FFFFFF"
+                color: Theme.posterBack
+                border.color: cell.focused ? Theme.cyan30 : Theme.white8
                 border.width: cell.focused ? 2 : 1
                 layer.enabled: cell.focused
-                layer.effect: Glow { radius: 14; samples: 17; color: "#8000B4D8"; spread: 0.25 }
+                layer.effect: Glow { radius: 14; samples: 17; color: Theme.cyan50; spread: 0.25 }
 
-                // The poster, cropped to cover the box. (Its own corners stay square: a mask layer per
-                // card doubles the cost of a frame while the grid scrolls.)
+                // The poster, decoded 400 pixels high, cropped to cover the box and rounded like it when it
+                // is decoded (image://rounded), so a card draws one plain texture: no mask, no shader.
                 Image {
                     id: poster
                     objectName: "posterImage"
                     anchors.fill: parent
                     anchors.margins: 1
-                    source: cell.image
-                    sourceSize.height: 400
-                    fillMode: Image.PreserveAspectCrop
+                    readonly property real decodeScale: height > 0 ? 400 / height : 1
+                    sourceSize: Qt.size(Math.max(1, Math.round(width * decodeScale)), 400)
+                    source: cell.image === "" || width <= 0 ? ""
+                            : "image://rounded/" + Math.round((posterBox.radius - 1) * decodeScale) + "/" + encodeURIComponent(cell.image)
+                    fillMode: Image.Stretch
                     asynchronous: true
                     cache: true
                 }
@@ -112,8 +114,8 @@ GridView {
                     height: Scaling.h(120)
                     radius: posterBox.radius
                     gradient: Gradient {
-                        GradientStop { position: 0.0; color: "#00000000" }
-                        GradientStop { position: 1.0; color: "#E6000000" }
+                        GradientStop { position: 0.0; color: Theme.clear }
+                        GradientStop { position: 1.0; color: Theme.black90 }
                     }
                 }
                 // Made only on the focused card.
@@ -123,8 +125,8 @@ GridView {
                     sourceComponent: Rectangle {
                         objectName: "playMark"
                         width: Scaling.r(64); height: width; radius: width / 2
-                        color: "#CC00B4D8"
-                        Text { anchors.centerIn: parent; anchors.horizontalCenterOffset: 3; text: "\u25B6"; color: "white"; font.pixelSize: Scaling.font(26) }
+                        color: Theme.cyan80
+                        Text { anchors.centerIn: parent; anchors.horizontalCenterOffset: 3; text: "\u25B6"; color: Theme.white; font.pixelSize: Scaling.font(26) }
                     }
                 }
                 Rectangle {
@@ -132,18 +134,18 @@ GridView {
                     anchors { top: parent.top; right: parent.right; margins: Scaling.r(10) }
                     width: chipRow.implicitWidth + Scaling.w(16); height: chipRow.implicitHeight + Scaling.h(8)
                     radius: Scaling.r(8)
-                    color: "#B3000000"
-                    border.color: "#FFC107"; border.width: 1
+                    color: Theme.black70
+                    border.color: Theme.amber; border.width: 1
                     Row {
                         id: chipRow
                         anchors.centerIn: parent
                         spacing: Scaling.w(4)
                         LayoutMirroring.enabled: false
-                        Text { text: "\u2605"; color: "#FFC107"; font.pixelSize: Math.max(10, Scaling.font(14)) }
+                        Text { text: "\u2605"; color: Theme.amber; font.pixelSize: Math.max(10, Scaling.font(14)) }
                         Text {
                             objectName: "ratingText"
                             text: cell.rating
-                            color: "white"; font.bold: true; font.pixelSize: Math.max(10, Scaling.font(14))
+                            color: Theme.white; font.bold: true; font.pixelSize: Math.max(10, Scaling.font(14))
                         }
                     }
                 }
@@ -159,11 +161,11 @@ GridView {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: cell.focused ? "white" : "#CCFFFFFF"
+                color: cell.focused ? Theme.white : Theme.white80
                 font.weight: cell.focused ? Font.Bold : Font.Medium
                 font.pixelSize: Math.max(12, Scaling.font(16))
                 layer.enabled: cell.focused
-                layer.effect: Glow { radius: 8; samples: 17; color: "#801E88E5"; spread: 0.1 }
+                layer.effect: Glow { radius: 8; samples: 17; color: Theme.accent50; spread: 0.1 }
             }
             Item { width: 1; height: Scaling.h(5) }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Qorvex 1.0
+import qorvex.ui
 
 // The playlist download page: black, a white circular progress indicator in the centre. After a failed
 // download it shows the failure text; a click then leaves the page.
@@ -8,7 +9,7 @@ Rectangle {
     id: root
     required property DownloadPlaylistPage page
     readonly property bool failed: page.failed
-    color: "black"
+    color: Theme.black
 
     Shape {
         id: spinner
@@ -21,9 +22,9 @@ Rectangle {
         layer.samples: 4
 
         ShapePath {
-            strokeColor: "white"
+            strokeColor: Theme.white
             strokeWidth: 3
-            fillColor: "transparent"
+            fillColor: Theme.clear
             capStyle: ShapePath.RoundCap
             PathAngleArc {
                 centerX: spinner.width / 2
@@ -53,7 +54,7 @@ Rectangle {
         wrapMode: Text.Wrap
         text: page.failureText
         textFormat: Text.PlainText
-        color: "white"
+        color: Theme.white
         font.pixelSize: 18
     }
 

@@ -37,8 +37,8 @@ Item {
         width: root.width * 0.8; height: root.height * 1.1
         opacity: 0.15
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#1E88E5" }
-            GradientStop { position: 0.5; color: "#800F4473" }
+            GradientStop { position: 0.0; color: Theme.accent }
+            GradientStop { position: 0.5; color: Theme.hubBlue50 }
             GradientStop { position: 1.0; color: Theme.clear }
         }
     }
@@ -50,7 +50,7 @@ Item {
         opacity: 0.15
         gradient: Gradient {
             GradientStop { position: 0.0; color: Theme.purple }
-            GradientStop { position: 0.5; color: "#80471255" }
+            GradientStop { position: 0.5; color: Theme.hubPurple50 }
             GradientStop { position: 1.0; color: Theme.clear }
         }
     }
@@ -88,7 +88,7 @@ Item {
                     Text {
                         text: "QORVEX"
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: Theme.white
                         font.family: Theme.fontFamily
                         font.bold: true
                         font.pixelSize: Math.max(12, root.lay.w(34))
@@ -147,7 +147,7 @@ Item {
             visible: page.bannerVisible
             height: visible ? root.lay.h(56) : 0
             radius: root.lay.h(14)
-            color: "#E6E53935"
+            color: Theme.red90
             layer.enabled: visible
             layer.effect: DropShadow { radius: 12; samples: 25; verticalOffset: 3; color: Theme.black40 }
             Row {
@@ -165,7 +165,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: page.bannerMessage
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font.bold: true
                     font.pixelSize: Math.max(11, root.lay.w(20))
                     elide: Text.ElideRight
@@ -206,7 +206,7 @@ Item {
                         objectName: "countsProgress"
                         anchors.centerIn: parent
                         running: parent.visible
-                        palette.dark: "white"
+                        palette.dark: Theme.white
                     }
                 }
 
@@ -266,7 +266,7 @@ Item {
                 id: timeLabel
                 text: page.timeText
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
                 font.family: Theme.fontFamily
                 font.bold: true
                 font.pixelSize: Math.max(12, root.lay.w(34))
@@ -305,7 +305,7 @@ Item {
             objectName: "avatarButton"
             width: Math.max(28, root.lay.w(64)); height: width; radius: width / 2
             color: Theme.white10
-            border.color: avatarMouse.containsMouse ? "#80FFFFFF" : Theme.white20
+            border.color: avatarMouse.containsMouse ? Theme.white50 : Theme.white20
             border.width: 1
             Image {
                 id: avatarImage
@@ -326,7 +326,7 @@ Item {
                 visible: avatarImage.status !== Image.Ready
                 name: "person"
                 size: parent.width * 0.55
-                color: "#E6FFFFFF"
+                color: Theme.white90
             }
             MouseArea {
                 id: avatarMouse

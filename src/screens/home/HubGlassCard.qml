@@ -14,7 +14,7 @@ FocusScope {
     property real cardHeight: 500
 
     readonly property int tileIndex: tile ? tile.index : -1
-    readonly property color accent: tile ? tile.accent : "white"
+    readonly property color accent: tile ? tile.accent : Theme.white
     objectName: "tile" + tileIndex
 
     // The tile's own flags.
@@ -64,7 +64,7 @@ FocusScope {
             glowRadius: tileRoot.page.layout.w(26)
             spread: 0.1
             cornerRadius: card.radius + glowRadius
-            color: tileRoot.highlighted ? Qt.rgba(tileRoot.accent.r, tileRoot.accent.g, tileRoot.accent.b, 0.35) : "#55000000"
+            color: tileRoot.highlighted ? Theme.alpha(tileRoot.accent, 0.35) : Theme.black33
             Behavior on color { ColorAnimation { duration: 240 } }
         }
 
@@ -74,11 +74,11 @@ FocusScope {
             radius: tileRoot.page.layout.w(30)
             clip: true
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#B3172538" }
-                GradientStop { position: 1.0; color: "#CC0C1522" }
+                GradientStop { position: 0.0; color: Theme.inkBlue70 }
+                GradientStop { position: 1.0; color: Theme.deepNavy80 }
             }
             border.width: tileRoot.highlighted ? 2 : 1
-            border.color: tileRoot.highlighted ? Qt.rgba(tileRoot.accent.r, tileRoot.accent.g, tileRoot.accent.b, 0.95) : "#1FFFFFFF"
+            border.color: tileRoot.highlighted ? Theme.alpha(tileRoot.accent, 0.95) : Theme.white12
             Behavior on border.color { ColorAnimation { duration: 240 } }
 
             // Radial accent glow, brighter while highlighted.
@@ -90,7 +90,7 @@ FocusScope {
                 Behavior on opacity { NumberAnimation { duration: 240 } }
                 gradient: Gradient {
                     GradientStop { position: 0.0; color: tileRoot.accent }
-                    GradientStop { position: 0.55; color: "transparent" }
+                    GradientStop { position: 0.55; color: Theme.clear }
                 }
             }
 
@@ -122,9 +122,9 @@ FocusScope {
                     start: Qt.point(0, 0)
                     end: Qt.point(width, 0)
                     gradient: Gradient {
-                        GradientStop { position: 0.0; color: "#00FFFFFF" }
+                        GradientStop { position: 0.0; color: Theme.clear }
                         GradientStop { position: 0.5; color: Theme.white70 }
-                        GradientStop { position: 1.0; color: "#00FFFFFF" }
+                        GradientStop { position: 1.0; color: Theme.clear }
                     }
                 }
             }
@@ -147,7 +147,7 @@ FocusScope {
                         height: width
                         radius: width / 2
                         Behavior on width { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
-                        color: Qt.rgba(tileRoot.accent.r, tileRoot.accent.g, tileRoot.accent.b, tileRoot.highlighted ? 0.22 : 0.10)
+                        color: Theme.alpha(tileRoot.accent, tileRoot.highlighted ? 0.22 : 0.10)
                         border.width: 2
                         border.color: tileRoot.highlighted ? tileRoot.accent : Theme.white15
                         layer.enabled: tileRoot.highlighted
@@ -167,7 +167,7 @@ FocusScope {
                             anchors.fill: picture
                             visible: picture.status === Image.Ready && !tileRoot.highlighted
                             source: picture
-                            color: "white"
+                            color: Theme.white
                         }
                         LinearGradient {
                             id: tintGradient
@@ -177,7 +177,7 @@ FocusScope {
                             end: Qt.point(width, height)
                             gradient: Gradient {
                                 GradientStop { position: 0.0; color: tileRoot.accent }
-                                GradientStop { position: 1.0; color: "white" }
+                                GradientStop { position: 1.0; color: Theme.white }
                             }
                         }
                         OpacityMask {
@@ -192,7 +192,7 @@ FocusScope {
                             visible: picture.status !== Image.Ready
                             name: tileRoot.tile ? tileRoot.tile.icon : ""
                             size: parent.width * 0.5
-                            color: "white"
+                            color: Theme.white
                         }
                     }
                 }
@@ -203,7 +203,7 @@ FocusScope {
                     horizontalAlignment: Text.AlignHCenter
                     text: tileRoot.tile ? tileRoot.tile.title : ""
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font.family: "Sora"
                     font.bold: true
                     font.pixelSize: Math.max(12, tileRoot.page.layout.w(34))
@@ -222,7 +222,7 @@ FocusScope {
                         height: Math.max(22, tileRoot.page.layout.h(46))
                         width: chipRow.width + 2 * tileRoot.page.layout.w(22)
                         radius: height / 2
-                        color: "#660A111C"
+                        color: Theme.hubGlass40
                         border.width: 1
                         border.color: Theme.white15
                         Row {
@@ -244,7 +244,7 @@ FocusScope {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: tileRoot.tile ? tileRoot.tile.figureText : ""
                                 textFormat: Text.PlainText
-                                color: "white"
+                                color: Theme.white
                                 font.family: "JetBrains Mono"
                                 font.weight: Font.DemiBold
                                 font.pixelSize: Math.max(11, tileRoot.page.layout.w(24))

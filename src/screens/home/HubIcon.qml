@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Shapes
+import qorvex.ui
 
 // A small vector icon by name, drawn in one colour on a 24 x 24 grid scaled to `size`.
 Item {
     id: root
     property string name
-    property color color: "white"
+    property color color: Theme.white
     property real size: 24
     implicitWidth: size
     implicitHeight: size
@@ -53,15 +54,15 @@ Item {
             transformOrigin: Item.TopLeft
 
             ShapePath {
-                fillColor: root.entry.fill !== "" ? root.color : "transparent"
+                fillColor: root.entry.fill !== "" ? root.color : Theme.clear
                 fillRule: ShapePath.OddEvenFill
-                strokeColor: "transparent"
+                strokeColor: Theme.clear
                 strokeWidth: 0
                 PathSvg { path: root.entry.fill !== "" ? root.entry.fill : "M0 0" }
             }
             ShapePath {
-                fillColor: "transparent"
-                strokeColor: root.entry.stroke !== "" ? root.color : "transparent"
+                fillColor: Theme.clear
+                strokeColor: root.entry.stroke !== "" ? root.color : Theme.clear
                 strokeWidth: 1.8
                 capStyle: ShapePath.RoundCap
                 joinStyle: ShapePath.RoundJoin

@@ -66,7 +66,7 @@ Rectangle {
     // Behind everything; placed from the corners, so they stay where they are in a mirrored layout.
     BlurredDisc {
         objectName: "blueDisc"
-        tint: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.10)
+        tint: Theme.accent10
         diameter: root.m.discDiameter || 0
         deviation: root.m.discBlur || 100
         x: -(root.m.discOverhang || 0) - pad
@@ -74,7 +74,7 @@ Rectangle {
     }
     BlurredDisc {
         objectName: "purpleDisc"
-        tint: Qt.rgba(0x8E / 255, 0x24 / 255, 0xAA / 255, 0.10)
+        tint: Theme.purple10
         diameter: root.m.discDiameter || 0
         deviation: root.m.discBlur || 100
         x: root.width - diameter + (root.m.discOverhang || 0) - pad
@@ -113,7 +113,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: L10n.texts.changeYourLanguage || "Choose Your Language"
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
                 font.family: Theme.fontFamily
                 font.weight: Font.Light
                 font.letterSpacing: root.m.titleLetterSpacing || 0
@@ -222,7 +222,7 @@ Rectangle {
                 DropShadow {
                     anchors.fill: flagCircle
                     source: flag
-                    color: Qt.rgba(0, 0, 0, 0.18)
+                    color: Theme.black18
                     radius: root.m.shadowBlur || 0
                     samples: 2 * Math.ceil(radius) + 1
                     verticalOffset: root.m.shadowOffset || 0
@@ -231,8 +231,8 @@ Rectangle {
                 Rectangle {
                     anchors.fill: flagCircle
                     radius: width / 2
-                    color: "transparent"
-                    border.color: Qt.rgba(1, 1, 1, 0.32)
+                    color: Theme.clear
+                    border.color: Theme.white32
                     border.width: root.m.flagBorder || 0
                 }
             }
@@ -246,7 +246,7 @@ Rectangle {
                 maximumLineCount: 1
                 text: bubble.language ? bubble.language.native : ""
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
                 font.family: Theme.fontFamily
                 font.weight: Font.ExtraBold
                 font.pixelSize: Math.max(1, root.m.labelFontSize || 1)

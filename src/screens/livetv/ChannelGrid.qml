@@ -66,11 +66,11 @@ GridView {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, Scaling.w(150)); height: Scaling.h(120)
                 radius: Scaling.r(14)
-                color: "#1F2A3A"
-                border.color: cell.focused ? "#1E88E5" : "#1AFFFFFF"
+                color: Theme.logoBox
+                border.color: cell.focused ? Theme.accent : Theme.white10
                 border.width: cell.focused ? 2 : 1
                 layer.enabled: cell.focused
-                layer.effect: Glow { radius: 12; samples: 17; color: "#801E88E5"; spread: 0.2 }
+                layer.effect: Glow { radius: 12; samples: 17; color: Theme.accent50; spread: 0.2 }
                 Image {
                     id: logo
                     anchors.fill: parent
@@ -101,13 +101,13 @@ GridView {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: cell.focused ? "white" : "#B3FFFFFF"
+                color: cell.focused ? Theme.white : Theme.white70
                 font.weight: cell.focused ? Font.Bold : Font.Medium
                 font.pixelSize: Math.max(11, Scaling.font(16))
                 // Room for the descenders inside the item: the glow's layer draws only what lies inside it.
                 bottomPadding: Math.ceil(font.pixelSize * 0.25)
                 layer.enabled: cell.focused
-                layer.effect: Glow { radius: 8; samples: 17; color: "#991E88E5"; spread: 0.1 }
+                layer.effect: Glow { radius: 8; samples: 17; color: Theme.accent60; spread: 0.1 }
             }
             // A small red padlock (a shackle over a body), made only for a locked channel.
             Loader {
@@ -120,12 +120,12 @@ GridView {
                     Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: parent.width * 0.66; height: parent.height * 0.62; radius: width / 2
-                        color: "transparent"; border.color: "#F44336"; border.width: Math.max(1.5, parent.width * 0.14)
+                        color: Theme.clear; border.color: Theme.errorRed; border.width: Math.max(1.5, parent.width * 0.14)
                     }
                     Rectangle {
                         anchors.bottom: parent.bottom
                         width: parent.width; height: parent.height * 0.58; radius: Math.max(1, width * 0.12)
-                        color: "#F44336"
+                        color: Theme.errorRed
                     }
                 }
             }

@@ -19,12 +19,12 @@ FocusScope {
     // A magnifier drawn in one colour; struck out for "nothing found".
     component SearchGlyph: Item {
         property real size: 20
-        property color color: "white"
+        property color color: Theme.white
         property bool struckOut: false
         width: size; height: size
         Rectangle {
             width: parent.size * 0.68; height: width; radius: width / 2
-            color: "transparent"; border.color: parent.color; border.width: Math.max(1.5, parent.size * 0.1)
+            color: Theme.clear; border.color: parent.color; border.width: Math.max(1.5, parent.size * 0.1)
         }
         Rectangle {
             x: parent.size * 0.6; y: parent.size * 0.52
@@ -67,25 +67,25 @@ FocusScope {
         start: Qt.point(0, 0)
         end: Qt.point(width, height)
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#0D0D0D" }
-            GradientStop { position: 0.5; color: "#1A1A2E" }
-            GradientStop { position: 1.0; color: "#16213E" }
+            GradientStop { position: 0.0; color: Theme.night }
+            GradientStop { position: 0.5; color: Theme.midnight }
+            GradientStop { position: 1.0; color: Theme.navy }
         }
     }
     RadialGradient {
         x: root.width - width * 0.65; y: -height * 0.35
         width: Scaling.w(900); height: width
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#402196F3" }
-            GradientStop { position: 0.5; color: "#00000000" }
+            GradientStop { position: 0.0; color: Theme.blue25 }
+            GradientStop { position: 0.5; color: Theme.clear }
         }
     }
     RadialGradient {
         x: -width * 0.35; y: root.height - height * 0.65
         width: Scaling.w(900); height: width
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#409C27B0" }
-            GradientStop { position: 0.5; color: "#00000000" }
+            GradientStop { position: 0.0; color: Theme.violet25 }
+            GradientStop { position: 0.5; color: Theme.clear }
         }
     }
 
@@ -99,7 +99,7 @@ FocusScope {
         Rectangle {
             anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
             width: 1
-            color: "#1AFFFFFF"
+            color: Theme.white10
         }
         Row {
             id: panelHeader
@@ -108,18 +108,18 @@ FocusScope {
             Rectangle {
                 objectName: "backButton"
                 width: Math.max(32, Scaling.r(48)); height: width; radius: width / 2
-                color: "#1AFFFFFF"; border.color: "#33FFFFFF"; border.width: 1
+                color: Theme.white10; border.color: Theme.white20; border.width: 1
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     anchors.centerIn: parent
                     text: L10n.rtl ? "\u2192" : "\u2190"
-                    color: "white"; font.pixelSize: Math.max(16, Scaling.font(24))
+                    color: Theme.white; font.pixelSize: Math.max(16, Scaling.font(24))
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.popPage() }
             }
             Text {
                 text: "Live TV"
-                color: "white"; font.bold: true; font.pixelSize: Math.max(16, Scaling.font(26))
+                color: Theme.white; font.bold: true; font.pixelSize: Math.max(16, Scaling.font(26))
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
@@ -169,8 +169,8 @@ FocusScope {
                     anchors { fill: parent; leftMargin: Scaling.w(12); rightMargin: Scaling.w(12) }
                     radius: Scaling.r(14)
                     scale: row.highlighted ? 1.05 : 1.0
-                    color: row.isSelected ? "#331E88E5" : (row.hovered ? "#14FFFFFF" : "transparent")
-                    border.color: row.isSelected ? "#661E88E5" : "transparent"
+                    color: row.isSelected ? Theme.accent20 : (row.hovered ? Theme.white8 : Theme.clear)
+                    border.color: row.isSelected ? Theme.accent40 : Theme.clear
                     Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
                     Row {
                         anchors { left: parent.left; leftMargin: Scaling.w(12); verticalCenter: parent.verticalCenter }
@@ -205,7 +205,7 @@ FocusScope {
                             text: row.title
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: row.highlighted ? "white" : "#B3FFFFFF"
+                            color: row.highlighted ? Theme.white : Theme.white70
                             font.bold: row.highlighted
                             font.pixelSize: Math.max(11, Scaling.font(row.highlighted ? 18 : 16))
                         }
@@ -240,12 +240,12 @@ FocusScope {
                 width: parent.width - personButton.width - parent.spacing
                 height: parent.height
                 radius: 12
-                color: "#1AFFFFFF"
-                border.color: searchField.activeFocus ? "#801E88E5" : "#26FFFFFF"
+                color: Theme.white10
+                border.color: searchField.activeFocus ? Theme.accent50 : Theme.white15
                 SearchGlyph {
                     id: searchIcon
                     anchors { left: parent.left; leftMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
-                    size: Math.max(14, Scaling.r(22)); color: "#B3FFFFFF"
+                    size: Math.max(14, Scaling.r(22)); color: Theme.white70
                 }
                 TextField {
                     id: searchField
@@ -253,7 +253,7 @@ FocusScope {
                     anchors { left: searchIcon.right; right: clearButton.left; verticalCenter: parent.verticalCenter
                               leftMargin: Scaling.w(8); rightMargin: Scaling.w(8) }
                     horizontalAlignment: TextInput.AlignHCenter
-                    color: "white"
+                    color: Theme.white
                     font.pixelSize: Math.max(12, Scaling.font(16))
                     background: null
                     onTextEdited: root.page.searchTextEdited(text)
@@ -265,7 +265,7 @@ FocusScope {
                     objectName: "clearSearchButton"
                     anchors { right: parent.right; rightMargin: Scaling.w(16); verticalCenter: parent.verticalCenter }
                     visible: root.page.showsClearButton
-                    text: "\u2715"; color: "#B3FFFFFF"; font.pixelSize: Math.max(12, Scaling.font(18))
+                    text: "\u2715"; color: Theme.white70; font.pixelSize: Math.max(12, Scaling.font(18))
                     MouseArea { anchors.fill: parent; anchors.margins: -8; cursorShape: Qt.PointingHandCursor; onClicked: root.page._cancelSearch() }
                 }
             }
@@ -275,8 +275,8 @@ FocusScope {
                 width: Scaling.r(60); height: width
                 anchors.verticalCenter: parent.verticalCenter
                 radius: Scaling.r(14)
-                color: "#1AFFFFFF"; border.color: "#33FFFFFF"
-                Text { anchors.centerIn: parent; text: "\uD83D\uDC64"; font.family: "Noto Color Emoji"; font.pixelSize: Math.max(14, Scaling.font(24)) }
+                color: Theme.white10; border.color: Theme.white20
+                VectorIcon { anchors.centerIn: parent; width: Math.max(16, Scaling.r(28)); name: "person"; color: Theme.white }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.openProfilesPage() }
             }
         }
@@ -290,7 +290,7 @@ FocusScope {
                 anchors.centerIn: parent
                 running: visible
                 visible: root.page.isLoadingChannels && !root.page.isSearchMode
-                palette.dark: "#1E88E5"
+                palette.dark: Theme.accent
             }
 
             // The grids draw inside a frame a little wider than the panel's content, so the focused card's
@@ -347,7 +347,7 @@ FocusScope {
                     visible: root.page.searchViewState === 0
                     text: root.page.searchingText
                     textFormat: Text.PlainText
-                    color: "#B3FFFFFF"; font.pixelSize: Math.max(10, Scaling.font(10))
+                    color: Theme.white70; font.pixelSize: Math.max(10, Scaling.font(10))
                 }
                 Column {
                     objectName: "searchNoResults"
@@ -356,18 +356,18 @@ FocusScope {
                     visible: root.page.searchViewState === 1
                     SearchGlyph {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        size: Math.max(24, Scaling.r(56)); color: "#80FFFFFF"; struckOut: true
+                        size: Math.max(24, Scaling.r(56)); color: Theme.white50; struckOut: true
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: root.page.noChannelsText
-                        color: "white"; font.pixelSize: Math.max(10, Scaling.font(10))
+                        color: Theme.white; font.pixelSize: Math.max(10, Scaling.font(10))
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "\"" + root.page.searchQuery + "\""
                         textFormat: Text.PlainText
-                        color: "#FF9800"; font.bold: true; font.pixelSize: Math.max(12, Scaling.font(12))
+                        color: Theme.orange; font.bold: true; font.pixelSize: Math.max(12, Scaling.font(12))
                     }
                     Rectangle {
                         objectName: "backToChannels"
@@ -375,13 +375,13 @@ FocusScope {
                         width: backLabel.implicitWidth + Scaling.w(40)
                         height: Math.max(32, Scaling.h(48))
                         radius: Scaling.r(10)
-                        color: backMouse.pressed ? "#1565C0" : "#1E88E5"
+                        color: backMouse.pressed ? Theme.accentDark : Theme.accent
                         Row {
                             id: backLabel
                             anchors.centerIn: parent
                             spacing: Scaling.w(8)
-                            Text { text: L10n.rtl ? "\u2192" : "\u2190"; color: "white"; font.pixelSize: Math.max(12, Scaling.font(16)) }
-                            Text { text: "Back to Channels"; color: "white"; font.pixelSize: Math.max(12, Scaling.font(14)) }
+                            Text { text: L10n.rtl ? "\u2192" : "\u2190"; color: Theme.white; font.pixelSize: Math.max(12, Scaling.font(16)) }
+                            Text { text: "Back to Channels"; color: Theme.white; font.pixelSize: Math.max(12, Scaling.font(14)) }
                         }
                         MouseArea { id: backMouse; anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page._cancelSearch() }
                     }
@@ -393,12 +393,12 @@ FocusScope {
                     visible: root.page.searchViewState === 3
                     SearchGlyph {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        size: Math.max(20, Scaling.font(30)); color: "grey"
+                        size: Math.max(20, Scaling.font(30)); color: Theme.grey
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: root.page.placeholderText
-                        color: "grey"; font.pixelSize: Math.max(10, Scaling.font(10))
+                        color: Theme.grey; font.pixelSize: Math.max(10, Scaling.font(10))
                     }
                 }
             }

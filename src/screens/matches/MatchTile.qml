@@ -18,7 +18,7 @@ Item {
         glowRadius: Scaling.r(12)
         spread: 0.05
         cornerRadius: frame.radius + glowRadius
-        color: "#40000000"
+        color: Theme.black25
     }
     Rectangle {
         id: frame
@@ -26,10 +26,10 @@ Item {
         radius: Scaling.r(24)
         gradient: Gradient {
             GradientStop { position: 0.0; color: Theme.white10 }
-            GradientStop { position: 1.0; color: "#08FFFFFF" }
+            GradientStop { position: 1.0; color: Theme.white3 }
         }
         border.width: 1
-        border.color: tile.card && tile.card.isLive ? "#593B82F6" : "#1FFFFFFF"
+        border.color: tile.card && tile.card.isLive ? Theme.matchBlue35 : Theme.white12
     }
 
     Column {
@@ -47,13 +47,13 @@ Item {
                 width: chipText.text === "" ? Scaling.r(20) : chipText.implicitWidth + Scaling.r(16)
                 height: Math.max(chipText.implicitHeight, Scaling.legibleFont(11)) + Scaling.r(6)
                 radius: height / 2
-                color: tile.card && tile.card.isLive ? "#EB3D4D" : Theme.white8
+                color: tile.card && tile.card.isLive ? Theme.roseRed : Theme.white8
                 Text {
                     id: chipText
                     anchors.centerIn: parent
                     text: tile.card ? tile.card.statusLabel : ""
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font.pixelSize: Scaling.legibleFont(11)
                     font.bold: true
                 }
@@ -92,7 +92,7 @@ Item {
                 width: Scaling.r(84)
                 height: centreColumn.implicitHeight + 2 * Scaling.r(12)
                 radius: Scaling.r(18)
-                color: "#33000000"
+                color: Theme.black20
                 Column {
                     id: centreColumn
                     anchors.centerIn: parent
@@ -114,7 +114,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         text: tile.card ? tile.card.score : ""
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: Theme.white
                         font.pixelSize: Scaling.legibleFont(20)
                         font.bold: true
                     }

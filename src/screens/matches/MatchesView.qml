@@ -17,8 +17,8 @@ Item {
         start: Qt.point(0, 0)
         end: Qt.point(width, height)
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#07121F" }
-            GradientStop { position: 1.0; color: "#12263B" }
+            GradientStop { position: 0.0; color: Theme.matchesNight }
+            GradientStop { position: 1.0; color: Theme.matchesNavy }
         }
     }
 
@@ -48,7 +48,7 @@ Item {
                 Text {
                     text: "Today's Match"
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font.pixelSize: Scaling.legibleFont(24)
                     font.bold: true
                 }
@@ -71,7 +71,7 @@ Item {
                 glowRadius: Scaling.r(24)
                 spread: 0.05
                 cornerRadius: summary.radius + glowRadius
-                color: "#553B82F6"
+                color: Theme.matchBlue33
             }
             Rectangle {
                 id: summary
@@ -82,9 +82,9 @@ Item {
                 radius: Scaling.r(28)
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0.0; color: "#1E5CFF" }
-                    GradientStop { position: 0.5; color: "#3B82F6" }
-                    GradientStop { position: 1.0; color: "#7C4DFF" }
+                    GradientStop { position: 0.0; color: Theme.matchesBlue }
+                    GradientStop { position: 0.5; color: Theme.matchBlue }
+                    GradientStop { position: 1.0; color: Theme.matchesViolet }
                 }
                 Item {
                     id: summaryRow
@@ -101,13 +101,13 @@ Item {
                                 width: todayText.implicitWidth + Scaling.w(16)
                                 height: todayText.implicitHeight + Scaling.h(6)
                                 radius: height / 2
-                                color: "#29FFFFFF"
+                                color: Theme.white16
                                 Text {
                                     id: todayText
                                     anchors.centerIn: parent
                                     text: "TODAY"
                                     textFormat: Text.PlainText
-                                    color: "white"
+                                    color: Theme.white
                                     font.pixelSize: Scaling.legibleFont(11)
                                     font.bold: true
                                     font.letterSpacing: 1.2
@@ -118,7 +118,7 @@ Item {
                         Text {
                             text: "Today's Matches"
                             textFormat: Text.PlainText
-                            color: "white"
+                            color: Theme.white
                             font.pixelSize: Scaling.legibleFont(20)
                             font.bold: true
                         }
@@ -140,7 +140,7 @@ Item {
                         width: countsColumn.implicitWidth + 2 * Scaling.w(16)
                         height: countsColumn.implicitHeight + 2 * Scaling.h(12)
                         radius: Scaling.r(16)
-                        color: "#29FFFFFF"
+                        color: Theme.white16
                         Column {
                             id: countsColumn
                             anchors.centerIn: parent
@@ -148,7 +148,7 @@ Item {
                                 objectName: "liveCountText"
                                 text: page.liveCount + " LIVE"
                                 textFormat: Text.PlainText
-                                color: "white"
+                                color: Theme.white
                                 font.pixelSize: Scaling.legibleFont(16)
                                 font.bold: true
                             }
@@ -179,7 +179,7 @@ Item {
             anchors.centerIn: parent
             visible: body.state === "loading"
             running: visible
-            palette.dark: "white"
+            palette.dark: Theme.white
         }
         Text {
             objectName: "bodyMessage"

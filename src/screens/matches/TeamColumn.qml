@@ -43,7 +43,7 @@ Item {
                 visible: picture.status !== Image.Ready
                 name: "football"
                 size: parent.width * 0.55
-                color: "#8AFFFFFF"
+                color: Theme.white54
             }
         }
         Text {
@@ -51,7 +51,7 @@ Item {
             horizontalAlignment: team.isHome ? Text.AlignLeft : Text.AlignRight
             text: team.name
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font.pixelSize: Scaling.legibleFont(13)
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap

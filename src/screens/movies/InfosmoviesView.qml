@@ -15,7 +15,7 @@ FocusScope {
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: Theme.black }
 
     // ---- backdrop, fading into the page
     Item {
@@ -36,9 +36,9 @@ FocusScope {
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#00000000" }
-                GradientStop { position: 0.5; color: "#99000000" }
-                GradientStop { position: 1.0; color: "#FF000000" }
+                GradientStop { position: 0.0; color: Theme.clear }
+                GradientStop { position: 0.5; color: Theme.black60 }
+                GradientStop { position: 1.0; color: Theme.black }
             }
         }
     }
@@ -62,9 +62,9 @@ FocusScope {
                 text: root.page.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: "white"; font.bold: true; font.pixelSize: Scaling.font(32)
+                color: Theme.white; font.bold: true; font.pixelSize: Scaling.font(32)
                 layer.enabled: true
-                layer.effect: DropShadow { radius: 8; samples: 17; color: "#99000000"; verticalOffset: 2 }
+                layer.effect: DropShadow { radius: 8; samples: 17; color: Theme.black60; verticalOffset: 2 }
             }
             Item { width: 1; height: Scaling.h(15) }
             Flow {
@@ -73,22 +73,22 @@ FocusScope {
                 width: parent.width
                 spacing: Scaling.w(10)
                 flow: Flow.LeftToRight
-                Text { objectName: "metaYear"; text: root.page.year; textFormat: Text.PlainText; color: "#CCFFFFFF"; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
-                Text { text: "\u2022"; color: "#80FFFFFF"; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
-                Text { objectName: "metaGenre"; text: root.page.genre; textFormat: Text.PlainText; color: "#CCFFFFFF"; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
-                Text { text: "\u2022"; color: "#80FFFFFF"; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
+                Text { objectName: "metaYear"; text: root.page.year; textFormat: Text.PlainText; color: Theme.white80; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
+                Text { text: "\u2022"; color: Theme.white50; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
+                Text { objectName: "metaGenre"; text: root.page.genre; textFormat: Text.PlainText; color: Theme.white80; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
+                Text { text: "\u2022"; color: Theme.white50; font.pixelSize: Scaling.font(16); height: chip.height; verticalAlignment: Text.AlignVCenter }
                 Rectangle {
                     id: chip
                     objectName: "ratingChip"
                     width: chipRow.implicitWidth + Scaling.w(20); height: chipRow.implicitHeight + Scaling.h(10)
                     radius: height / 2
-                    color: "#FFC107"
+                    color: Theme.amber
                     Row {
                         id: chipRow
                         anchors.centerIn: parent
                         spacing: Scaling.w(5)
-                        Text { text: "\u2605"; color: "black"; font.pixelSize: Scaling.font(14) }
-                        Text { objectName: "metaRating"; text: root.page.rating; textFormat: Text.PlainText; color: "black"; font.bold: true; font.pixelSize: Scaling.font(14) }
+                        Text { text: "\u2605"; color: Theme.black; font.pixelSize: Scaling.font(14) }
+                        Text { objectName: "metaRating"; text: root.page.rating; textFormat: Text.PlainText; color: Theme.black; font.bold: true; font.pixelSize: Scaling.font(14) }
                     }
                 }
             }
@@ -99,13 +99,13 @@ FocusScope {
                 width: Scaling.w(200)
                 height: Scaling.h(56)
                 focus: true
-                background: Rectangle { radius: height / 2; color: playButton.down ? "#1565C0" : "#1E88E5" }
+                background: Rectangle { radius: height / 2; color: playButton.down ? Theme.accentDark : Theme.accent }
                 contentItem: Item {
                     Row {
                         spacing: Scaling.w(8)
                         anchors.centerIn: parent
-                        Text { text: "\u25B6"; color: "white"; font.pixelSize: Scaling.font(18); anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: root.page.playText; color: "white"; font.bold: true; font.pixelSize: Scaling.font(16); anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: "\u25B6"; color: Theme.white; font.pixelSize: Scaling.font(18); anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: root.page.playText; color: Theme.white; font.bold: true; font.pixelSize: Scaling.font(16); anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
                 // The page decides what a key does (the button's own Space handling is held back).
@@ -116,7 +116,7 @@ FocusScope {
             Item { width: 1; height: Scaling.h(40) }
             Text {
                 text: "Plot Summary"
-                color: "white"; font.bold: true; font.pixelSize: Scaling.font(20)
+                color: Theme.white; font.bold: true; font.pixelSize: Scaling.font(20)
             }
             Item { width: 1; height: Scaling.h(20) }
             Text {
@@ -125,7 +125,7 @@ FocusScope {
                 text: root.page.plot
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: "#CCFFFFFF"; font.pixelSize: Scaling.font(14); lineHeight: 1.5
+                color: Theme.white80; font.pixelSize: Scaling.font(14); lineHeight: 1.5
             }
         }
     }
@@ -135,11 +135,11 @@ FocusScope {
         objectName: "backButton"
         x: Scaling.w(20); y: Scaling.h(40)
         width: Math.max(32, Scaling.r(48)); height: width; radius: width / 2
-        color: "#1AFFFFFF"; border.color: "#33FFFFFF"; border.width: 1
+        color: Theme.white10; border.color: Theme.white20; border.width: 1
         Text {
             anchors.centerIn: parent
             text: L10n.rtl ? "\u2192" : "\u2190"
-            color: "white"; font.pixelSize: Math.max(16, Scaling.font(24))
+            color: Theme.white; font.pixelSize: Math.max(16, Scaling.font(24))
         }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.goBack() }
     }

@@ -19,7 +19,7 @@ PosterBrowserTraits MoviesScreen::filmTraits()
     PosterBrowserTraits t;
     t.title = QStringLiteral("Movies");
     t.searchHint = QStringLiteral("Search Movies...");
-    t.categoryIcon = QStringLiteral("\U0001F3AC");
+    t.categoryIcon = QStringLiteral("film");
     t.noResultsText = QStringLiteral("No movies found");
     t.placeholderText = [] {
         const QString text = AppLocalizations::current().text(AppLocalizations::Key::searchMovies);

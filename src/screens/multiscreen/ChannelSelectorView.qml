@@ -9,7 +9,7 @@ import qorvex.ui
 Item {
     id: root
     property var overlay
-    readonly property color accent: "#2196F3"
+    readonly property color accent: Theme.blue
 
     Rectangle {
         id: panel
@@ -18,9 +18,9 @@ Item {
         width: Math.min(Scaling.w(900), root.width - Scaling.w(40))
         height: Math.min(Scaling.h(600), root.height - Scaling.h(40))
         radius: Scaling.r(20)
-        color: "#1A1A1E"
+        color: Theme.selectorBack
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.1)
+        border.color: Theme.white10
         clip: true
         // Clicks on the panel stay on it.
         MouseArea { anchors.fill: parent }
@@ -36,7 +36,7 @@ Item {
                 Text {
                     text: "Select Channel"
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font.pixelSize: Scaling.font(22)
                     font.bold: true
                 }
@@ -48,7 +48,7 @@ Item {
                 flat: true
                 onClicked: root.overlay.closeWithoutPick()
             }
-            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.white8 }
         }
 
         // Categories
@@ -75,14 +75,14 @@ Item {
                     objectName: "category" + index
                     width: categoryList.width
                     height: Scaling.h(52)
-                    color: isSelected ? Qt.rgba(0.13, 0.59, 0.95, 0.12) : (rowHover.containsMouse ? Qt.rgba(1, 1, 1, 0.04) : "transparent")
+                    color: isSelected ? Theme.blue12 : (rowHover.containsMouse ? Theme.white4 : Theme.clear)
                     Rectangle { visible: parent.isSelected; width: 3; height: parent.height; color: root.accent }
                     Text {
                         anchors { left: parent.left; right: parent.right; leftMargin: Scaling.w(18); rightMargin: Scaling.w(8); verticalCenter: parent.verticalCenter }
                         text: parent.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        color: parent.isSelected ? root.accent : "#CCFFFFFF"
+                        color: parent.isSelected ? root.accent : Theme.white80
                         font.weight: parent.isSelected ? Font.DemiBold : Font.Normal
                         font.pixelSize: Scaling.font(16)
                     }
@@ -95,7 +95,7 @@ Item {
                     }
                 }
             }
-            Rectangle { anchors { right: parent.right; top: parent.top; bottom: parent.bottom } width: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+            Rectangle { anchors { right: parent.right; top: parent.top; bottom: parent.bottom } width: 1; color: Theme.white8 }
         }
 
         // Channels
@@ -111,9 +111,9 @@ Item {
                 anchors { left: parent.left; right: parent.right; top: parent.top }
                 placeholderText: root.overlay ? root.overlay.searchHint : ""
                 leftPadding: Scaling.w(40)
-                color: "white"
-                background: Rectangle { radius: Scaling.r(10); color: Qt.rgba(1, 1, 1, 0.06) }
-                Text { x: Scaling.w(12); anchors.verticalCenter: parent.verticalCenter; text: "\uD83D\uDD0D"; color: "#80FFFFFF" }
+                color: Theme.white
+                background: Rectangle { radius: Scaling.r(10); color: Theme.white6 }
+                Text { x: Scaling.w(12); anchors.verticalCenter: parent.verticalCenter; text: "\uD83D\uDD0D"; color: Theme.white50 }
                 onTextEdited: root.overlay._onSearchChanged(text)
                 Connections {
                     target: root.overlay
@@ -130,11 +130,11 @@ Item {
                     anchors.centerIn: parent
                     visible: !right.selected
                     spacing: Scaling.h(12)
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u25A6"; color: "#40FFFFFF"; font.pixelSize: Scaling.font(48) }
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u25A6"; color: Theme.white25; font.pixelSize: Scaling.font(48) }
                     Text {
                         text: "Select a category to browse channels"
                         textFormat: Text.PlainText
-                        color: "#80FFFFFF"
+                        color: Theme.white50
                         font.pixelSize: Scaling.font(16)
                     }
                 }
@@ -153,7 +153,7 @@ Item {
                         Rectangle {
                             width: placeholders.tileWidth; height: width / 0.9
                             radius: Scaling.r(12)
-                            color: Qt.rgba(1, 1, 1, 0.04 + 0.05 * Math.abs(Math.sin((placeholders.shine + index / 12) * Math.PI)))
+                            color: Theme.alpha(Theme.white, 0.04 + 0.05 * Math.abs(Math.sin((placeholders.shine + index / 12) * Math.PI)))
                         }
                     }
                 }
@@ -177,7 +177,7 @@ Item {
                         Rectangle {
                             anchors { fill: parent; rightMargin: channelGrid.gap; bottomMargin: channelGrid.gap }
                             radius: Scaling.r(12)
-                            color: tileHover.containsMouse ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(1, 1, 1, 0.05)
+                            color: tileHover.containsMouse ? Theme.white10 : Theme.white5
                             clip: true
                             Item {
                                 id: pictureArea
@@ -195,13 +195,13 @@ Item {
                                     anchors.centerIn: parent
                                     visible: picture.status !== Image.Ready
                                     width: Math.max(18, Scaling.r(40))
-                                    color: "#60FFFFFF"
+                                    color: Theme.white38
                                 }
                             }
                             Rectangle {
                                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                                 height: parent.height * 0.25
-                                color: "#40000000"
+                                color: Theme.black25
                                 Text {
                                     anchors { fill: parent; leftMargin: Scaling.w(8); rightMargin: Scaling.w(8) }
                                     text: parent.parent.parent.name
@@ -210,7 +210,7 @@ Item {
                                     verticalAlignment: Text.AlignVCenter
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    color: "white"
+                                    color: Theme.white
                                     font.pixelSize: Scaling.font(14)
                                 }
                             }
@@ -230,7 +230,7 @@ Item {
                     visible: root.overlay ? root.overlay.showsNoChannels : false
                     text: "No channels found"
                     textFormat: Text.PlainText
-                    color: "#80FFFFFF"
+                    color: Theme.white50
                     font.pixelSize: Scaling.font(16)
                 }
             }

@@ -1,16 +1,17 @@
 import QtQuick
+import qorvex.ui
 
 // The drawing of a layout type: a vertically split rectangle ("vertical"), a horizontally split one
 // ("horizontal"), a 2 x 2 grid ("grid"), a plain square for any other type.
 Item {
     id: icon
     property string type
-    property color color: "white"
+    property color color: Theme.white
     property real line: 4
 
     Rectangle {
         anchors.fill: parent
-        color: "transparent"
+        color: Theme.clear
         border.width: icon.line
         border.color: icon.color
         radius: icon.line * 1.5

@@ -1,6 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
+import qorvex.ui
 
 // One layout option: its drawing, title and slot count. Large and lit while active (the page says when:
 // under the pointer or holding the keyboard focus).
@@ -12,7 +13,7 @@ Item {
     signal hovered(bool on)
     signal chosen()
 
-    readonly property color accent: "#2196F3"
+    readonly property color accent: Theme.blue
     width: Scaling.w(active ? 440 : 400)
     height: Scaling.h(active ? 540 : 500)
     Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
@@ -35,7 +36,7 @@ Item {
         visible: card.active
         glowRadius: Scaling.r(20)
         spread: 0.1
-        color: "#662196F3"
+        color: Theme.blue40
         cornerRadius: face.radius + glowRadius
     }
     Rectangle {
@@ -43,9 +44,9 @@ Item {
         objectName: "cardFace" + card.index
         anchors.fill: parent
         radius: Scaling.r(24)
-        color: card.active ? "white" : Qt.rgba(1, 1, 1, 0.06)
+        color: card.active ? Theme.white : Theme.white6
         border.width: card.active ? 2 : 1
-        border.color: card.active ? card.accent : Qt.rgba(1, 1, 1, 0.12)
+        border.color: card.active ? card.accent : Theme.white12
         Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
         Column {
@@ -62,7 +63,7 @@ Item {
                 LayoutIcon {
                     anchors.fill: parent
                     type: card.layout ? card.layout.type : ""
-                    color: card.active ? card.accent : Qt.rgba(1, 1, 1, 0.5)
+                    color: card.active ? card.accent : Theme.white50
                     line: Scaling.r(5)
                 }
                 // The shimmer: a half-transparent white band sweeping across the drawing.
@@ -75,9 +76,9 @@ Item {
                     x: -width
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0.0; color: "transparent" }
-                        GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.5) }
-                        GradientStop { position: 1.0; color: "transparent" }
+                        GradientStop { position: 0.0; color: Theme.clear }
+                        GradientStop { position: 0.5; color: Theme.white50 }
+                        GradientStop { position: 1.0; color: Theme.clear }
                     }
                     NumberAnimation on x {
                         running: card.active
@@ -90,7 +91,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: card.layout ? card.layout.title : ""
                 textFormat: Text.PlainText
-                color: card.active ? "#111111" : "#DDDDDD"
+                color: card.active ? Theme.cardInk : Theme.lightGrey
                 font.pixelSize: Scaling.font(30)
                 font.weight: card.active ? Font.Bold : Font.Medium
             }
@@ -98,13 +99,13 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: chip.implicitWidth + Scaling.w(28); height: chip.implicitHeight + Scaling.h(12)
                 radius: height / 2
-                color: card.active ? "#222222" : Qt.rgba(1, 1, 1, 0.08)
+                color: card.active ? Theme.charcoal : Theme.white8
                 Text {
                     id: chip
                     anchors.centerIn: parent
                     text: (card.layout ? card.layout.screens : 0) + " Screens"
                     textFormat: Text.PlainText
-                    color: card.active ? "white" : "#99FFFFFF"
+                    color: card.active ? Theme.white : Theme.white60
                     font.pixelSize: Scaling.font(16)
                 }
             }

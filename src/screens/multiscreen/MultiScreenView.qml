@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
+import qorvex.ui
 
 // The multi-view screen: the slots of the layout fill the window, 2 design units of black between them.
 // One video view per player of the page (made when the page makes the player, gone when it goes), the
@@ -11,7 +12,7 @@ Rectangle {
     id: root
     objectName: "multiScreenView"
     required property MultiScreenLayout page
-    color: "black"
+    color: Theme.black
 
     readonly property int columns: page ? page.columns : 1
     readonly property int rows: page ? page.rows : 1
@@ -57,7 +58,7 @@ Rectangle {
             Item {
                 anchors.fill: parent
                 visible: !cell.filled
-                Rectangle { anchors.fill: parent; color: "#0A0A0A" }
+                Rectangle { anchors.fill: parent; color: Theme.slotBlack }
                 Column {
                     anchors.centerIn: parent
                     spacing: Scaling.h(14)
@@ -76,7 +77,7 @@ Rectangle {
                             anchors.fill: disc
                             glowRadius: Scaling.r(8 + 16 * addButton.pulse)
                             spread: 0.2
-                            color: Qt.rgba(0.13, 0.59, 0.95, 0.2 + 0.4 * addButton.pulse)
+                            color: Theme.alpha(Theme.blue, 0.2 + 0.4 * addButton.pulse)
                             cornerRadius: disc.radius + glowRadius
                         }
                         Rectangle {
@@ -84,10 +85,10 @@ Rectangle {
                             objectName: "addChannel" + cell.number
                             anchors.fill: parent
                             radius: width / 2
-                            color: "#1E1E1E"
+                            color: Theme.slotGrey
                             border.width: 2
-                            border.color: "#2196F3"
-                            Text { anchors.centerIn: parent; text: "+"; color: "white"; font.pixelSize: Scaling.font(44) }
+                            border.color: Theme.blue
+                            Text { anchors.centerIn: parent; text: "+"; color: Theme.white; font.pixelSize: Scaling.font(44) }
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -99,7 +100,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Add Channel"
                         textFormat: Text.PlainText
-                        color: "#B3FFFFFF"
+                        color: Theme.white70
                         font.pixelSize: Scaling.font(18)
                     }
                 }
@@ -123,10 +124,10 @@ Rectangle {
         objectName: "backButton"
         x: Scaling.w(20); y: Scaling.h(20)
         width: Scaling.r(48); height: width; radius: width / 2
-        color: "#80000000"
+        color: Theme.black50
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.2)
-        Text { anchors.centerIn: parent; text: "\u2190"; color: "white"; font.pixelSize: Scaling.font(24) }
+        border.color: Theme.white20
+        Text { anchors.centerIn: parent; text: "\u2190"; color: Theme.white; font.pixelSize: Scaling.font(24) }
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor

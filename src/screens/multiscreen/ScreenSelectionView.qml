@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
+import qorvex.ui
 
 // The layout chooser: an app bar with the back button and the title, the line above the two option
 // cards, and the keyboard hint. The page decides which element has the focus and what a key does; the
@@ -9,7 +10,7 @@ Rectangle {
     id: root
     objectName: "screenSelectionView"
     required property ScreenSelectionPage page
-    color: "#1C1C1E"
+    color: Theme.chooserBack
     focus: true
 
     Keys.onPressed: function(event) {
@@ -30,13 +31,13 @@ Rectangle {
             x: Scaling.w(20)
             anchors.verticalCenter: parent.verticalCenter
             width: Scaling.r(56); height: width; radius: width / 2
-            color: focused ? Qt.rgba(1, 1, 1, 0.2) : "transparent"
+            color: focused ? Theme.white20 : Theme.clear
             border.width: focused ? 2 : 0
-            border.color: "#2196F3"
+            border.color: Theme.blue
             Text {
                 anchors.centerIn: parent
                 text: "\u2190"
-                color: "white"
+                color: Theme.white
                 font.pixelSize: Scaling.font(30)
             }
             MouseArea {
@@ -49,7 +50,7 @@ Rectangle {
             anchors.centerIn: parent
             text: "Multi-View Configuration"
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font.pixelSize: Scaling.font(28)
             font.weight: Font.DemiBold
         }
@@ -65,7 +66,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Select your preferred viewing layout"
             textFormat: Text.PlainText
-            color: "#B3FFFFFF"
+            color: Theme.white70
             font.pixelSize: Scaling.font(24)
             opacity: 0
             transform: Translate { id: rise; y: subtitle.height * 0.2 }
@@ -103,9 +104,9 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: hintRow.implicitWidth + Scaling.w(40); height: hintRow.implicitHeight + Scaling.h(20)
             radius: Scaling.r(12)
-            color: "transparent"
+            color: Theme.clear
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.1)
+            border.color: Theme.white10
             opacity: 0
             SequentialAnimation {
                 running: true
@@ -116,11 +117,11 @@ Rectangle {
                 id: hintRow
                 anchors.centerIn: parent
                 spacing: Scaling.w(12)
-                Text { text: "\u2328"; color: "#80FFFFFF"; font.pixelSize: Scaling.font(20) }
+                Text { text: "\u2328"; color: Theme.white50; font.pixelSize: Scaling.font(20) }
                 Text {
                     text: "Use Arrow Keys to Navigate \u2022 Enter to Select"
                     textFormat: Text.PlainText
-                    color: "#80FFFFFF"
+                    color: Theme.white50
                     font.pixelSize: Scaling.font(18)
                 }
             }

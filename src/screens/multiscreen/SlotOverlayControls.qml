@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
+import qorvex.ui
 
 // The controls over a filled slot, shown while the pointer is on it: Change Channel, Remove Channel, the
 // channel's name and its sound switch. Only the three buttons take clicks; the rest reaches the video.
@@ -29,16 +30,16 @@ Item {
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: parent.height * 0.25
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#B3000000" }
-                GradientStop { position: 1.0; color: "transparent" }
+                GradientStop { position: 0.0; color: Theme.black70 }
+                GradientStop { position: 1.0; color: Theme.clear }
             }
         }
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: parent.height * 0.3
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "transparent" }
-                GradientStop { position: 1.0; color: "#B3000000" }
+                GradientStop { position: 0.0; color: Theme.clear }
+                GradientStop { position: 1.0; color: Theme.black70 }
             }
         }
         RoundButton {
@@ -70,7 +71,7 @@ Item {
             anchors { left: parent.left; right: audio.left; verticalCenter: audio.verticalCenter; margins: Scaling.w(16) }
             text: controls.channelName
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font.bold: true
             font.pixelSize: Scaling.font(18)
             elide: Text.ElideRight
@@ -81,12 +82,12 @@ Item {
             objectName: "audioButton"
             anchors { right: parent.right; bottom: parent.bottom; margins: Scaling.r(14) }
             width: Scaling.r(48); height: width; radius: width / 2
-            color: controls.hasAudio ? "#2196F3" : Qt.rgba(1, 1, 1, 0.25)
+            color: controls.hasAudio ? Theme.blue : Theme.white25
             Text {
                 anchors.centerIn: parent
                 text: controls.hasAudio ? "\uD83D\uDD0A" : "\uD83D\uDD07"
                 font.pixelSize: Scaling.font(20)
-                color: "white"
+                color: Theme.white
             }
             MouseArea {
                 anchors.fill: parent

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qorvex 1.0
+import qorvex.ui
 
 // The picture of one filled slot: the video of its player (fitted or covering, as the slot says), the
 // spinner while it buffers, the LIVE / time-shift badge and the play symbol while paused. A click on
@@ -10,7 +11,7 @@ Rectangle {
     property var player
     // Where the badge may start from the top (clear of what the screen lays over this slot's corner).
     property real topClearance: 0
-    color: "black"
+    color: Theme.black
     clip: true
 
     MpvVideoItem {
@@ -27,15 +28,15 @@ Rectangle {
         anchors.centerIn: parent
         running: view.player ? view.player.isBuffering : false
         visible: running
-        palette.dark: "white"
+        palette.dark: Theme.white
     }
     Rectangle {
         objectName: "playSymbol"
         anchors.centerIn: parent
         visible: view.player ? view.player.showsPlaySymbol : false
         width: Scaling.r(80); height: width; radius: width / 2
-        color: "#99000000"
-        Text { anchors.centerIn: parent; text: "\u25B6"; color: "white"; font.pixelSize: Scaling.font(36) }
+        color: Theme.black60
+        Text { anchors.centerIn: parent; text: "\u25B6"; color: Theme.white; font.pixelSize: Scaling.font(36) }
     }
     Rectangle {
         id: badge
@@ -45,13 +46,13 @@ Rectangle {
         anchors { left: parent.left; top: parent.top; leftMargin: Scaling.w(12); topMargin: view.topClearance + Scaling.h(12) }
         width: badgeText.implicitWidth + Scaling.w(16); height: badgeText.implicitHeight + Scaling.h(8)
         radius: Scaling.r(4)
-        color: live ? "#E53935" : "#424242"
+        color: live ? Theme.red : Theme.shimmerGrey
         Text {
             id: badgeText
             anchors.centerIn: parent
             text: badge.live ? "LIVE" : "\u27F2 TIME SHIFT \u2022 GO LIVE"
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font.pixelSize: Scaling.font(12)
             font.bold: true
         }

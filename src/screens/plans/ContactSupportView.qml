@@ -11,7 +11,7 @@ Item {
     property var overlay
     focus: true
 
-    Rectangle { anchors.fill: parent; color: "#CC000000" }
+    Rectangle { anchors.fill: parent; color: Theme.black80 }
     MouseArea { anchors.fill: parent }
 
     Rectangle {
@@ -20,7 +20,7 @@ Item {
         width: Math.min(400, root.width - 40) + 60
         height: body.implicitHeight + 60
         radius: 20
-        color: "#1E1E2E"
+        color: Theme.supportBack
 
         Column {
             id: body
@@ -34,7 +34,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: "Contact Support"
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
                 font.family: Theme.fontFamily
                 font.pixelSize: 24
                 font.bold: true
@@ -61,7 +61,7 @@ Item {
                     id: numberRow
                     anchors.centerIn: parent
                     spacing: 15
-                    HubIcon { name: "phone"; size: 24; color: "#4CAF50"; anchors.verticalCenter: parent.verticalCenter }
+                    HubIcon { name: "phone"; size: 24; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
                     TextEdit {
                         objectName: "supportNumber"
                         anchors.verticalCenter: parent.verticalCenter
@@ -70,7 +70,7 @@ Item {
                         readOnly: true
                         selectByMouse: true
                         selectByKeyboard: true
-                        color: "white"
+                        color: Theme.white
                         selectionColor: Theme.blue
                         font.pixelSize: 22
                         font.bold: true
@@ -91,7 +91,7 @@ Item {
                     anchors.centerIn: parent
                     text: "Close"
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font.pixelSize: 16
                 }
                 MouseArea {

@@ -10,7 +10,7 @@ Item {
     property var plan
     signal choose()
     readonly property bool popular: plan ? plan.isPopular : false
-    readonly property color accent: plan ? plan.accent : "white"
+    readonly property color accent: plan ? plan.accent : Theme.white
     objectName: "planCard_" + (plan ? plan.name : "")
 
     width: Scaling.w(300)
@@ -25,7 +25,7 @@ Item {
         glowRadius: 20
         spread: 0.05
         cornerRadius: frame.radius + glowRadius
-        color: "#42000000"
+        color: Theme.black26
     }
     // The highlighted plan's glow: a halo of its accent round the frame (not through the glass).
     Item {
@@ -37,9 +37,9 @@ Item {
             anchors.fill: parent
             anchors.margins: 20
             radius: 20
-            color: "transparent"
+            color: Theme.clear
             border.width: 6
-            border.color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.3)
+            border.color: Theme.alpha(card.accent, 0.3)
             visible: false
         }
         Glow {
@@ -48,7 +48,7 @@ Item {
             radius: 20
             samples: 41
             spread: 0.1
-            color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.3)
+            color: Theme.alpha(card.accent, 0.3)
         }
     }
     Rectangle {
@@ -83,7 +83,7 @@ Item {
                     anchors.centerIn: parent
                     text: "MOST POPULAR"
                     textFormat: Text.PlainText
-                    color: "black"
+                    color: Theme.black
                     font.pixelSize: Scaling.legibleFont(12)
                     font.bold: true
                 }
@@ -100,7 +100,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: card.plan ? card.plan.name : ""
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font.family: Theme.fontFamily
             font.pixelSize: Scaling.legibleFont(28)
             font.bold: true
@@ -156,7 +156,7 @@ Item {
             anchors.centerIn: parent
             text: "Choose Plan"
             textFormat: Text.PlainText
-            color: "black"
+            color: Theme.black
             font.pixelSize: Scaling.legibleFont(16)
             font.bold: true
         }

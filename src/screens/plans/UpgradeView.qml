@@ -18,9 +18,9 @@ Item {
         start: Qt.point(0, 0)
         end: Qt.point(width, height)
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#0D0D0D" }
-            GradientStop { position: 0.5; color: "#1A1A2E" }
-            GradientStop { position: 1.0; color: "#16213E" }
+            GradientStop { position: 0.0; color: Theme.night }
+            GradientStop { position: 0.5; color: Theme.midnight }
+            GradientStop { position: 1.0; color: Theme.navy }
         }
     }
     RadialGradient {
@@ -29,7 +29,7 @@ Item {
         x: root.width - width * 0.6; y: -height * 0.4
         width: Scaling.w(1000); height: width
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#30FFC107" }
+            GradientStop { position: 0.0; color: Theme.amber19 }
             GradientStop { position: 0.5; color: Theme.clear }
         }
     }
@@ -78,7 +78,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "Premium Plans"
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font.family: Theme.fontFamily
             font.pixelSize: Scaling.legibleFont(24)
             font.bold: true

@@ -25,8 +25,8 @@ Item {
         height: (primary ? 64 : 52) * controls.sv
         width: row.implicitWidth + 28 * controls.sh
         radius: height / 2
-        color: primary ? controls.accent : Qt.rgba(1, 1, 1, 0.12)
-        border.color: primary ? "transparent" : Qt.rgba(1, 1, 1, 0.35)
+        color: primary ? controls.accent : Theme.white12
+        border.color: primary ? Theme.clear : Theme.white35
         border.width: 1
         Row {
             id: row
@@ -38,7 +38,7 @@ Item {
                 size: (button.primary ? 36 : 28) * controls.sv
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text { visible: button.label.length > 0; text: button.label; color: "white"; font.pixelSize: 18 * controls.sh; anchors.verticalCenter: parent.verticalCenter }
+            Text { visible: button.label.length > 0; text: button.label; color: Theme.white; font.pixelSize: 18 * controls.sh; anchors.verticalCenter: parent.verticalCenter }
         }
         MouseArea {
             anchors.fill: parent
@@ -61,7 +61,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: height / 2
-            color: Qt.rgba(1, 1, 1, 0.3)
+            color: Theme.white30
         }
         Rectangle {
             objectName: "sliderFill"
@@ -85,16 +85,16 @@ Item {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 160 * controls.sv
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.75) }
-            GradientStop { position: 1; color: "transparent" }
+            GradientStop { position: 0; color: Theme.black75 }
+            GradientStop { position: 1; color: Theme.clear }
         }
     }
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 220 * controls.sv
         gradient: Gradient {
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.85) }
+            GradientStop { position: 0; color: Theme.clear }
+            GradientStop { position: 1; color: Theme.black85 }
         }
     }
 
@@ -105,7 +105,7 @@ Item {
         Rectangle {
             objectName: "backButton"
             width: 56 * controls.sh; height: width; radius: width / 2
-            color: Qt.rgba(1, 1, 1, 0.15)
+            color: Theme.white15
             PlayerIcon { anchors.centerIn: parent; name: "back"; size: 30 * controls.sh }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: controls.page._handleBack() }
         }
@@ -117,12 +117,12 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: "white"
+            color: Theme.white
             font.family: Theme.fontFamily
             font.bold: true
             font.pixelSize: 30 * controls.sh
             style: Text.Raised
-            styleColor: "#CC000000"
+            styleColor: Theme.black80
         }
     }
 
@@ -135,7 +135,7 @@ Item {
         width: liveRow.implicitWidth + 24 * controls.sh
         height: 40 * controls.sv
         radius: 8
-        color: controls.page.isPlaying ? controls.accent : "grey"
+        color: controls.page.isPlaying ? controls.accent : Theme.grey
         property real pulse: 0
         SequentialAnimation on pulse {
             running: liveBadge.visible
@@ -147,8 +147,8 @@ Item {
             id: liveRow
             anchors.centerIn: parent
             spacing: 8 * controls.sh
-            Rectangle { width: 10 * controls.sh; height: width; radius: width / 2; color: "white"; opacity: liveBadge.pulse; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: "LIVE"; color: "white"; font.bold: true; font.pixelSize: 18 * controls.sh }
+            Rectangle { width: 10 * controls.sh; height: width; radius: width / 2; color: Theme.white; opacity: liveBadge.pulse; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "LIVE"; color: Theme.white; font.bold: true; font.pixelSize: 18 * controls.sh }
         }
         MouseArea { anchors.fill: parent; onClicked: controls.page.jumpToLive() }
     }
@@ -158,7 +158,7 @@ Item {
         visible: !controls.page.isPlaying && !controls.page.isBuffering
         anchors.centerIn: parent
         width: 140 * controls.sh; height: width; radius: width / 2
-        color: Qt.rgba(0, 0, 0, 0.45)
+        color: Theme.black45
         PlayerIcon { anchors.centerIn: parent; anchors.horizontalCenterOffset: 6 * controls.sh; name: "play"; size: 84 * controls.sh }
     }
 
@@ -176,7 +176,7 @@ Item {
                 id: positionLabel
                 anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                 text: controls.page.positionText
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Theme.white70
                 font.pixelSize: 18 * controls.sh
             }
             Slider {
@@ -198,7 +198,7 @@ Item {
                 id: durationLabel
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 text: controls.page.durationText
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Theme.white70
                 font.pixelSize: 18 * controls.sh
             }
         }
@@ -237,7 +237,7 @@ Item {
                     width: (expanded ? 220 : 56) * controls.sh
                     radius: height / 2
                     clip: true
-                    color: Qt.rgba(1, 1, 1, 0.12)
+                    color: Theme.white12
                     anchors.verticalCenter: parent.verticalCenter
                     Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
                     HoverHandler {
@@ -269,7 +269,7 @@ Item {
                         onMoved: controls.page.setVolumeFromSlider(value)
                         // The part before the thumb in the accent red, a white thumb.
                         background: SliderTrack { slider: volumeSlider; fill: controls.accent }
-                        handle: SliderThumb { slider: volumeSlider; color: "white" }
+                        handle: SliderThumb { slider: volumeSlider; color: Theme.white }
                     }
                 }
             }

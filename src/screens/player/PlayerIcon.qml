@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import qorvex.ui
 
 // The player's icons, drawn as vector shapes on a 24 x 24 grid and scaled to `size`: back, play, pause,
 // replay and forward (with the seconds inside the arrow), subtitles, audio track, volume up, volume off,
@@ -7,7 +8,7 @@ import QtQuick.Shapes
 Item {
     id: icon
     property string name
-    property color color: "white"
+    property color color: Theme.white
     property real size: 24
     // The seconds written inside the replay and forward arrows.
     property string seconds
@@ -52,7 +53,7 @@ Item {
             ShapePath {
                 strokeColor: icon.color
                 strokeWidth: 2.4
-                fillColor: "transparent"
+                fillColor: Theme.clear
                 capStyle: ShapePath.RoundCap
                 joinStyle: ShapePath.RoundJoin
                 startX: 19; startY: 12
@@ -68,7 +69,7 @@ Item {
         id: playShape
         Shape {
             ShapePath {
-                strokeColor: "transparent"
+                strokeColor: Theme.clear
                 fillColor: icon.color
                 startX: 8; startY: 4.8
                 PathLine { x: 8; y: 12 }
@@ -82,7 +83,7 @@ Item {
         id: pauseShape
         Shape {
             ShapePath {
-                strokeColor: "transparent"
+                strokeColor: Theme.clear
                 fillColor: icon.color
                 startX: 6.5; startY: 5
                 PathLine { x: 10; y: 5 }
@@ -106,12 +107,12 @@ Item {
             ShapePath {
                 strokeColor: icon.color
                 strokeWidth: 2
-                fillColor: "transparent"
+                fillColor: Theme.clear
                 capStyle: ShapePath.RoundCap
                 PathAngleArc { centerX: 12; centerY: 13; radiusX: 8; radiusY: 8; startAngle: -90; sweepAngle: 300 }
             }
             ShapePath {
-                strokeColor: "transparent"
+                strokeColor: Theme.clear
                 fillColor: icon.color
                 startX: 12; startY: 1.5
                 PathLine { x: 12; y: 8.5 }
@@ -127,7 +128,7 @@ Item {
             ShapePath {
                 strokeColor: icon.color
                 strokeWidth: 2
-                fillColor: "transparent"
+                fillColor: Theme.clear
                 joinStyle: ShapePath.RoundJoin
                 startX: 5; startY: 5
                 PathLine { x: 19; y: 5 }
@@ -143,7 +144,7 @@ Item {
             ShapePath {
                 strokeColor: icon.color
                 strokeWidth: 2
-                fillColor: "transparent"
+                fillColor: Theme.clear
                 capStyle: ShapePath.RoundCap
                 startX: 6.5; startY: 11
                 PathLine { x: 10; y: 11 }
@@ -164,7 +165,7 @@ Item {
             ShapePath {
                 strokeColor: icon.color
                 strokeWidth: 2
-                fillColor: "transparent"
+                fillColor: Theme.clear
                 capStyle: ShapePath.RoundCap
                 startX: 3; startY: 6
                 PathLine { x: 13; y: 6 }
@@ -178,7 +179,7 @@ Item {
                 PathLine { x: 21; y: 6.5 }
             }
             ShapePath {
-                strokeColor: "transparent"
+                strokeColor: Theme.clear
                 fillColor: icon.color
                 PathAngleArc { centerX: 14.6; centerY: 17.5; radiusX: 2.8; radiusY: 2.4; startAngle: 0; sweepAngle: 360 }
             }
@@ -205,7 +206,7 @@ Item {
             ShapePath {
                 strokeColor: icon.color
                 strokeWidth: 2
-                fillColor: "transparent"
+                fillColor: Theme.clear
                 capStyle: ShapePath.RoundCap
                 PathAngleArc { centerX: 12; centerY: 12; radiusX: 4; radiusY: 4; startAngle: -45; sweepAngle: 90 }
                 PathAngleArc { centerX: 12; centerY: 12; radiusX: 8; radiusY: 8; startAngle: -50; sweepAngle: 100; moveToStart: true }
@@ -233,7 +234,7 @@ Item {
             ShapePath {
                 strokeColor: icon.color
                 strokeWidth: 2
-                fillColor: "transparent"
+                fillColor: Theme.clear
                 capStyle: ShapePath.RoundCap
                 startX: 15; startY: 9
                 PathLine { x: 21; y: 15 }
@@ -249,7 +250,7 @@ Item {
             ShapePath {
                 strokeColor: icon.color
                 strokeWidth: 2.6
-                fillColor: "transparent"
+                fillColor: Theme.clear
                 capStyle: ShapePath.RoundCap
                 joinStyle: ShapePath.RoundJoin
                 startX: 4.5; startY: 12.5

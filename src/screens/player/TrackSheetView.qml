@@ -1,5 +1,6 @@
 import QtQuick
 import Qorvex 1.0
+import qorvex.ui
 
 // A track sheet: a rounded dark panel at the bottom, one row per track, the chosen one in red with a mark.
 Item {
@@ -12,7 +13,7 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 24 * sheet.sh }
         height: Math.min(list.contentHeight + 24 * sheet.sv, sheet.height * 0.7)
         radius: 16
-        color: Qt.rgba(0, 0, 0, 0.9)
+        color: Theme.black90
         MouseArea { anchors.fill: parent } // a press inside the panel does not close it
         ListView {
             id: list
@@ -30,7 +31,7 @@ Item {
                     anchors { left: parent.left; leftMargin: 20 * sheet.sh; verticalCenter: parent.verticalCenter }
                     text: modelData.label
                     textFormat: Text.PlainText
-                    color: modelData.selected ? "#FF3333" : "white"
+                    color: modelData.selected ? Theme.alertRed : Theme.white
                     font.pixelSize: 22 * sheet.sh
                 }
                 PlayerIcon {
@@ -38,7 +39,7 @@ Item {
                     visible: modelData.selected
                     anchors { right: parent.right; rightMargin: 20 * sheet.sh; verticalCenter: parent.verticalCenter }
                     name: "check"
-                    color: "#FF3333"
+                    color: Theme.alertRed
                     size: 28 * sheet.sv
                 }
                 MouseArea { anchors.fill: parent; onClicked: sheet.overlay.chooseRow(index) }

@@ -10,7 +10,7 @@ Rectangle {
     required property WatchMoviePage page
     readonly property real sh: Scaling.sh // the design scaling of the window
     readonly property real sv: Scaling.sv
-    color: "black"
+    color: Theme.black
 
     MpvVideoItem {
         id: video
@@ -28,7 +28,7 @@ Rectangle {
         anchors.bottomMargin: 60 * root.sv
         width: Math.min(subtitleText.implicitWidth + 24 * root.sh, root.width * 0.9)
         height: subtitleText.implicitHeight + 8 * root.sv
-        color: "#AA000000"
+        color: Theme.black67
         radius: 4
         Text {
             id: subtitleText
@@ -36,7 +36,7 @@ Rectangle {
             width: Math.min(implicitWidth, root.width * 0.9 - 24 * root.sh)
             text: root.page && root.page.controller ? root.page.controller.subtitleText : ""
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             font.pixelSize: 32 * root.sh
@@ -57,7 +57,7 @@ Rectangle {
         objectName: "bufferingLayer"
         anchors.fill: parent
         visible: root.page ? root.page.isBuffering : false
-        color: Qt.rgba(0, 0, 0, 0.6)
+        color: Theme.black60
         BufferingRing {
             objectName: "bufferingIndicator"
             anchors.centerIn: parent

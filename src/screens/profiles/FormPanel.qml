@@ -21,12 +21,12 @@ Rectangle {
     SoftGlow {
         diameter: Scaling.w(1300)
         x: -diameter * 0.3; y: panelRoot.height - diameter * 0.6
-        tint: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.3)
+        tint: Theme.accent30
     }
     SoftGlow {
         diameter: Scaling.w(900)
         x: panelRoot.width * 0.35; y: -diameter * 0.4
-        tint: Qt.rgba(0x8E / 255, 0x24 / 255, 0xAA / 255, 0.25)
+        tint: Theme.purple25
     }
     MouseArea { anchors.fill: parent; onClicked: { panelRoot.forceActiveFocus(); panelRoot.outsideTapped() } }
 
@@ -34,8 +34,8 @@ Rectangle {
         objectName: "backButton"
         x: 28; y: 28
         width: 48; height: 48; radius: 24
-        color: Qt.rgba(1, 1, 1, 0.12)
-        Text { anchors.centerIn: parent; text: L10n.rtl ? "→" : "←"; color: "white"; font.pixelSize: 22 }
+        color: Theme.white12
+        Text { anchors.centerIn: parent; text: L10n.rtl ? "→" : "←"; color: Theme.white; font.pixelSize: 22 }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: panelRoot.back() }
     }
 
@@ -47,8 +47,8 @@ Rectangle {
         width: Math.min(parent.width - 120, Math.max(320, Scaling.w(560)))
         height: parent.height - 2 * anchors.margins
         radius: 24
-        color: Qt.rgba(1, 1, 1, 0.06)
-        border.color: Qt.rgba(1, 1, 1, 0.12)
+        color: Theme.white6
+        border.color: Theme.white12
 
         Rectangle {
             id: avatar
@@ -66,7 +66,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: panelRoot.title
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font.family: Theme.fontFamily
             font.pixelSize: 26
             font.bold: true
@@ -92,8 +92,8 @@ Rectangle {
                     width: parent.width
                     height: visible ? errorLabel.implicitHeight + 20 : 0
                     radius: 10
-                    color: Qt.rgba(0.9, 0.22, 0.21, 0.12)
-                    border.color: "#E53935"
+                    color: Theme.red12
+                    border.color: Theme.red
                     Text {
                         id: errorLabel
                         anchors.centerIn: parent
@@ -101,7 +101,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         text: panelRoot.errorText
                         textFormat: Text.PlainText
-                        color: "#FF5252"
+                        color: Theme.brightRed
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
                     }
@@ -119,12 +119,12 @@ Rectangle {
         signal tapped()
         width: parent ? parent.width : 100
         height: 52; radius: 14
-        color: busy ? "transparent" : "white"
+        color: busy ? Theme.clear : Theme.white
         Text {
             anchors.centerIn: parent
             text: button.busy ? button.busyLabel : button.label
             textFormat: Text.PlainText
-            color: button.busy ? "white" : "black"
+            color: button.busy ? Theme.white : Theme.black
             font.family: Theme.fontFamily
             font.bold: !button.busy
             font.pixelSize: 17

@@ -25,7 +25,7 @@ FormPanel {
     ProfileField {
         objectName: "nameField"
         width: parent.width
-        symbol: "👤"
+        symbol: "person"
         placeholderText: L10n.texts.enterProfileName
         text: root.c.name
         onTextEdited: root.c.name = text
@@ -39,13 +39,13 @@ FormPanel {
         width: parent.width
         height: 54
         radius: 12
-        color: Qt.rgba(1, 1, 1, 0.08)
-        border.color: activeFocus ? "white" : "transparent"
+        color: Theme.white8
+        border.color: activeFocus ? Theme.white : Theme.clear
         activeFocusOnTab: true
         onActiveFocusChanged: if (activeFocus) form.contentY = root.c.scrollTargetFor(1) * Scaling.sv
         Keys.onReturnPressed: fileDialog.open()
         Keys.onSpacePressed: fileDialog.open()
-        Text { x: 14; anchors.verticalCenter: parent.verticalCenter; text: "⬆"; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 16 }
+        Text { x: 14; anchors.verticalCenter: parent.verticalCenter; text: "⬆"; color: Theme.white70; font.pixelSize: 16 }
         Text {
             x: 44
             width: parent.width - 58
@@ -53,7 +53,7 @@ FormPanel {
             elide: Text.ElideRight
             text: root.c && root.c.selectedFileName !== "" ? root.c.selectedFileName : L10n.texts.selectAFile
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font.family: Theme.fontFamily
             font.pixelSize: 16
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import qorvex.ui
 
 // A message with one button (the invalid-link alert).
@@ -13,7 +12,7 @@ Item {
         width: Math.min(420, root.width - 40)
         height: body.implicitHeight + 48
         radius: 16
-        color: "#1F2B38"
+        color: Theme.slate
         MouseArea { anchors.fill: parent }
 
         Column {
@@ -25,7 +24,7 @@ Item {
                 width: parent.width
                 text: root.overlay ? root.overlay.title : ""
                 textFormat: Text.PlainText
-                color: "#FF7F50"
+                color: Theme.coral
                 font.family: Theme.fontFamily
                 font.pixelSize: 20
                 font.bold: true
@@ -34,14 +33,16 @@ Item {
                 width: parent.width
                 text: root.overlay ? root.overlay.message : ""
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
                 wrapMode: Text.Wrap
             }
-            Button {
+            DialogButton {
+                objectName: "okButton"
                 anchors.right: parent.right
                 text: root.overlay ? root.overlay.buttonText : ""
+                tint: Theme.coral
                 onClicked: root.overlay.close(undefined)
             }
         }

@@ -17,18 +17,30 @@ Rectangle {
     SoftGlow {
         diameter: Scaling.w(1100)
         x: -diameter * 0.4; y: -diameter * 0.4
-        tint: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.35)
+        tint: Theme.accent35
     }
     SoftGlow {
         diameter: Scaling.w(1100)
         x: root.width - diameter * 0.6; y: root.height - diameter * 0.6
-        tint: Qt.rgba(0x8E / 255, 0x24 / 255, 0xAA / 255, 0.35)
+        tint: Theme.purple35
     }
     MouseArea { anchors.fill: parent; onClicked: root.forceActiveFocus() }
 
     Connections {
         target: root.c
-        function onClearFocusRequested() { root.forceActiveFocus(); form.contentY = 0 }
+        function onClearFocusRequested() { root.forceActiveFocus(); scroller.toTopSoon() }
+        // A new error line while the playlist field has the focus: that field is brought into view again.
+        function onErrorMessageChanged() { errorFollow.restart() }
+    }
+    Timer {
+        id: errorFollow
+        interval: 100
+        onTriggered: if (m3uField.activeFocus) scroller.toField(0)
+    }
+    FormScroll {
+        id: scroller
+        form: form
+        targetFor: function (position) { return root.c.scrollTargetFor(position) }
     }
 
     // Close button.
@@ -37,8 +49,8 @@ Rectangle {
         anchors.top: parent.top; anchors.right: parent.right
         anchors.margins: 24
         width: 44; height: 44; radius: 22
-        color: Qt.rgba(1, 1, 1, 0.1)
-        Text { anchors.centerIn: parent; text: "✕"; color: "white"; font.pixelSize: 20 }
+        color: Theme.white10
+        VectorIcon { anchors.centerIn: parent; name: "close"; color: Theme.white; width: 22 }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page._onClose() }
     }
 
@@ -67,8 +79,8 @@ Rectangle {
                 width: Math.min(parent.width, 520)
                 height: Math.min(parent.height, column.implicitHeight + 56)
                 radius: 24
-                color: Qt.rgba(1, 1, 1, 0.06)
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                color: Theme.white6
+                border.color: Theme.white12
 
                 Flickable {
                     id: form
@@ -77,7 +89,6 @@ Rectangle {
                     contentHeight: column.implicitHeight
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    Behavior on contentY { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
 
                     Column {
                         id: column
@@ -89,7 +100,7 @@ Rectangle {
                             horizontalAlignment: Text.AlignHCenter
                             text: root.page.isEditing ? L10n.texts.editM3uProfile : L10n.texts.addProfile
                             textFormat: Text.PlainText
-                            color: "white"
+                            color: Theme.white
                             font.family: Theme.fontFamily
                             font.pixelSize: 28
                             font.bold: true
@@ -101,7 +112,7 @@ Rectangle {
                             width: parent.width
                             height: visible ? errorText.implicitHeight + 20 : 0
                             radius: 10
-                            color: Qt.rgba(0.9, 0.22, 0.21, 0.15)
+                            color: Theme.red15
                             Text {
                                 id: errorText
                                 anchors.centerIn: parent
@@ -110,7 +121,7 @@ Rectangle {
                                 wrapMode: Text.Wrap
                                 text: root.c.errorMessage
                                 textFormat: Text.PlainText
-                                color: "#FF8A80"
+                                color: Theme.errorText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 14
                             }
@@ -120,7 +131,7 @@ Rectangle {
                         Rectangle {
                             id: toggle
                             width: parent.width; height: 48; radius: 24
-                            color: Qt.rgba(1, 1, 1, 0.08)
+                            color: Theme.white8
                             Rectangle {
                                 width: parent.width / 2 - 4; height: parent.height - 8; radius: height / 2
                                 y: 4
@@ -140,7 +151,7 @@ Rectangle {
                                             anchors.centerIn: parent
                                             text: modelData ? L10n.texts.xtreamCodesTab : L10n.texts.m3uPlaylistTab
                                             textFormat: Text.PlainText
-                                            color: parent.current ? "white" : Qt.rgba(1, 1, 1, 0.55)
+                                            color: parent.current ? Theme.white : Theme.white55
                                             font.family: Theme.fontFamily
                                             font.bold: parent.current
                                             font.pixelSize: 14
@@ -151,40 +162,48 @@ Rectangle {
                             }
                         }
 
+                        // Each field comes into view when it gains the focus (positions 0, 0, 1, 2).
                         ProfileField {
+                            id: m3uField
                             objectName: "m3uField"
                             visible: root.c && !root.c.isXtreamMode
                             width: parent.width
-                            symbol: "🔑"
+                            symbol: "key"
                             placeholderText: L10n.texts.m3uUrl
                             text: root.c.m3uUrl
                             onTextEdited: root.c.m3uUrl = text
-                            onActiveFocusChanged: if (activeFocus) form.contentY = root.c.scrollTargetFor(0) * Scaling.sv
+                            onActiveFocusChanged: if (activeFocus) scroller.toField(0)
                         }
                         ProfileField {
+                            objectName: "serverUrlField"
                             visible: root.c && root.c.isXtreamMode
                             width: parent.width
-                            symbol: "🔗"
+                            symbol: "link"
                             placeholderText: L10n.texts.serverUrlHint
                             text: root.c.serverUrl
                             onTextEdited: root.c.serverUrl = text
+                            onActiveFocusChanged: if (activeFocus) scroller.toField(0)
                         }
                         ProfileField {
+                            objectName: "usernameField"
                             visible: root.c && root.c.isXtreamMode
                             width: parent.width
-                            symbol: "👤"
+                            symbol: "person"
                             placeholderText: L10n.texts.usernameLabel
                             text: root.c.username
                             onTextEdited: root.c.username = text
+                            onActiveFocusChanged: if (activeFocus) scroller.toField(1)
                         }
                         ProfileField {
+                            objectName: "passwordField"
                             visible: root.c && root.c.isXtreamMode
                             width: parent.width
-                            symbol: "🔒"
+                            symbol: "lock"
                             secret: true
                             placeholderText: L10n.texts.passwordLabel
                             text: root.c.password
                             onTextEdited: root.c.password = text
+                            onActiveFocusChanged: if (activeFocus) scroller.toField(2)
                         }
 
                         Rectangle {
@@ -198,7 +217,7 @@ Rectangle {
                                 text: root.page.isEditing ? L10n.texts.updateProfile
                                       : (root.c && root.c.isXtreamMode ? L10n.texts.createAProfile : L10n.texts.createProfile)
                                 textFormat: Text.PlainText
-                                color: "white"
+                                color: Theme.white
                                 font.family: Theme.fontFamily
                                 font.bold: true
                                 font.pixelSize: 17

@@ -7,13 +7,13 @@ import qorvex.ui
 // framed in white while it has the focus. Enter submits nothing: it only takes the focus away.
 TextField {
     id: field
-    property string symbol: ""
+    property string symbol: "" // the name of a VectorIcon
     property bool secret: false
     signal confirmed()
     height: Scaling.h(54) > 44 ? Scaling.h(54) : 44
     leftPadding: 44
-    color: "white"
-    placeholderTextColor: Qt.rgba(1, 1, 1, 0.5)
+    color: Theme.white
+    placeholderTextColor: Theme.white50
     echoMode: secret ? TextInput.Password : TextInput.Normal
     passwordCharacter: "•"
     font.family: Theme.fontFamily
@@ -21,15 +21,15 @@ TextField {
     selectByMouse: true
     background: Rectangle {
         radius: 12
-        color: Qt.rgba(1, 1, 1, 0.08)
-        border.color: field.activeFocus ? "white" : "transparent"
+        color: Theme.white8
+        border.color: field.activeFocus ? Theme.white : Theme.clear
         border.width: field.activeFocus ? 1.5 : 0
-        Text {
+        VectorIcon {
             anchors.verticalCenter: parent.verticalCenter
             x: 14
-            text: field.symbol
-            color: Qt.rgba(1, 1, 1, 0.7)
-            font.pixelSize: 16
+            width: 18
+            name: field.symbol
+            color: Theme.white70
         }
     }
     onAccepted: { focus = false; confirmed() }

@@ -12,6 +12,8 @@
 #include "screens/profiles/Xtreamcodes.h"
 
 #include <QDateTime>
+#include <QEasingCurve>
+#include <QPointF>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -231,8 +233,8 @@ QCoro::Task<void> Profiles::confirmAndDelete(int screenPosition)
     if (!nav)
         co_return;
     const auto &texts = AppLocalizations::current();
-    auto *dialog = new ConfirmDialog(texts.deleteProfileTitle(), texts.deleteProfileQuestion(), texts.cancelButton(),
-                                     texts.deleteButton());
+    auto *dialog = new ConfirmDialog(ConfirmDialog::Tone::Destructive, texts.deleteProfileTitle(),
+                                     texts.deleteProfileQuestion(), texts.cancelButton(), texts.deleteButton());
     auto shown = nav->showOverlay(dialog);
     const QVariant answer = co_await std::move(shown);
     if (self && answer.toBool())
@@ -296,6 +298,63 @@ qreal Profiles::entranceBegin(int k)
 qreal Profiles::entranceEnd(int k)
 {
     return std::min(entranceBegin(k) + 0.4, 1.0);
+}
+
+namespace {
+
+QEasingCurve cubic(qreal x1, qreal y1, qreal x2, qreal y2)
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+    return curve;
+}
+
+const QEasingCurve &easeIn()
+{
+    static const QEasingCurve curve = cubic(0.42, 0, 1, 1);
+    return curve;
+}
+
+const QEasingCurve &easeOut()
+{
+    static const QEasingCurve curve = cubic(0, 0, 0.58, 1);
+    return curve;
+}
+
+const QEasingCurve &easeOutBack()
+{
+    static const QEasingCurve curve = cubic(0.175, 0.885, 0.32, 1.275);
+    return curve;
+}
+
+// The progress within [begin, end] of a run, 0 before it and 1 after; an empty interval jumps at its end.
+qreal within(qreal progress, qreal begin, qreal end)
+{
+    if (end <= begin)
+        return progress >= end ? 1.0 : 0.0;
+    return std::clamp((progress - begin) / (end - begin), 0.0, 1.0);
+}
+
+} // namespace
+
+qreal Profiles::tileSlide(int k, qreal progress)
+{
+    return easeOutBack().valueForProgress(within(progress, entranceBegin(k), entranceEnd(k)));
+}
+
+qreal Profiles::tileFade(int k, qreal progress)
+{
+    return easeIn().valueForProgress(within(progress, entranceBegin(k), entranceEnd(k)));
+}
+
+qreal Profiles::titleSlide(qreal progress)
+{
+    return easeOut().valueForProgress(within(progress, 0, 0.5));
+}
+
+qreal Profiles::titleFade(qreal progress)
+{
+    return easeIn().valueForProgress(within(progress, 0, 0.5));
 }
 
 } // namespace qorvex

@@ -60,6 +60,15 @@ public:
     // Where each tile's entrance runs within the tile animation (k = 0 for the add tile).
     Q_INVOKABLE static qreal entranceBegin(int k);
     Q_INVOKABLE static qreal entranceEnd(int k);
+    // The tile at place k at a progress (0 to 1) of the tile animation: how far it has slid up to its
+    // place (ease-out-back, so it passes its place a little before it settles) and how far it has faded
+    // in (ease-in); both 0 before the tile's part of the run and 1 after it.
+    Q_INVOKABLE static qreal tileSlide(int k, qreal progress);
+    Q_INVOKABLE static qreal tileFade(int k, qreal progress);
+    // The title at a progress of the entrance: it slides down (ease-out) and fades in (ease-in) during
+    // the first half.
+    Q_INVOKABLE static qreal titleSlide(qreal progress);
+    Q_INVOKABLE static qreal titleFade(qreal progress);
 
     // The editor that handleEditPress pushes for a row ("" when none), and what it receives.
     static QString editorKindFor(const QVariantMap &row);

@@ -12,7 +12,6 @@ Rectangle {
     readonly property var rows: page.displayRows
     property real entrance: 0
     property real cards: 0
-    readonly property color coral: "#FF7F50"
 
     color: Theme.background
     LayoutMirroring.enabled: L10n.rtl
@@ -30,12 +29,12 @@ Rectangle {
     SoftGlow {
         diameter: Scaling.w(1200)
         x: -diameter * 0.4; y: -diameter * 0.4
-        tint: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.22)
+        tint: Theme.accent22
     }
     SoftGlow {
         diameter: Scaling.w(1200)
         x: root.width - diameter * 0.6; y: root.height - diameter * 0.6
-        tint: Qt.rgba(0x8E / 255, 0x24 / 255, 0xAA / 255, 0.22)
+        tint: Theme.purple22
     }
 
     ShimmerBrandLogo {
@@ -67,13 +66,13 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: L10n.texts.chooseProfile
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
                 font.family: Theme.fontFamily
                 font.pixelSize: Math.max(1, Scaling.font(40))
                 font.weight: Font.Light
                 font.letterSpacing: 1.5
-                opacity: Math.min(1, root.entrance * 2)
-                transform: Translate { y: -(1 - Math.min(1, root.entrance * 2)) * title.height / 2 }
+                opacity: root.page.titleFade(root.entrance)
+                transform: Translate { y: -(1 - root.page.titleSlide(root.entrance)) * title.height / 2 }
             }
 
             Row {
@@ -104,7 +103,7 @@ Rectangle {
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Scaling.w(220); height: Scaling.h(40); radius: 8
-                color: Qt.rgba(1, 1, 1, 0.15)
+                color: Theme.white15
             }
             Row {
                 Repeater {
@@ -112,8 +111,8 @@ Rectangle {
                     Column {
                         leftPadding: Scaling.w(15); rightPadding: Scaling.w(15)
                         spacing: Scaling.h(20)
-                        Rectangle { width: Scaling.r(150); height: width; radius: width / 2; color: Qt.rgba(1, 1, 1, 0.15) }
-                        Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: Scaling.w(90); height: Scaling.h(18); radius: 4; color: Qt.rgba(1, 1, 1, 0.15) }
+                        Rectangle { width: Scaling.r(150); height: width; radius: width / 2; color: Theme.white15 }
+                        Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: Scaling.w(90); height: Scaling.h(18); radius: 4; color: Theme.white15 }
                     }
                 }
             }
@@ -128,15 +127,25 @@ Rectangle {
         property int screenPosition: -1
         property int place: 0
         readonly property real diameter: Scaling.r(150)
-        readonly property real begin: root.page.entranceBegin(place)
-        readonly property real end: root.page.entranceEnd(place)
-        readonly property real t: end > begin ? Math.max(0, Math.min(1, (root.cards - begin) / (end - begin))) : (root.cards >= 1 ? 1 : 0)
-        readonly property bool hovered: hover.containsMouse
+        readonly property bool hovered: hover.containsMouse || deleteBadge.hovering || editBadge.hovering
         objectName: "tile_" + kind + "_" + screenPosition
         width: Math.max(diameter, label.implicitWidth) + (kind === "add" ? 0 : 2 * Scaling.w(15))
         height: column.height
-        opacity: t
-        transform: Translate { y: (1 - t) * tile.height / 2 }
+        opacity: root.page.tileFade(place, root.cards)
+        transform: Translate { y: (1 - root.page.tileSlide(place, root.cards)) * tile.height / 2 }
+
+        // The whole tile, its name included, is one target; the badges above it take their own clicks.
+        MouseArea {
+            id: hover
+            objectName: "tileArea"
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: {
+                if (tile.kind === "add") root.page._onAddTap()
+                else root.page._onProfileTap(tile.screenPosition)
+            }
+        }
 
         Column {
             id: column
@@ -151,31 +160,48 @@ Rectangle {
 
                 Rectangle {
                     id: circle
+                    objectName: "tileCircle"
                     anchors.fill: parent
                     radius: width / 2
-                    color: tile.kind === "demo" ? root.coral : tile.kind === "add" ? "transparent" : "#1F2B38"
-                    border.color: tile.kind === "add" ? "transparent" : (tile.hovered ? "white" : Qt.rgba(1, 1, 1, 0.1))
+                    color: tile.kind === "demo" ? Theme.coral : tile.kind === "add" ? Theme.clear : Theme.slate
+                    border.color: tile.kind === "add" ? Theme.clear : (tile.hovered ? Theme.white : Theme.white10)
                     border.width: tile.kind === "add" ? 0 : (tile.hovered ? 3 : 1)
+                    // Hovered: a coloured glow all round; otherwise a drop shadow 5 below.
                     layer.enabled: tile.kind !== "add"
-                    layer.effect: Glow {
-                        radius: tile.hovered ? 25 : 10
-                        samples: 41
-                        spread: 0.1
-                        color: tile.hovered ? (tile.kind === "demo" ? Qt.rgba(1, 0.5, 0.31, 0.5) : Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.3))
-                                            : Qt.rgba(0, 0, 0, 0.3)
-                        transparentBorder: true
+                    layer.effect: tile.hovered ? hoverGlow : restingShadow
+                    Component {
+                        id: hoverGlow
+                        Glow {
+                            radius: 25
+                            samples: 41
+                            spread: 0.1
+                            color: tile.kind === "demo" ? Theme.coral50 : Theme.accent30
+                            transparentBorder: true
+                        }
+                    }
+                    Component {
+                        id: restingShadow
+                        DropShadow {
+                            verticalOffset: 5
+                            radius: 10
+                            samples: 21
+                            color: Theme.black30
+                            transparentBorder: true
+                        }
                     }
                 }
-                // The add tile's dashed outline: dashes 10 long every 15.
+                // The add tile's dashed outline: dashes 10 long every 15; a soft white glow while hovered.
                 Canvas {
                     anchors.fill: parent
                     visible: tile.kind === "add"
                     property bool lit: tile.hovered
                     onLitChanged: requestPaint()
+                    layer.enabled: visible && lit
+                    layer.effect: Glow { radius: 20; samples: 41; spread: 0.1; color: Theme.white10; transparentBorder: true }
                     onPaint: {
                         const ctx = getContext("2d")
                         ctx.reset()
-                        ctx.strokeStyle = lit ? "white" : Qt.rgba(1, 1, 1, 0.5)
+                        ctx.strokeStyle = lit ? Theme.white : Theme.white50
                         ctx.lineWidth = 2
                         const r = width / 2 - 1
                         const length = 2 * Math.PI * r
@@ -187,12 +213,12 @@ Rectangle {
                         }
                     }
                 }
-                Text {
+                VectorIcon {
                     anchors.centerIn: parent
                     visible: tile.kind !== "profile"
-                    text: tile.kind === "add" ? "+" : "▶"
-                    color: "white"
-                    font.pixelSize: tile.kind === "add" ? Scaling.font(60) : Scaling.font(64)
+                    name: tile.kind === "add" ? "plus" : "play"
+                    color: Theme.white
+                    width: tile.kind === "add" ? Scaling.font(60) : Scaling.font(72)
                 }
                 Image {
                     anchors.fill: parent
@@ -202,32 +228,23 @@ Rectangle {
                     fillMode: Image.PreserveAspectFit
                     smooth: true
                 }
-                MouseArea {
-                    id: hover
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        if (!root.page) return
-                        if (tile.kind === "add") root.page._onAddTap()
-                        else root.page._onProfileTap(tile.screenPosition)
-                    }
-                }
                 // Delete badge (always shown on stored profiles) and edit badge (while hovered).
                 Badge {
+                    id: deleteBadge
                     visible: tile.kind === "profile"
                     objectName: "deleteBadge_" + tile.screenPosition
                     x: parent.width - width * 0.9; y: -height * 0.1
-                    tint: "#E53935"; symbol: "🗑"
+                    tint: Theme.red; symbol: "trash"
                     onTapped: root.page._showDeleteConfirmation(tile.screenPosition)
                 }
                 Badge {
+                    id: editBadge
                     visible: tile.kind === "profile"
                     objectName: "editBadge_" + tile.screenPosition
                     x: parent.width - width * 0.9; y: parent.height - height * 0.9
-                    opacity: tile.hovered || hovering ? 1 : 0
+                    opacity: tile.hovered ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 200 } }
-                    tint: "#607D8B"; symbol: "✎"
+                    tint: Theme.blueGrey; symbol: "edit"
                     onTapped: root.page.handleEditPress(tile.screenPosition)
                 }
             }
@@ -239,12 +256,15 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: tile.kind === "add" ? L10n.texts.addProfile : (tile.row.name !== undefined ? tile.row.name : "Guest")
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
                 font.family: Theme.fontFamily
                 font.pixelSize: Math.max(1, Scaling.font(24))
                 font.weight: tile.kind === "add" ? Font.Medium : Font.DemiBold
                 opacity: tile.hovered ? 1 : (tile.kind === "add" ? 0.6 : 0.7)
                 Behavior on opacity { NumberAnimation { duration: 200 } }
+                // A soft shadow under a hovered profile's name.
+                layer.enabled: tile.hovered && tile.kind !== "add"
+                layer.effect: DropShadow { verticalOffset: 2; radius: 8; samples: 17; color: Theme.black50; transparentBorder: true }
             }
         }
     }
@@ -257,7 +277,7 @@ Rectangle {
         signal tapped()
         width: Scaling.r(40); height: width; radius: width / 2
         color: tint
-        Text { anchors.centerIn: parent; text: badge.symbol; color: "white"; font.pixelSize: parent.width * 0.5 }
+        VectorIcon { anchors.centerIn: parent; name: badge.symbol; color: Theme.white; width: parent.width * 0.55 }
         MouseArea {
             id: badgeArea
             anchors.fill: parent

@@ -14,8 +14,8 @@ Item {
         width: root.labelled ? 250 : 100
         height: root.labelled ? 180 : 100
         radius: root.labelled ? 20 : 16
-        color: root.labelled ? Qt.rgba(0x1F / 255, 0x2B / 255, 0x38 / 255, 0.9) : "black"
-        border.color: Qt.rgba(1, 1, 1, 0.1)
+        color: root.labelled ? Theme.slate90 : Theme.black
+        border.color: Theme.white10
         border.width: root.labelled ? 1 : 0
         MouseArea { anchors.fill: parent }
 
@@ -27,14 +27,14 @@ Item {
                 width: 40
                 height: 40
                 running: true
-                palette.dark: "white"
+                palette.dark: Theme.white
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: root.labelled
                 text: root.overlay ? root.overlay.label : ""
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
             }
@@ -43,7 +43,7 @@ Item {
                 visible: root.labelled
                 text: root.overlay ? root.overlay.hint : ""
                 textFormat: Text.PlainText
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Theme.white60
                 font.family: Theme.fontFamily
                 font.pixelSize: 12
             }

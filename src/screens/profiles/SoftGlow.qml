@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import qorvex.ui
 
 // A large soft colour glow for the background decor: the colour in the middle fading out to nothing
 // at the rim.
@@ -11,13 +12,13 @@ Shape {
     height: diameter
     ShapePath {
         strokeWidth: -1
-        strokeColor: "transparent"
+        strokeColor: Theme.clear
         fillGradient: RadialGradient {
             centerX: glow.width / 2; centerY: glow.height / 2; centerRadius: glow.width / 2
             focalX: centerX; focalY: centerY
             GradientStop { position: 0.0; color: glow.tint }
-            GradientStop { position: 0.55; color: Qt.rgba(glow.tint.r, glow.tint.g, glow.tint.b, glow.tint.a * 0.4) }
-            GradientStop { position: 1.0; color: "transparent" }
+            GradientStop { position: 0.55; color: Theme.alpha(glow.tint, glow.tint.a * 0.4) }
+            GradientStop { position: 1.0; color: Theme.clear }
         }
         startX: 0; startY: 0
         PathLine { x: glow.width; y: 0 }

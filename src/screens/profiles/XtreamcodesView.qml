@@ -11,38 +11,64 @@ FormPanel {
     title: L10n.texts.editXtreamCode
     errorText: c.errorText
     onBack: { root.forceActiveFocus(); page._onBack() }
-    onOutsideTapped: form.contentY = 0
+    onOutsideTapped: scroller.toTopSoon()
+
+    // Each field comes into view when it gains the focus; a new error text brings the focused one back
+    // into view; Enter takes the focus from a field and scrolls to the top.
+    FormScroll {
+        id: scroller
+        form: root.form
+        targetFor: function (index) { return root.c.scrollTargetFor(index) }
+    }
+    Timer {
+        id: errorFollow
+        interval: 100
+        onTriggered: {
+            const fields = [userField, passwordField, serverField]
+            for (let i = 0; i < fields.length; ++i) {
+                if (fields[i].activeFocus) { scroller.toField(i); return }
+            }
+        }
+    }
+    Connections {
+        target: root.c
+        function onErrorTextChanged() { errorFollow.restart() }
+    }
 
     ProfileField {
         id: userField
         objectName: "usernameField"
         width: parent.width
-        symbol: "👤"
+        symbol: "person"
         placeholderText: L10n.texts.usernameLabel
         text: root.c.username
         onTextEdited: root.c.username = text
-        onActiveFocusChanged: if (activeFocus) form.contentY = root.c.scrollTargetFor(0) * Scaling.sv
+        onActiveFocusChanged: if (activeFocus) scroller.toField(0)
+        onConfirmed: scroller.toTop()
         Component.onCompleted: forceActiveFocus()
     }
     ProfileField {
+        id: passwordField
         objectName: "passwordField"
         width: parent.width
-        symbol: "🔒"
+        symbol: "lock"
         secret: true
         placeholderText: L10n.texts.passwordLabel
         text: root.c.password
         onTextEdited: root.c.password = text
-        onActiveFocusChanged: if (activeFocus) form.contentY = root.c.scrollTargetFor(1) * Scaling.sv
+        onActiveFocusChanged: if (activeFocus) scroller.toField(1)
+        onConfirmed: scroller.toTop()
     }
     ProfileField {
+        id: serverField
         objectName: "serverField"
         width: parent.width
-        symbol: "🔗"
+        symbol: "link"
         placeholderText: L10n.texts.serverUrlHint
         text: root.c.serverUrl
         onTextEdited: root.c.serverUrl = text
-        onActiveFocusChanged: if (activeFocus) form.contentY = root.c.scrollTargetFor(2) * Scaling.sv
-        onConfirmed: form.contentY = 0
+        onActiveFocusChanged: if (activeFocus) scroller.toField(2)
+        onConfirmed: scroller.toTop()
     }
     FormPanel.SaveButton {
         objectName: "saveButton"

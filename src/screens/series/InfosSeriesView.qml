@@ -37,7 +37,7 @@ FocusScope {
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: Theme.black }
 
     Item {
         id: backdrop
@@ -59,9 +59,9 @@ FocusScope {
             start: Qt.point(0, 0)
             end: Qt.point(0, height)
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#00000000" }
-                GradientStop { position: 0.5; color: "#99000000" }
-                GradientStop { position: 1.0; color: "#FF000000" }
+                GradientStop { position: 0.0; color: Theme.clear }
+                GradientStop { position: 0.5; color: Theme.black60 }
+                GradientStop { position: 1.0; color: Theme.black }
             }
         }
     }
@@ -92,12 +92,12 @@ FocusScope {
                 text: root.page.title
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
-                color: "white"
+                color: Theme.white
                 font.pixelSize: Scaling.font(48)
                 font.bold: true
                 wrapMode: Text.Wrap
                 layer.enabled: true
-                layer.effect: DropShadow { radius: 8; samples: 17; color: "#CC000000"; verticalOffset: 2 }
+                layer.effect: DropShadow { radius: 8; samples: 17; color: Theme.black80; verticalOffset: 2 }
             }
 
             Flow {
@@ -116,7 +116,7 @@ FocusScope {
                 Rectangle {
                     id: chip
                     objectName: "ratingChip"
-                    color: "#FFC107"
+                    color: Theme.amber
                     radius: Scaling.r(6)
                     width: ratingRow.width + Scaling.w(16)
                     height: ratingRow.height + Scaling.h(8)
@@ -124,13 +124,13 @@ FocusScope {
                         id: ratingRow
                         anchors.centerIn: parent
                         spacing: Scaling.w(4)
-                        Text { text: "★"; color: "black"; font.pixelSize: Scaling.font(18) }
-                        Text { text: root.page.rating; textFormat: Text.PlainText; color: "black"; font.bold: true; font.pixelSize: Scaling.font(18) }
+                        Text { text: "★"; color: Theme.black; font.pixelSize: Scaling.font(18) }
+                        Text { text: root.page.rating; textFormat: Text.PlainText; color: Theme.black; font.bold: true; font.pixelSize: Scaling.font(18) }
                     }
                 }
             }
 
-            Text { width: parent.width; horizontalAlignment: Text.AlignLeft; text: "Plot Summary"; color: "white"; font.pixelSize: Scaling.font(26); font.bold: true }
+            Text { width: parent.width; horizontalAlignment: Text.AlignLeft; text: "Plot Summary"; color: Theme.white; font.pixelSize: Scaling.font(26); font.bold: true }
             Text {
                 objectName: "seriesPlot"
                 width: parent.width
@@ -146,7 +146,7 @@ FocusScope {
             Text {
                 visible: root.page.seasonLabels.length > 0
                 width: parent.width; horizontalAlignment: Text.AlignLeft
-                text: "Seasons"; color: "white"; font.pixelSize: Scaling.font(26); font.bold: true
+                text: "Seasons"; color: Theme.white; font.pixelSize: Scaling.font(26); font.bold: true
             }
             ListView {
                 id: chips
@@ -175,7 +175,7 @@ FocusScope {
                         anchors.centerIn: parent
                         text: modelData
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: Theme.white
                         font.pixelSize: Scaling.font(20)
                         font.bold: parent.selected
                     }
@@ -198,7 +198,7 @@ FocusScope {
             Text {
                 visible: root.page.showsEpisodeBlock && root.page.episodeRows.length > 0
                 width: parent.width; horizontalAlignment: Text.AlignLeft
-                text: "Episodes"; color: "white"; font.pixelSize: Scaling.font(26); font.bold: true
+                text: "Episodes"; color: Theme.white; font.pixelSize: Scaling.font(26); font.bold: true
             }
             Repeater {
                 id: episodeRepeater
@@ -222,7 +222,7 @@ FocusScope {
                         width: Scaling.w(120)
                         height: Scaling.h(70)
                         radius: Scaling.r(8)
-                        color: "#222222"
+                        color: Theme.charcoal
                         clip: true
                         Image {
                             id: picture
@@ -253,7 +253,7 @@ FocusScope {
                             text: modelData.title
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignLeft
-                            color: "white"
+                            color: Theme.white
                             font.bold: true
                             font.pixelSize: Scaling.font(20)
                             elide: Text.ElideRight
@@ -272,7 +272,7 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Scaling.r(44); height: width; radius: width / 2
                         color: Theme.accent
-                        Text { anchors.centerIn: parent; text: "▶"; color: "white"; font.pixelSize: Scaling.font(18) }
+                        Text { anchors.centerIn: parent; text: "▶"; color: Theme.white; font.pixelSize: Scaling.font(18) }
                     }
                     MouseArea {
                         id: rowArea
@@ -294,13 +294,13 @@ FocusScope {
         anchors.leftMargin: Scaling.w(20)
         y: Scaling.h(40)
         width: Scaling.r(56); height: width; radius: width / 2
-        color: "#66000000"
+        color: Theme.black40
         border.color: Theme.white20
         border.width: 1
         Text {
             anchors.centerIn: parent
             text: L10n.rtl ? "→" : "←"
-            color: "white"
+            color: Theme.white
             font.pixelSize: Scaling.font(28)
         }
         MouseArea {
@@ -320,8 +320,8 @@ FocusScope {
         width: noticeText.width + Scaling.w(48)
         height: noticeText.height + Scaling.h(24)
         radius: Scaling.r(8)
-        color: "#EE323232"
-        Text { id: noticeText; anchors.centerIn: parent; text: root.page.pageNotice; color: "white"; font.pixelSize: Scaling.font(18) }
+        color: Theme.snackGrey93
+        Text { id: noticeText; anchors.centerIn: parent; text: root.page.pageNotice; color: Theme.white; font.pixelSize: Scaling.font(18) }
         Timer {
             running: parent.visible
             interval: 3000

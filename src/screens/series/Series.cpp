@@ -30,7 +30,7 @@ PosterBrowserTraits Series::seriesTraits()
     PosterBrowserTraits t;
     t.title = QStringLiteral("Series");
     t.searchHint = QStringLiteral("Search Series...");
-    t.categoryIcon = QStringLiteral("\U0001F4FA");
+    t.categoryIcon = QStringLiteral("tv");
     // The search view shows symbols only.
     t.searchKeys = {.upFromFirstRowToField = false, .selectOpens = false, .escapeLeaves = true};
     t.textTogglesSearchMode = true;

@@ -26,9 +26,9 @@ Item {
             start: Qt.point(0, 0)
             end: Qt.point(width, height)
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#0D0D0D" }
-                GradientStop { position: 0.5; color: "#1A1A2E" }
-                GradientStop { position: 1.0; color: "#16213E" }
+                GradientStop { position: 0.0; color: Theme.night }
+                GradientStop { position: 0.5; color: Theme.midnight }
+                GradientStop { position: 1.0; color: Theme.navy }
             }
         }
         RadialGradient {
@@ -37,7 +37,7 @@ Item {
             x: root.width - width * 0.65; y: -height * 0.35
             width: Scaling.w(900); height: width
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#402196F3" }
+                GradientStop { position: 0.0; color: Theme.blue25 }
                 GradientStop { position: 0.5; color: Theme.clear }
             }
         }
@@ -47,7 +47,7 @@ Item {
             x: -width * 0.35; y: root.height - height * 0.65
             width: Scaling.w(900); height: width
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#409C27B0" }
+                GradientStop { position: 0.0; color: Theme.violet25 }
                 GradientStop { position: 0.5; color: Theme.clear }
             }
         }
@@ -81,7 +81,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: page.title
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font.family: Theme.fontFamily
             font.pixelSize: Math.max(20, Scaling.font(48))
             font.weight: Font.Light
@@ -156,7 +156,7 @@ Item {
                             glowRadius: 15
                             spread: 0.1
                             cornerRadius: glass.radius + glowRadius
-                            color: "#42000000"
+                            color: Theme.black26
                             opacity: cell.hovered && !cell.locked ? 1 : 0
                             Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
                         }
@@ -196,8 +196,7 @@ Item {
                                             layer.enabled: true
                                             layer.effect: Glow {
                                                 radius: 20; samples: 41; spread: 0.25
-                                                color: Qt.rgba(Qt.color(cell.modelData.glow).r, Qt.color(cell.modelData.glow).g,
-                                                               Qt.color(cell.modelData.glow).b, 0.4)
+                                                color: Theme.alpha(Qt.color(cell.modelData.glow), 0.4)
                                             }
                                             HubIcon { anchors.centerIn: parent; name: cell.modelData.icon; size: Math.max(18, Scaling.r(50)) }
                                         }
@@ -208,7 +207,7 @@ Item {
                                         horizontalAlignment: Text.AlignHCenter
                                         text: cell.modelData.title
                                         textFormat: Text.PlainText
-                                        color: "white"
+                                        color: Theme.white
                                         font.family: Theme.fontFamily
                                         font.pixelSize: Math.max(11, Scaling.font(22))
                                         font.letterSpacing: 1.1
@@ -223,7 +222,7 @@ Item {
                             Rectangle {
                                 anchors.fill: parent
                                 visible: cell.locked
-                                color: "#33000000"
+                                color: Theme.black20
                             }
                         }
                         Rectangle {
@@ -234,7 +233,7 @@ Item {
                             height: soonText.implicitHeight + Scaling.h(12)
                             rotation: -0.2 * 180 / Math.PI
                             radius: 10
-                            color: "#E6FF5252"
+                            color: Theme.brightRed90
                             border.color: Theme.white80
                             border.width: 2
                             layer.enabled: true
@@ -244,7 +243,7 @@ Item {
                                 anchors.centerIn: parent
                                 text: "SOON"
                                 textFormat: Text.PlainText
-                                color: "white"
+                                color: Theme.white
                                 font.pixelSize: Math.max(12, Scaling.font(24))
                                 font.bold: true
                                 font.letterSpacing: 2

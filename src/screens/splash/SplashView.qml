@@ -49,7 +49,7 @@ Rectangle {
             width: 2 * modelData.r
             height: width
             radius: modelData.r
-            color: Qt.rgba(1, 1, 1, 0.02)
+            color: Theme.white2
         }
     }
 
@@ -61,8 +61,8 @@ Rectangle {
         horizontalRadius: width / 2
         verticalRadius: height / 2
         gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0.05 + 0.05 * root.glow) }
-            GradientStop { position: 1.0; color: Qt.rgba(0x1E / 255, 0x88 / 255, 0xE5 / 255, 0) }
+            GradientStop { position: 0.0; color: Theme.alpha(Theme.accent, 0.05 + 0.05 * root.glow) }
+            GradientStop { position: 1.0; color: Theme.accent0 }
         }
     }
 
@@ -109,7 +109,7 @@ Rectangle {
                             width: root.m.dotSize || 0
                             height: width
                             radius: width / 2
-                            color: Qt.rgba(1, 1, 1, 0.4)
+                            color: Theme.white40
                         }
 
                         SequentialAnimation {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
 import Qorvex 1.0
+import qorvex.ui
 
 // The update / system notice page. Fixed logical sizes (no design scaling).
 Item {
@@ -17,8 +18,8 @@ Item {
             fillGradient: LinearGradient {
                 x1: 0; y1: 0
                 x2: root.width; y2: root.height
-                GradientStop { position: 0; color: "#10233C" }
-                GradientStop { position: 1; color: "#07111F" }
+                GradientStop { position: 0; color: Theme.statusNavy }
+                GradientStop { position: 1; color: Theme.statusNight }
             }
             startX: 0; startY: 0
             PathLine { x: root.width; y: 0 }
@@ -40,8 +41,8 @@ Item {
             height: column.implicitHeight + 64
             anchors.centerIn: parent
             radius: 20
-            color: "#0F1B2D"
-            border.color: "#26FFFFFF"
+            color: Theme.statusDeep
+            border.color: Theme.white15
             border.width: 1
 
             Column {
@@ -55,12 +56,12 @@ Item {
                 Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 76; height: 76; radius: 38
-                    color: "#1A2B6CFF"
+                    color: Theme.statusBright10
                     Text {
                         anchors.centerIn: parent
                         text: page.statusIcon
                         font.pixelSize: 38
-                        color: "#6FA0FF"
+                        color: Theme.statusSky
                     }
                 }
                 Text {
@@ -68,7 +69,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: page.statusTitle
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font.pixelSize: 24
                     font.bold: true
                     wrapMode: Text.Wrap
@@ -78,7 +79,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: page.statusMessage
                     textFormat: Text.PlainText
-                    color: "#C8D0DC"
+                    color: Theme.mist
                     font.pixelSize: 16
                     lineHeight: 1.6
                     wrapMode: Text.Wrap
@@ -88,11 +89,11 @@ Item {
                     width: parent.width
                     height: 48
                     onClicked: page.onAction()
-                    background: Rectangle { radius: 12; color: action.down ? "#1F55D6" : "#2B6CFF" }
+                    background: Rectangle { radius: 12; color: action.down ? Theme.statusBlue : Theme.statusBright }
                     contentItem: Text {
                         text: page.actionLabel + "  →"
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: Theme.white
                         font.pixelSize: 16
                         font.bold: true
                         horizontalAlignment: Text.AlignHCenter
