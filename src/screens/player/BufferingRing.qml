@@ -14,7 +14,7 @@ Item {
         layer.enabled: true
         layer.samples: 4
         ShapePath {
-            strokeColor: Qt.rgba(Theme.playerAccent.r, Theme.playerAccent.g, Theme.playerAccent.b, 0.25)
+            strokeColor: Theme.alpha(Theme.playerAccent, 0.25)
             strokeWidth: ring.stroke
             fillColor: Theme.clear
             PathAngleArc {
