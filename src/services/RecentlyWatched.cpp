@@ -86,7 +86,7 @@ QString RecentlyWatchedRecord::watchedAt(const QDateTime &now)
 
 QString RecentlyWatchedRecord::storedAddress(const QString &address)
 {
-    return SecretMasker::mask(address);
+    return SecretMasker::maskStoredAddress(address);
 }
 
 RecentlyWatchedRecord RecentlyWatchedRecord::channel(const QVariantMap &channel, const AccountParts &account,

@@ -21,7 +21,7 @@ class RecentlyWatchedRecord
 public:
     // A channel as the live TV screen holds it. playedAddress is the address the record keeps: the
     // channel's own `stream_url` when nullopt, the account's live address for Xtream-codes accounts. A
-    // stored address never carries a secret: it is masked as console lines are.
+    // stored address has its account parts masked (storedAddress) and keeps every other character.
     static RecentlyWatchedRecord channel(const QVariantMap &channel, const AccountParts &account,
                                          const std::optional<QString> &playedAddress, const QDateTime &now);
 
@@ -44,7 +44,7 @@ public:
 
     // The local date and time as ISO-8601 text without a zone offset.
     static QString watchedAt(const QDateTime &now);
-    // An address as a record keeps it.
+    // An address as a record keeps it: SecretMasker::maskStoredAddress.
     static QString storedAddress(const QString &address);
 
 private:

@@ -73,6 +73,43 @@ private Q_SLOTS:
         QTest::newRow("mpv log text")
             << "[ffmpeg] http: HTTP error 404 Not Found for http://p/live/u1/p1/9.ts"
             << "[ffmpeg] http: HTTP error 404 Not Found for http://p/live/***/***/9.ts";
+        QTest::newRow("path form without kind, port and .ts")
+            << "▶️ Playing: http://panel.example:8080/jo/s3cr/12345.ts now"
+            << "▶️ Playing: http://panel.example:8080/***/***/12345.ts now";
+        QTest::newRow("path form without kind, https, no port, .m3u8")
+            << "open https://p.example/jo/s3cr/7.M3U8" << "open https://p.example/***/***/7.M3U8";
+        QTest::newRow("path form without kind, bare id, query kept")
+            << "GET http://p.example/jo/s3cr/12345?t=1 200" << "GET http://p.example/***/***/12345?t=1 200";
+        QTest::newRow("path form without kind, IPv6 host")
+            << "[ffmpeg] tcp: Connection to tcp://[::1]:8080 failed: http://[::1]:8080/u/p/123.ts"
+            << "[ffmpeg] tcp: Connection to tcp://[::1]:8080 failed: http://[::1]:8080/***/***/123.ts";
+        QTest::newRow("path form without kind, end of a sentence")
+            << "[player] error: Failed to open http://127.0.0.1:9/jo/s3cr/12346.ts. Then http://h/jo/s3cr/5: no"
+            << "[player] error: Failed to open http://127.0.0.1:9/***/***/12346.ts. Then http://h/***/***/5: no";
+        QTest::newRow("path form without kind, ends at a pipe")
+            << "http://10.0.0.2:80/jo/s3cr/9.ts|User-Agent=VLC" << "http://10.0.0.2:80/***/***/9.ts|User-Agent=VLC";
+        QTest::newRow("path form without kind, a year with an extension is a stream")
+            << "http://h/news/2024/12345.ts" << "http://h/***/***/12345.ts";
+        QTest::newRow("user information")
+            << "Opening rtmp://jo:s3cr@p.example:1935/app and http://ann@q.example/x"
+            << "Opening rtmp://***:***@p.example:1935/app and http://***@q.example/x";
+        QTest::newRow("timeshift path")
+            << "http://p:80/timeshift/jo/s3cr/120/2024-01-02:10-00/55.ts"
+            << "http://p:80/timeshift/***/***/120/2024-01-02:10-00/55.ts";
+        QTest::newRow("json with escaped slashes")
+            << "{\"direct_source\":\"http:\\/\\/p.example:25461\\/live\\/jo\\/s3cr\\/28394.ts\",\"b\":\"http:\\/\\/p:80\\/jo\\/s3cr\\/5.ts\"}"
+            << "{\"direct_source\":\"http:\\/\\/p.example:25461\\/live\\/***\\/***\\/28394.ts\",\"b\":\"http:\\/\\/p:80\\/***\\/***\\/5.ts\"}";
+        QTest::newRow("look-alike: dated page keeps its words")
+            << "link http://h/news/2024/12345 read" << "link http://h/news/2024/12345 read";
+        QTest::newRow("look-alike: four segments")
+            << "http://h/site/news/a/12345.ts" << "http://h/site/news/a/12345.ts";
+        QTest::newRow("look-alike: id with a leading zero")
+            << "https://cdn.example/hls/TV5/03.m3u8" << "https://cdn.example/hls/TV5/03.m3u8";
+        QTest::newRow("look-alike: kind word first, three segments")
+            << "http://120.76.248.139/live/bfgd/4200000282.m3u8" << "http://120.76.248.139/live/bfgd/4200000282.m3u8";
+        QTest::newRow("look-alike: not a live extension, a trailing slash, no authority")
+            << "http://h/a/b/123.mp4 http://h/a/b/123/ /a/b/123.ts http://h/a/b/123.ts.bak"
+            << "http://h/a/b/123.mp4 http://h/a/b/123/ /a/b/123.ts http://h/a/b/123.ts.bak";
         QTest::newRow("ordinary line unchanged")
             << "✅ Categories retrieved successfully - Count: 12" << "✅ Categories retrieved successfully - Count: 12";
         QTest::newRow("live word without address unchanged")
@@ -84,6 +121,55 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(QString, expected);
         QCOMPARE(SecretMasker::mask(line), expected);
+    }
+
+    // A stored address loses its account parts and nothing else; registered secrets play no part.
+    void storedAddressesKeepAllButTheAccount_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected");
+
+        const auto b64 = [](const QString &text) {
+            return QString::fromLatin1(text.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        };
+        const QString gw = QStringLiteral("http://gw.example:8080/stream/");
+        QTest::newRow("path form without kind, port, .ts")
+            << "http://panel.example:8080/jo/s3cr/12345.ts" << "http://panel.example:8080/***/***/12345.ts";
+        QTest::newRow("path form without kind, https, bare id")
+            << "https://panel.example/jo/s3cr/12345" << "https://panel.example/***/***/12345";
+        QTest::newRow("path form without kind, IPv6 host, .m3u8")
+            << "http://[::1]:8080/u/p/123.m3u8" << "http://[::1]:8080/***/***/123.m3u8";
+        QTest::newRow("live path, spaces kept") << "  http://p:80/live/jo/s3cr/42.ts " << "  http://p:80/live/***/***/42.ts ";
+        QTest::newRow("movie path") << "http://p/movie/jo/s3cr/7.mkv" << "http://p/movie/***/***/7.mkv";
+        QTest::newRow("timeshift path")
+            << "http://p/timeshift/jo/s3cr/60/2024-05-01:20-00/9.ts" << "http://p/timeshift/***/***/60/2024-05-01:20-00/9.ts";
+        QTest::newRow("user information") << "https://jo:s3cr@p.example/index.m3u8" << "https://***:***@p.example/index.m3u8";
+        QTest::newRow("query values")
+            << "http://h/get.php?username=jo&type=m3u_plus&password=s3cr#x" << "http://h/get.php?username=***&type=m3u_plus&password=***#x";
+        QTest::newRow("proxy of an account address")
+            << gw + b64(QStringLiteral("http://src.example/live/jo/s3cr/5.ts"))
+            << gw + b64(QStringLiteral("http://src.example/live/***/***/5.ts"));
+        QTest::newRow("proxy of a path form address without kind")
+            << gw + b64(QStringLiteral("http://src.example:81/jo/s3cr/5")) << gw + b64(QStringLiteral("http://src.example:81/***/***/5"));
+        QTest::newRow("proxy of an address without account")
+            << gw + b64(QStringLiteral("http://news.example/news/index.m3u8")) << gw + b64(QStringLiteral("http://news.example/news/index.m3u8"));
+        QTest::newRow("moved proxy path") << gw + "jo/s3cr/5.ts?x=1" << gw + "***/***/5.ts?x=1";
+        QTest::newRow("moved proxy path with a kind") << gw + "live/jo/s3cr/5.ts" << gw + "live/***/***/5.ts";
+        QTest::newRow("proxy path that is no encoding") << gw + "live" << gw + "live";
+        QTest::newRow("registered words of an unrelated address") << "http://h/news/index.m3u8" << "http://h/news/index.m3u8";
+        QTest::newRow("dated page") << "http://news.example/news/2024/12345" << "http://news.example/news/2024/12345";
+        QTest::newRow("file address") << "file:///demo/channel1/index.m3u8" << "file:///demo/channel1/index.m3u8";
+    }
+
+    void storedAddressesKeepAllButTheAccount()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        for (const char *word : {"news", "index", "example", "2024", "demo"})
+            SecretMasker::addSecret(QString::fromLatin1(word));
+        QCOMPARE(SecretMasker::maskStoredAddress(address), expected);
+        // The console line of the same address shows no account part either.
+        QVERIFY(!SecretMasker::mask(address).contains(QStringLiteral("s3cr")));
     }
 
     void registeredSecretsAreMaskedInEveryForm()

@@ -3,17 +3,27 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "platform/SnackbarQueue.h"
+#include "player/MpvLibrary.h"
+#include "player/PlayerCore.h"
+#include "screens/home/HomePage.h"
+#include "screens/player/WatchMoviePage.h"
+#include "screens/profiles/Profiles.h"
 #include "screens/livetv/BrowserModels.h"
 #include "screens/livetv/LiveTvScreen.h"
 #include "models/AccountSuffix.h"
 #include "services/ApiService.h"
 #include "services/RecentlyWatched.h"
+#include "services/ProfileStore.h"
 #include "services/catalogue/LiveTvCatalogue.h"
 #include "support/AwaitTask.h"
+#include "support/FixtureServer.h"
+#include "support/MakerServer.h"
+#include "support/TestMedia.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace qorvex;
@@ -153,6 +163,116 @@ private Q_SLOTS:
         QVERIFY(h.players.isEmpty());
         QVERIFY(!Preferences::instance().contains(recently_watched::channelsKey(h.screen->profile().accountParts())));
         QVERIFY(h.nav.topOverlay() == nullptr); // the prompt closed itself
+    }
+
+    // A playlist profile whose entries carry the account in the path (http://host:port/USER/PASS/ID.ts),
+    // opened from the profiles screen, its Live TV screen reached from the hub and a channel played by the
+    // real player page and libmpv: the stream is fetched at its own address, while no console line and no
+    // stored value holds the account in clear, percent-encoded or base64url.
+    void pathFormAccountLeavesNoTrace()
+    {
+        if (!MpvLibrary::load())
+            QSKIP("libmpv is not installed");
+        const QString clip = TestMedia::make(TestMedia::Kind::Clip, data.path() + QStringLiteral("/media"));
+        if (clip.isEmpty())
+            QSKIP("ffmpeg could not make the clip");
+        FixtureServer server;
+        QVERIFY(server.start());
+        MakerServer maker(server); // the hub's own requests stay on this machine
+        ApiService::setBaseUrl(maker.apiUrl());
+        // The player page's one fallback goes to a gateway on this machine, which knows no stream.
+        const quint16 gatewayPort = server.addPort();
+        QVERIFY(gatewayPort);
+        qputenv("QORVEX_GATEWAY_HOST", QByteArray("http://127.0.0.1:") + QByteArray::number(gatewayPort));
+        const auto restore = qScopeGuard([] {
+            qunsetenv("QORVEX_GATEWAY_HOST");
+            ApiService::resetForTests();
+        });
+        ApiService::resetForTests();
+        ApiService::setBaseUrl(maker.apiUrl());
+
+        const QString user = QStringLiteral("qvuser7");
+        const QString password = QStringLiteral("Vq7@Lm3xZ");
+        const QString stream = server.baseUrl() + QLatin1Char('/') + user + QLatin1Char('/') + password;
+        const QByteArray playlist = "#EXTM3U\n#EXTINF:-1 tvg-id=\"one\" group-title=\"News\",One\n" + stream.toUtf8()
+            + "/12345.ts\n#EXTINF:-1 group-title=\"News\",Two\n" + stream.toUtf8() + "/12346.ts\n";
+        server.route("GET", QStringLiteral("/lists/family.m3u"), FixtureResponse::text(playlist, "audio/x-mpegurl"));
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        FixtureResponse media;
+        media.body = file.readAll();
+        media.withHeader("Content-Type", "video/mp2t");
+        server.route("GET", QLatin1Char('/') + user + QLatin1Char('/') + password + QLatin1Char('*'), media);
+        // The second channel is dead: libmpv's own lines about it quote its address.
+        server.route("GET", QLatin1Char('/') + user + QLatin1Char('/') + password + QStringLiteral("/12346.ts"),
+                     FixtureResponse::text("gone", "text/plain", 404));
+        Preferences::instance().setString(
+            QString::fromLatin1(ProfileStore::kLocalProfilesKey),
+            QStringLiteral(R"([{"profileId":"m3u_leak","name":"Family","url":"%1","username":"","password":"","type":"m3u_without_credentials"}])")
+                .arg(server.url(QStringLiteral("/lists/family.m3u")).toString()));
+
+        LogCapture log;
+        NavigationService nav;
+        auto *profiles = new Profiles();
+        nav.push(profiles);
+        profiles->_onProfileTap(1);
+        HomePage *hub = nullptr;
+        QVERIFY(waitFor([&] { return (hub = qobject_cast<HomePage *>(nav.currentPage())) != nullptr; }, 10000));
+        hub->_navigateToLiveTV();
+        auto *screen = qobject_cast<LiveTvScreen *>(nav.currentPage());
+        QVERIFY(screen);
+        screen->setPlayerPageFactory([](const QString &address, const QString &title) -> Page * {
+            return new WatchMoviePage(address, title, std::nullopt, true, false, [](QObject *parent) {
+                return new PlayerCore(PlayerConfig{VideoTarget::None, QStringLiteral("null")}, parent);
+            });
+        });
+        QVERIFY(waitFor([&] {
+            return screen->selectedCategoryIndex() == 0 && !screen->isLoadingChannels()
+                && static_cast<StreamListModel *>(screen->channelsModel())->count() == 2;
+        }, 10000));
+        screen->channelClicked(1);
+        WatchMoviePage *player = nullptr;
+        QVERIFY(waitFor([&] { return (player = qobject_cast<WatchMoviePage *>(nav.currentPage())) != nullptr; }, 5000));
+        QVERIFY(waitFor([&] { return log.contains(QStringLiteral("Error opening media: ")); }, 15000));
+        nav.pop();
+        QVERIFY(waitFor([&] { return !screen->isTapRunning(); }, 5000));
+        screen->channelClicked(0);
+        QVERIFY(waitFor([&] { return (player = qobject_cast<WatchMoviePage *>(nav.currentPage())) != nullptr; }, 5000));
+        QVERIFY(waitFor([&] { return player->playerEngine() && player->playerEngine()->durationMs() > 2500; }, 15000));
+        // The stream itself was asked for at the address as the playlist gives it.
+        bool fetched = false;
+        for (const FixtureRequest &r : server.requests())
+            fetched = fetched || r.path == QLatin1Char('/') + user + QLatin1Char('/') + password + QStringLiteral("/12345.ts");
+        QVERIFY(fetched);
+        nav.pop();
+        QVERIFY(waitFor([&] { return !screen->isTapRunning(); }, 5000));
+
+        const QString masked = server.baseUrl() + QStringLiteral("/***/***/12345.ts");
+        QVERIFY2(log.lines().contains(QStringLiteral("WatchMoviePage original URL: ") + masked), qPrintable(log.joined()));
+        QVERIFY(log.lines().contains(QStringLiteral("WatchMoviePage resolved URL: ") + masked));
+        const AccountParts account = screen->profile().accountParts();
+        const QJsonArray records =
+            QJsonDocument::fromJson(Preferences::instance().stringOr(recently_watched::channelsKey(account)).toUtf8()).array();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.at(0).toObject().value(QStringLiteral("stream_url")).toString(), masked);
+        QCOMPARE(records.at(1).toObject().value(QStringLiteral("stream_url")).toString(),
+                 server.baseUrl() + QStringLiteral("/***/***/12346.ts"));
+        // libmpv's lines about the dead channel passed the masking too.
+        QVERIFY(log.contains(QStringLiteral("[player] ")));
+
+        QFile ini(Preferences::instance().filePath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QString stored = QString::fromUtf8(ini.readAll());
+        QVERIFY(stored.contains(QStringLiteral("recently_watched_channels_")));
+        const QString console = log.joined();
+        for (const QString &secret : {password, user}) {
+            const QByteArray utf8 = secret.toUtf8();
+            for (const QString &form : {secret, QString::fromLatin1(QUrl::toPercentEncoding(secret)),
+                                        QString::fromLatin1(utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))}) {
+                QVERIFY2(!console.contains(form), qPrintable(form));
+                QVERIFY2(!stored.contains(form), qPrintable(form));
+            }
+        }
     }
 
     void keysMoveThroughTheDemoCatalogue()

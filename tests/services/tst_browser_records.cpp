@@ -1,5 +1,6 @@
 #include "platform/OrderedJson.h"
 #include "platform/Preferences.h"
+#include "platform/SecretMasker.h"
 #include "models/AccountSuffix.h"
 #include "services/LockedItems.h"
 #include "services/RecentlyWatched.h"
@@ -10,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace qorvex;
@@ -241,6 +243,58 @@ private Q_SLOTS:
         if (kind == 3)
             QVERIFY(storedList(*prefs, recently_watched::channelsKey(account)).at(0).toObject().value("stream_url").toString()
                         .endsWith(QStringLiteral("channel1/index.m3u8")));
+    }
+
+    // A stored address loses its account parts and nothing else: a registered secret that is a word of an
+    // unrelated address changes no byte of it, and the record's other fields and the list's other entries
+    // stay as they were.
+    void storedAddressKeepsAllButTheAccount_data()
+    {
+        QTest::addColumn<bool>("film");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected");
+        const QString gw = QStringLiteral("http://gw.example:8080/stream/");
+        const auto b64 = [](const char *text) {
+            return QString::fromLatin1(QByteArray(text).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        };
+        QTest::newRow("channel: unrelated address") << false << "http://h/news/index.m3u8" << "http://h/news/index.m3u8";
+        QTest::newRow("channel: account in the path")
+            << false << "http://h:8080/ann/news/12345.ts" << "http://h:8080/***/***/12345.ts";
+        QTest::newRow("film: proxy of an unrelated address")
+            << true << gw + b64("http://h/news/index.m3u8") << gw + b64("http://h/news/index.m3u8");
+        QTest::newRow("film: proxy of an account address")
+            << true << gw + b64("http://h/movie/ann/news/7.mp4") << gw + b64("http://h/movie/***/***/7.mp4");
+    }
+    void storedAddressKeepsAllButTheAccount()
+    {
+        QFETCH(bool, film);
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        SecretMasker::addSecret(QStringLiteral("news"));
+        const auto forget = qScopeGuard([] { SecretMasker::clearSecrets(); });
+        const AccountParts account{std::nullopt, std::nullopt, std::nullopt, QStringLiteral("m3u_news"), false};
+        const QString key = film ? recently_watched::moviesKey(account) : recently_watched::channelsKey(account);
+        const QString other = QStringLiteral("{\"name\":\"news\",\"stream_id\":\"1\",\"stream_url\":\"http://h/jo/news/1.ts\"}");
+        prefs->setString(key, QLatin1Char('[') + other + QLatin1Char(']'));
+        const QString icon = QStringLiteral("http://h/news/logo.png");
+        QJsonObject fields;
+        if (film) {
+            const QJsonObject movie{{"name", "news"}, {"stream_icon", icon}, {"info", QJsonObject{{"plot", "news"}}}};
+            recently_watched::saveRecentlyWatchedMovie(
+                *prefs, RecentlyWatchedRecord::movie(movie, QStringLiteral("2"), address, account, QDateTime::currentDateTime()), account);
+        } else {
+            QVariantMap c = channel("2", "news", address);
+            c.insert(QStringLiteral("stream_icon"), icon);
+            c.insert(QStringLiteral("info"), QVariantMap{{QStringLiteral("plot"), QStringLiteral("news")}});
+            recently_watched::updateRecentlyWatchedChannels(*prefs, c, account, std::nullopt);
+        }
+        const QString stored = prefs->stringOr(key);
+        QVERIFY2(stored.endsWith(QLatin1Char(',') + other + QLatin1Char(']')), qPrintable(stored));
+        const QJsonObject record = storedList(*prefs, key).at(0).toObject();
+        QCOMPARE(record.value("stream_url").toString(), expected);
+        QCOMPARE(record.value("name").toString(), QStringLiteral("news"));
+        QCOMPARE(record.value("stream_icon").toString(), icon);
+        QCOMPARE(record.value(film ? "movie_info" : "channel_info").toObject().value("plot").toString(), QStringLiteral("news"));
     }
 
     void lockedLists()
