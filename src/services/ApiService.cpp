@@ -249,6 +249,37 @@ void ApiService::resetForTests()
     settings() = Settings{};
 }
 
+QJsonObject ApiService::resultOf(int statusCode, const QString &body)
+{
+    logLine(lcApi(), separator());
+    logLine(lcApi(), QStringLiteral("📥 API RESPONSE RECEIVED"));
+    logLine(lcApi(), QStringLiteral("📥 HTTP Status Code: ") + QString::number(statusCode));
+    logLine(lcApi(), QStringLiteral("📥 Response Body (Raw): ") + logExcerpt(body));
+    if (statusCode != 200) {
+        logLine(lcApi(), QStringLiteral("❌ API Error - Status: ") + QString::number(statusCode));
+        logLine(lcApi(), separator());
+        return errorResult(QStringLiteral("HTTP ") + QString::number(statusCode));
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8(), &parseError);
+    QString failure;
+    if (parseError.error != QJsonParseError::NoError)
+        failure = QStringLiteral("Invalid JSON in response: ") + parseError.errorString();
+    else if (!doc.isObject())
+        failure = QStringLiteral("Response is not a JSON object");
+    if (!failure.isEmpty()) {
+        logLine(lcApi(), separator());
+        logLine(lcApi(), QStringLiteral("❌ NETWORK ERROR: ") + failure);
+        logLine(lcApi(), separator());
+        return errorResult(failure);
+    }
+    const QJsonObject result = doc.object();
+    logLine(lcApi(), QStringLiteral("📥 Response Parsed JSON: ") + logExcerpt(jsonText(result)));
+    logLine(lcApi(), QStringLiteral("📥 Status: ") + logExcerpt(statusText(result)));
+    logLine(lcApi(), separator());
+    return result;
+}
+
 QCoro::Task<QJsonObject> ApiService::_postRequest(ApiBody body, std::chrono::milliseconds bound)
 {
     const Settings &s = settings();
@@ -286,33 +317,7 @@ QCoro::Task<QJsonObject> ApiService::_postRequest(ApiBody body, std::chrono::mil
         logLine(lcApi(), separator());
         co_return errorResult(response.error);
     }
-    logLine(lcApi(), separator());
-    logLine(lcApi(), QStringLiteral("📥 API RESPONSE RECEIVED"));
-    logLine(lcApi(), QStringLiteral("📥 HTTP Status Code: ") + QString::number(response.statusCode));
-    logLine(lcApi(), QStringLiteral("📥 Response Body (Raw): ") + logExcerpt(response.text));
-    if (response.statusCode != 200) {
-        logLine(lcApi(), QStringLiteral("❌ API Error - Status: ") + QString::number(response.statusCode));
-        logLine(lcApi(), separator());
-        co_return errorResult(QStringLiteral("HTTP ") + QString::number(response.statusCode));
-    }
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(response.text.toUtf8(), &parseError);
-    QString failure;
-    if (parseError.error != QJsonParseError::NoError)
-        failure = QStringLiteral("Invalid JSON in response: ") + parseError.errorString();
-    else if (!doc.isObject())
-        failure = QStringLiteral("Response is not a JSON object");
-    if (!failure.isEmpty()) {
-        logLine(lcApi(), separator());
-        logLine(lcApi(), QStringLiteral("❌ NETWORK ERROR: ") + failure);
-        logLine(lcApi(), separator());
-        co_return errorResult(failure);
-    }
-    const QJsonObject result = doc.object();
-    logLine(lcApi(), QStringLiteral("📥 Response Parsed JSON: ") + logExcerpt(jsonText(result)));
-    logLine(lcApi(), QStringLiteral("📥 Status: ") + logExcerpt(statusText(result)));
-    logLine(lcApi(), separator());
-    co_return result;
+    co_return resultOf(response.statusCode, response.text);
 }
 
 namespace {
@@ -453,6 +458,36 @@ QString ApiService::matchesUrl()
     return base;
 }
 
+QList<MatchItem> ApiService::matchesOf(int statusCode, const QString &body)
+{
+    QList<MatchItem> matches;
+    logLine(lcApi(), QStringLiteral("📥 getMatches HTTP Status: ") + QString::number(statusCode));
+    logLine(lcApi(), QStringLiteral("📥 getMatches Response Body: ") + logExcerpt(body));
+    if (statusCode != 200)
+        throw ServiceError(QStringLiteral("HTTP ") + QString::number(statusCode));
+    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8());
+    if (!doc.isObject())
+        throw ServiceError(QStringLiteral("Invalid response format"));
+    const QJsonObject reply = doc.object();
+    if (!isSuccess(reply)) {
+        const QString message = messageText(reply);
+        throw ServiceError(message.isEmpty() ? QStringLiteral("Failed to fetch matches") : message);
+    }
+    const QJsonValue list = reply.value(QStringLiteral("matches"));
+    if (!list.isArray())
+        throw ServiceError(QStringLiteral("Invalid matches payload"));
+    for (const QJsonValue &item : list.toArray()) {
+        if (!item.isObject())
+            continue;
+        QString fault;
+        std::optional<MatchItem> match = MatchItem::fromJson(item.toObject(), &fault);
+        if (!match)
+            throw ServiceError(fault);
+        matches.append(std::move(*match));
+    }
+    return matches;
+}
+
 QCoro::Task<QList<MatchItem>> ApiService::getMatches()
 {
     const QString url = matchesUrl();
@@ -462,30 +497,7 @@ QCoro::Task<QList<MatchItem>> ApiService::getMatches()
     try {
         if (!response.ok())
             throw ServiceError(response.error);
-        logLine(lcApi(), QStringLiteral("📥 getMatches HTTP Status: ") + QString::number(response.statusCode));
-        logLine(lcApi(), QStringLiteral("📥 getMatches Response Body: ") + logExcerpt(response.text));
-        if (response.statusCode != 200)
-            throw ServiceError(QStringLiteral("HTTP ") + QString::number(response.statusCode));
-        const QJsonDocument doc = QJsonDocument::fromJson(response.text.toUtf8());
-        if (!doc.isObject())
-            throw ServiceError(QStringLiteral("Invalid response format"));
-        const QJsonObject reply = doc.object();
-        if (!isSuccess(reply)) {
-            const QString message = messageText(reply);
-            throw ServiceError(message.isEmpty() ? QStringLiteral("Failed to fetch matches") : message);
-        }
-        const QJsonValue list = reply.value(QStringLiteral("matches"));
-        if (!list.isArray())
-            throw ServiceError(QStringLiteral("Invalid matches payload"));
-        for (const QJsonValue &item : list.toArray()) {
-            if (!item.isObject())
-                continue;
-            QString fault;
-            std::optional<MatchItem> match = MatchItem::fromJson(item.toObject(), &fault);
-            if (!match)
-                throw ServiceError(fault);
-            matches.append(std::move(*match));
-        }
+        matches = matchesOf(response.statusCode, response.text);
     } catch (const ServiceError &e) {
         logLine(lcApi(), QStringLiteral("❌ getMatches error: ") + e.message());
         co_return QList<MatchItem>();

@@ -62,6 +62,15 @@ public:
     // Never throws. bound, when given, shortens the request time-out to at most that much.
     static QCoro::Task<QJsonObject> _postRequest(ApiBody body, std::chrono::milliseconds bound = {});
 
+    // --- readers of a complete reply (what the requests above do with the status and the body text)
+    // The ApiResult of a gateway reply: "HTTP n" for a status other than 200, the failure of a body that
+    // is not a JSON object, else that object. Writes the reply's console lines. Never throws.
+    static QJsonObject resultOf(int statusCode, const QString &body);
+    // The matches of a matches reply in reply order (elements that are not objects skipped). Throws
+    // ServiceError on a status other than 200, a body that is not an object, a reply whose status is not
+    // "success", a `matches` that is not a list, or a match whose team is not a text.
+    static QList<MatchItem> matchesOf(int statusCode, const QString &body);
+
     // The stream-proxy rewrite: an address on the gateway host that carries the source address.
     static QString proxyStreamUrl(const QString &url);
     // The matches address beside the API script.

@@ -228,6 +228,7 @@ private Q_SLOTS:
 
     void pageFallsBackToTheStreamProxyAndMasksAddresses()
     {
+        const QByteArray setting = qgetenv("QORVEX_GATEWAY_HOST");
         qputenv("QORVEX_GATEWAY_HOST", gateway.baseUrl().toUtf8());
         ApiService::resetForTests();
         LogCapture log;
@@ -250,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("WatchMoviePage attempting fallback URL: ")));
         QVERIFY(!log.joined().contains(QStringLiteral("secret99")));
         SecretMasker::clearSecrets();
-        qunsetenv("QORVEX_GATEWAY_HOST");
+        qputenv("QORVEX_GATEWAY_HOST", setting);
         ApiService::resetForTests();
     }
 

@@ -504,25 +504,27 @@ private Q_SLOTS:
 
         ProfileArguments gw;
         gw.username = QStringLiteral("key123");
-        gw.serverUrl = QStringLiteral("http://gw.invalid/qorvex/api.php");
+        const QString gwUrl = closedAddress(QStringLiteral("/qorvex/api.php"));
+        gw.serverUrl = gwUrl;
         gw.isGateway = true;
         gw.isKeyAccess = true;
         QTest::newRow("gateway without password and profile id") << gw
-            << "isDemo=false;isGateway=true;isM3U=false;profileId=\"\";serverUrl=\"http://gw.invalid/qorvex/api.php\";username=\"key123\""
-            << "isDemo=false;isGateway=true;isM3U=false;password=\"\";profileId=\"firestore_profile\";serverUrl=\"http://gw.invalid/qorvex/api.php\";username=\"key123\""
-            << "isDemo=false;isGateway=true;isM3U=false;profileId=\"\";serverUrl=\"http://gw.invalid/qorvex/api.php\";username=\"key123\""
-            << "isDemo=false;isGateway=true;profileId=\"\";serverUrl=\"http://gw.invalid/qorvex/api.php\";username=\"key123\"";
+            << "isDemo=false;isGateway=true;isM3U=false;profileId=\"\";serverUrl=\"" + gwUrl + "\";username=\"key123\""
+            << "isDemo=false;isGateway=true;isM3U=false;password=\"\";profileId=\"firestore_profile\";serverUrl=\"" + gwUrl + "\";username=\"key123\""
+            << "isDemo=false;isGateway=true;isM3U=false;profileId=\"\";serverUrl=\"" + gwUrl + "\";username=\"key123\""
+            << "isDemo=false;isGateway=true;profileId=\"\";serverUrl=\"" + gwUrl + "\";username=\"key123\"";
 
         ProfileArguments xtream;
         xtream.username = QStringLiteral("u");
         xtream.password = QString(); // given, empty
-        xtream.serverUrl = QStringLiteral("http://panel.invalid:8080");
+        const QString panelUrl = closedAddress();
+        xtream.serverUrl = panelUrl;
         xtream.profileId = QStringLiteral("xtream_1");
         QTest::newRow("account with an empty password") << xtream
-            << "isDemo=false;isGateway=false;isM3U=false;password=\"\";profileId=\"xtream_1\";serverUrl=\"http://panel.invalid:8080\";username=\"u\""
-            << "isDemo=false;isGateway=false;isM3U=false;password=\"\";profileId=\"xtream_1\";serverUrl=\"http://panel.invalid:8080\";username=\"u\""
-            << "isDemo=false;isGateway=false;isM3U=false;password=\"\";profileId=\"xtream_1\";serverUrl=\"http://panel.invalid:8080\";username=\"u\""
-            << "isDemo=false;isGateway=false;password=\"\";profileId=\"xtream_1\";serverUrl=\"http://panel.invalid:8080\";username=\"u\"";
+            << "isDemo=false;isGateway=false;isM3U=false;password=\"\";profileId=\"xtream_1\";serverUrl=\"" + panelUrl + "\";username=\"u\""
+            << "isDemo=false;isGateway=false;isM3U=false;password=\"\";profileId=\"xtream_1\";serverUrl=\"" + panelUrl + "\";username=\"u\""
+            << "isDemo=false;isGateway=false;isM3U=false;password=\"\";profileId=\"xtream_1\";serverUrl=\"" + panelUrl + "\";username=\"u\""
+            << "isDemo=false;isGateway=false;password=\"\";profileId=\"xtream_1\";serverUrl=\"" + panelUrl + "\";username=\"u\"";
 
         QTest::newRow("nothing given") << ProfileArguments{}
             << "isDemo=false;isGateway=false;isM3U=false;profileId=\"\""

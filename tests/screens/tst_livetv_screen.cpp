@@ -53,7 +53,7 @@ StreamRecord row(std::initializer_list<QPair<QString, QJsonValue>> fields)
 
 OpenedProfile xtreamProfile()
 {
-    return OpenedProfile::xtream(QStringLiteral("http://panel.example:8080"), QStringLiteral("alice"),
+    return OpenedProfile::xtream(closedAddress(), QStringLiteral("alice"),
                                  QStringLiteral("s3cret-pass"), QStringLiteral("xtream_1_aa"));
 }
 
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind"); // 0 xtream, 1 demo, 2 playlist file, 3 gateway
         QTest::addColumn<QJsonObject>("fields");
         QTest::addColumn<QString>("expected");
-        const QString xtreamLive = QStringLiteral("http://panel.example:8080/live/alice/s3cret-pass/42.ts");
+        const QString xtreamLive = closedAddress(QStringLiteral("/live/alice/s3cret-pass/42.ts"));
         QTest::newRow("xtream ignores the row's own addresses")
             << 0 << QJsonObject{{"stream_id", 42}, {"stream_url", "http://other/a"}, {"url", "http://other/b"}} << xtreamLive;
         QTest::newRow("demo plays its own address")
@@ -143,7 +143,7 @@ private Q_SLOTS:
         auto second = h.screen->_onChannelTap(channel); // a double click
         QVERIFY(waitFor([&] { return h.players.size() == 1; }));
         QCOMPARE(h.players.first()->title, QStringLiteral("News"));
-        QCOMPARE(h.players.first()->address, QStringLiteral("http://panel.example:8080/live/alice/s3cret-pass/42.ts"));
+        QCOMPARE(h.players.first()->address, closedAddress(QStringLiteral("/live/alice/s3cret-pass/42.ts")));
         const QJsonArray stored = QJsonDocument::fromJson(h.recordedAtPush.first().toUtf8()).array();
         QCOMPARE(stored.size(), 1); // recorded before the player page opened
         QVERIFY(!h.recordedAtPush.first().contains(QStringLiteral("s3cret-pass")));
@@ -184,9 +184,10 @@ private Q_SLOTS:
         // The player page's one fallback goes to a gateway on this machine, which knows no stream.
         const quint16 gatewayPort = server.addPort();
         QVERIFY(gatewayPort);
+        const QByteArray setting = qgetenv("QORVEX_GATEWAY_HOST");
         qputenv("QORVEX_GATEWAY_HOST", QByteArray("http://127.0.0.1:") + QByteArray::number(gatewayPort));
-        const auto restore = qScopeGuard([] {
-            qunsetenv("QORVEX_GATEWAY_HOST");
+        const auto restore = qScopeGuard([setting] {
+            qputenv("QORVEX_GATEWAY_HOST", setting);
             ApiService::resetForTests();
         });
         ApiService::resetForTests();

@@ -179,23 +179,24 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("#EXTM3U\n");
         f.close();
+        const QString closed = closedAddress();
 
         QTest::newRow("demo") << map({{"isDemo", true}, {"type", "demo"}, {"profileId", "demo_profile_12"}, {"username", ""}})
                               << "u=- p=- s=- id='demo_profile_12' m3u=0 path=- demo=1 gw=0 key=0";
         QTest::newRow("demo fallback without id") << map({{"isDemo", true}, {"type", "m3u"}})
                                                   << "u=- p=- s=- id='' m3u=0 path=- demo=1 gw=0 key=0";
         QTest::newRow("xtream, empty password opens")
-            << map({{"type", "xtream"}, {"username", "u1"}, {"password", ""}, {"serverUrl", "http://h:1"}, {"url", "x"}, {"profileId", "xtream_1"}})
-            << "u='u1' p='' s='http://h:1' id='xtream_1' m3u=0 path=- demo=0 gw=0 key=0";
+            << map({{"type", "xtream"}, {"username", "u1"}, {"password", ""}, {"serverUrl", closed}, {"url", "x"}, {"profileId", "xtream_1"}})
+            << "u='u1' p='' s='" + closed + "' id='xtream_1' m3u=0 path=- demo=0 gw=0 key=0";
         QTest::newRow("m3u with credentials, url as address")
-            << map({{"type", "m3u_with_credentials"}, {"username", "u"}, {"password", "p"}, {"url", "http://h:80"}})
-            << "u='u' p='p' s='http://h:80' id='' m3u=0 path=- demo=0 gw=0 key=0";
+            << map({{"type", "m3u_with_credentials"}, {"username", "u"}, {"password", "p"}, {"url", closed}})
+            << "u='u' p='p' s='" + closed + "' id='' m3u=0 path=- demo=0 gw=0 key=0";
         QTest::newRow("xtream without password")
             << map({{"type", "xtream"}, {"username", "u"}, {"serverUrl", "http://h"}})
             << "snackbar:" + AppLocalizations::current().missingRequiredCredentials();
         QTest::newRow("gateway without key access")
-            << map({{"type", "va9ze"}, {"username", "k"}, {"password", "pw"}, {"url", "http://api"}, {"profileId", "m3u_9"}})
-            << "u='k' p='pw' s='http://api' id='m3u_9' m3u=0 path=- demo=0 gw=1 key=0";
+            << map({{"type", "va9ze"}, {"username", "k"}, {"password", "pw"}, {"url", closed}, {"profileId", "m3u_9"}})
+            << "u='k' p='pw' s='" + closed + "' id='m3u_9' m3u=0 path=- demo=0 gw=1 key=0";
         QTest::newRow("local file")
             << map({{"type", "local_m3u_file"}, {"url", file}})
             << "u=- p=- s=- id=- m3u=1 path='" + file + "' demo=0 gw=0 key=0";
@@ -272,7 +273,7 @@ private Q_SLOTS:
         const QString before = ApiService::gatewayHost();
         Nav n;
         const QVariantMap row = map({{"type", "va9ze"}, {"isKeyAccess", true}, {"key", "KEY-123"}, {"isHiddenKey", true},
-                                     {"username", "KEY-123"}, {"url", "http://api.example/api.php"}, {"profileId", "m3u_5"}});
+                                     {"username", "KEY-123"}, {"url", closedAddress(QStringLiteral("/api.php"))}, {"profileId", "m3u_5"}});
         await(ProfileOpener(&n.nav).handleProfileTap(row));
         QCOMPARE(n.nav.overlayCount(), 0);
         const QList<QJsonObject> lookups = lookupBodies(server);
@@ -285,7 +286,7 @@ private Q_SLOTS:
         if (outcome == QLatin1String("hub")) {
             QVERIFY(n.hub());
             QCOMPARE(argsText(*n.hub()),
-                     "u='KEY-123' p='kap-setting' s='http://api.example/api.php' id='m3u_5' m3u=0 path=- demo=0 gw=1 key=1");
+                     "u='KEY-123' p='kap-setting' s='" + closedAddress(QStringLiteral("/api.php")) + "' id='m3u_5' m3u=0 path=- demo=0 gw=1 key=1");
         } else {
             QVERIFY(!n.hub());
             QVERIFY(n.nav.snackbars()->showing());
@@ -518,7 +519,7 @@ private Q_SLOTS:
         } else {
             auto *editor = qobject_cast<NewCheckM3UPage *>(n.nav.currentPage());
             QVERIFY(editor);
-            editor->controller()->setM3uUrl("http://new:8080/get.php?username=u2&password=p2");
+            editor->controller()->setM3uUrl(closedAddress(QStringLiteral("/get.php?username=u2&password=p2")));
             await(editor->controller()->checkM3UAndProceed());
             if (expected.isEmpty()) {
                 QCOMPARE(n.nav.currentPage(), editor);
@@ -535,7 +536,7 @@ private Q_SLOTS:
         QStringList summary;
         for (const ProfileRecord &r : stored())
             summary << r.name() + '/' + r.profileId() + '/' + r.serverAddress();
-        QCOMPARE(summary.join(','), QString(expected).replace("http://new:8080", xtream ? address : "http://new:8080"));
+        QCOMPARE(summary.join(','), QString(expected).replace("http://new:8080", xtream ? address : closedAddress()));
     }
 
     void accountPageNewNamesAreFree_data()
@@ -718,7 +719,8 @@ private Q_SLOTS:
         n.nav.push(page);
         M3UController *c = page->controller();
         c->setXtreamMode(true);
-        c->setServerUrl("  panel.example:8080/ ");
+        const QString panel = QUrl(closedAddress()).authority(); // host and port, no scheme
+        c->setServerUrl("  " + panel + "/ ");
         c->setUsername(" bob ");
         c->setPassword(" pw ");
         page->_handleSubmit();
@@ -730,14 +732,14 @@ private Q_SLOTS:
         const ProfileRecord &r = records[1];
         QCOMPARE(r.keys(), QStringList({"profileId", "name", "url", "username", "password", "type", "updatedAt"}));
         QCOMPARE(r.name(), QStringLiteral("Profile 3"));
-        QCOMPARE(r.url(), QStringLiteral("panel.example:8080/"));
+        QCOMPARE(r.url(), panel + "/");
         QCOMPARE(r.username(), QStringLiteral("bob"));
         QCOMPARE(r.password(), QStringLiteral("pw"));
         QCOMPARE(r.type(), QStringLiteral("xtream"));
         QVERIFY(r.profileId().startsWith("m3u_"));
         QVERIFY(!storedText().contains("\"pw\""));
         QCOMPARE(argsText(*n.hub()),
-                 "u='bob' p='pw' s='panel.example:8080/' id='" + r.profileId() + "' m3u=0 path=- demo=0 gw=0 key=0");
+                 "u='bob' p='pw' s='" + panel + "/' id='" + r.profileId() + "' m3u=0 path=- demo=0 gw=0 key=0");
         QCOMPARE(requestsFor(server, "/player_api.php"), 0);
     }
 
@@ -902,7 +904,7 @@ private Q_SLOTS:
         Nav n;
         auto *page = new NewCheckM3UPage();
         n.nav.push(page);
-        page->controller()->setM3uUrl("  http://panel.example:8000/get.php?username=bob&password=pw%21&output=ts ");
+        page->controller()->setM3uUrl("  " + closedAddress(QStringLiteral("/get.php?username=bob&password=pw%21&output=ts ")));
         await(page->controller()->checkM3UAndProceed());
         QCOMPARE(requestsFor(server, "/get.php"), 0);
         QCOMPARE(n.nav.depth(), 1);
@@ -910,10 +912,10 @@ private Q_SLOTS:
         const QList<ProfileRecord> records = stored();
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].type(), QStringLiteral("m3u_with_credentials"));
-        QCOMPARE(records[0].url(), QStringLiteral("http://panel.example:8000"));
+        QCOMPARE(records[0].url(), closedAddress());
         QCOMPARE(records[0].password(), QStringLiteral("pw!"));
         QVERIFY(!storedText().contains("pw!"));
-        QCOMPARE(argsText(*n.hub()), "u='bob' p='pw!' s='http://panel.example:8000' id='" + records[0].profileId()
+        QCOMPARE(argsText(*n.hub()), "u='bob' p='pw!' s='" + closedAddress() + "' id='" + records[0].profileId()
                                          + "' m3u=0 path=- demo=0 gw=0 key=0");
     }
 

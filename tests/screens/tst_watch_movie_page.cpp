@@ -101,6 +101,7 @@ class TestWatchMoviePage : public QObject
     Q_OBJECT
 
     std::unique_ptr<NavigationService> nav;
+    QByteArray gatewaySetting; // the registered setting, given back after each test
     std::unique_ptr<Script> script;
     QPointer<WatchMoviePage> page;
     ScriptedEngine *engine = nullptr;
@@ -124,6 +125,7 @@ class TestWatchMoviePage : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { gatewaySetting = qgetenv("QORVEX_GATEWAY_HOST"); }
     void init()
     {
         qputenv("QORVEX_GATEWAY_HOST", kHost.toUtf8());
@@ -135,7 +137,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        qunsetenv("QORVEX_GATEWAY_HOST");
+        qputenv("QORVEX_GATEWAY_HOST", gatewaySetting);
         nav.reset();
         WatchMoviePage::resetDelays();
     }

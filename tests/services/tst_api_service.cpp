@@ -311,10 +311,11 @@ private Q_SLOTS:
         test::LogCapture log;
         QString got;
         if (gateway.isEmpty()) {
+            const QByteArray setting = qgetenv("QORVEX_GATEWAY_HOST");
             qputenv("QORVEX_GATEWAY_HOST", "");
             ApiService::resetForTests();
             got = ApiService::proxyStreamUrl(input);
-            qunsetenv("QORVEX_GATEWAY_HOST");
+            qputenv("QORVEX_GATEWAY_HOST", setting);
         } else {
             ApiService::setGatewayHost(gateway);
             got = ApiService::proxyStreamUrl(input);

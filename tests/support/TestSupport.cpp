@@ -152,4 +152,12 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
+QString closedAddress(const QString &path)
+{
+    const QString origin = qEnvironmentVariable("QORVEX_TEST_CLOSED_ORIGIN");
+    if (origin.isEmpty())
+        qFatal("QORVEX_TEST_CLOSED_ORIGIN is not set: run the tests through CTest");
+    return origin + path;
+}
+
 } // namespace qorvex::test

@@ -63,6 +63,11 @@ bool hasSharedCorpus();
 QStringList corpusFiles(const QString &folder, const QStringList &nameFilters);
 QByteArray readFile(const QString &path);
 
+// An address on the loopback port where nothing listens (QORVEX_TEST_CLOSED_ORIGIN, which every test's
+// registration sets): "http://127.0.0.1:PORT" + path, for a setting or profile that must name a server
+// the test never reaches.
+QString closedAddress(const QString &path = {});
+
 } // namespace qorvex::test
 
 // Skips the running test (or data row) with a message naming the file when a corpus file is at hand in
