@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <tuple>
 
 namespace qorvex {
 
@@ -55,6 +56,39 @@ QString mapString(const mpv_node &map, const char *key)
     if (value->format == MPV_FORMAT_INT64)
         return QString::number(value->u.int64);
     return nodeString(*value);
+}
+
+// The video track libmpv chooses for a file (the one flagged default, a picture before cover art, the
+// highest HLS bitrate, the lowest id), or nothing when a video track is already selected or there is none.
+QByteArray videoTrackToSelect(const mpv_node &list)
+{
+    if (list.format != MPV_FORMAT_NODE_ARRAY || !list.u.list)
+        return {};
+    struct Candidate
+    {
+        bool isDefault = false;
+        bool isPicture = false;
+        qint64 hlsBitrate = 0;
+        qint64 id = 0;
+    };
+    std::optional<Candidate> best;
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node &entry = list.u.list->values[i];
+        if (mapString(entry, mpvname::kTrackType) != QLatin1String(mpvname::kTypeVideo))
+            continue;
+        const auto flag = [&entry](const char *key) {
+            const mpv_node *value = mapValue(entry, key);
+            return value && nodeFlag(*value, false);
+        };
+        if (flag(mpvname::kTrackSelected))
+            return {};
+        Candidate next{flag(mpvname::kTrackDefault), !flag(mpvname::kTrackAlbumArt),
+                       mapString(entry, mpvname::kTrackHlsBitrate).toLongLong(), mapString(entry, mpvname::kTrackId).toLongLong()};
+        const auto rank = [](const Candidate &c) { return std::tuple(c.isDefault, c.isPicture, c.hlsBitrate, -c.id); };
+        if (!best || rank(next) > rank(*best))
+            best = next;
+    }
+    return best ? QByteArray::number(best->id) : QByteArray();
 }
 
 } // namespace
@@ -114,6 +148,8 @@ PlayerCore::PlayerCore(const PlayerConfig &config, QObject *parent)
 {
     positionTimer.setSingleShot(true);
     connect(&positionTimer, &QTimer::timeout, this, &PlayerCore::reportPosition);
+    renderWait.setSingleShot(true);
+    connect(&renderWait, &QTimer::timeout, this, &PlayerCore::onRenderContextBound);
     if (!core)
         return;
     MpvLibrary &mpv = MpvLibrary::api();
@@ -171,15 +207,19 @@ OpenCompletion PlayerCore::open(const QString &address, const QVariantMap &fileO
     next.slot = completion.state();
     pending = std::move(next);
     updateBuffering();
-    if (!waitsForRenderContext())
-        issue(*pending);
+    if (waitsForRenderContext())
+        renderWait.start(cfg.renderContextBound);
+    issue(*pending);
     return completion;
 }
 
 void PlayerCore::issue(PendingOpen &open)
 {
     MpvLibrary &mpv = MpvLibrary::api();
-    open.issued = true;
+    // Without a render context the file opens with video off; the track is selected once it exists.
+    videoHeld = waitsForRenderContext() && !open.fileOptions.contains(QLatin1String(mpvname::kVid));
+    if (videoHeld)
+        open.fileOptions.insert(QLatin1String(mpvname::kVid), QLatin1String(mpvname::kNo));
     QList<QByteArray> optionKeys, optionValues;
     for (auto it = open.fileOptions.cbegin(); it != open.fileOptions.cend(); ++it) {
         optionKeys.append(it.key().toUtf8());
@@ -219,8 +259,48 @@ void PlayerCore::renderContextReady()
     if (renderReady)
         return;
     renderReady = true;
-    if (core && pending && !pending->issued)
-        issue(*pending);
+    renderWait.stop();
+    if (!core)
+        return;
+    releaseVideo();
+    if (pending && pending->fileLoaded)
+        finishPending({OpenOutcome::Status::Loaded, {}});
+}
+
+void PlayerCore::releaseVideo()
+{
+    if (!videoHeld || !renderReady || !core)
+        return;
+    if (loaded) {
+        selectVideoTrack();
+        return;
+    }
+    // Still opening: libmpv makes its own choice when it selects the file's tracks. Should this come
+    // before the file's own options are applied, or after its tracks were selected, the file-loaded
+    // check below selects the track.
+    setPropertyAsync(mpvname::kVid, mpvname::kAuto);
+}
+
+void PlayerCore::selectVideoTrack()
+{
+    videoHeld = false;
+    MpvLibrary &mpv = MpvLibrary::api();
+    mpv_node tracks;
+    if (mpv.get_property(core.get(), mpvname::kTrackList, MPV_FORMAT_NODE, &tracks) < 0)
+        return;
+    const QByteArray id = videoTrackToSelect(tracks);
+    mpv.free_node_contents(&tracks);
+    if (!id.isEmpty())
+        setPropertyAsync(mpvname::kVid, id);
+}
+
+void PlayerCore::onRenderContextBound()
+{
+    if (!pending || renderReady || !core)
+        return;
+    // Nothing may play behind the failure.
+    command({mpvname::kStop});
+    finishPending({OpenOutcome::Status::Failed, QStringLiteral("the video output got no render context")});
 }
 
 void PlayerCore::finishPending(OpenOutcome outcome)
@@ -229,6 +309,7 @@ void PlayerCore::finishPending(OpenOutcome outcome)
         return;
     const auto slot = pending->slot;
     pending.reset();
+    renderWait.stop();
     const bool ok = outcome.loaded();
     if (outcome.status != OpenOutcome::Status::Replaced)
         flushDeferred(ok);
@@ -257,6 +338,7 @@ void PlayerCore::onStartFile(const mpv_event &event)
     const auto *start = static_cast<const mpv_event_start_file *>(event.data);
     currentEntry = start ? start->playlist_entry_id : -1;
     loaded = false;
+    releaseVideo();
     // A reply without an entry id (or a playlist expanded into entries): the next entry started is ours.
     if (pending && pending->replied && pending->entryId < 0)
         pending->entryId = currentEntry;
@@ -266,8 +348,14 @@ void PlayerCore::onFileLoaded(const mpv_event &)
 {
     loaded = true;
     updateBuffering();
-    if (pending && pending->replied && pending->entryId == currentEntry)
-        finishPending({OpenOutcome::Status::Loaded, {}});
+    if (videoHeld && renderReady)
+        selectVideoTrack();
+    if (pending && pending->replied && pending->entryId == currentEntry) {
+        if (waitsForRenderContext())
+            pending->fileLoaded = true;
+        else
+            finishPending({OpenOutcome::Status::Loaded, {}});
+    }
     Q_EMIT fileLoaded();
 }
 
@@ -276,9 +364,10 @@ void PlayerCore::onEndFile(const mpv_event &event)
     const auto *end = static_cast<const mpv_event_end_file *>(event.data);
     if (!end)
         return;
-    if (end->playlist_entry_id == currentEntry) {
+    if (end->playlist_entry_id == currentEntry && loaded) {
         loaded = false;
         updateBuffering();
+        Q_EMIT fileEnded();
     }
     if (!pending || !pending->replied || pending->entryId != end->playlist_entry_id)
         return;
@@ -526,6 +615,7 @@ void PlayerCore::dispose()
     mpv.command(core.get(), stop);
     deferred.clear();
     positionTimer.stop();
+    renderWait.stop();
     core.reset();
     finishPending({OpenOutcome::Status::Replaced, {}});
     Q_EMIT disposed();
