@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstring>
-#include <tuple>
 
 namespace qorvex {
 
@@ -58,37 +57,22 @@ QString mapString(const mpv_node &map, const char *key)
     return nodeString(*value);
 }
 
-// The video track libmpv chooses for a file (the one flagged default, a picture before cover art, the
-// highest HLS bitrate, the lowest id), or nothing when a video track is already selected or there is none.
-QByteArray videoTrackToSelect(const mpv_node &list)
+// True when the file has a video track and none is selected.
+bool videoLeftOff(const mpv_node &list)
 {
     if (list.format != MPV_FORMAT_NODE_ARRAY || !list.u.list)
-        return {};
-    struct Candidate
-    {
-        bool isDefault = false;
-        bool isPicture = false;
-        qint64 hlsBitrate = 0;
-        qint64 id = 0;
-    };
-    std::optional<Candidate> best;
+        return false;
+    bool any = false;
     for (int i = 0; i < list.u.list->num; ++i) {
         const mpv_node &entry = list.u.list->values[i];
         if (mapString(entry, mpvname::kTrackType) != QLatin1String(mpvname::kTypeVideo))
             continue;
-        const auto flag = [&entry](const char *key) {
-            const mpv_node *value = mapValue(entry, key);
-            return value && nodeFlag(*value, false);
-        };
-        if (flag(mpvname::kTrackSelected))
-            return {};
-        Candidate next{flag(mpvname::kTrackDefault), !flag(mpvname::kTrackAlbumArt),
-                       mapString(entry, mpvname::kTrackHlsBitrate).toLongLong(), mapString(entry, mpvname::kTrackId).toLongLong()};
-        const auto rank = [](const Candidate &c) { return std::tuple(c.isDefault, c.isPicture, c.hlsBitrate, -c.id); };
-        if (!best || rank(next) > rank(*best))
-            best = next;
+        const mpv_node *selected = mapValue(entry, mpvname::kTrackSelected);
+        if (selected && nodeFlag(*selected, false))
+            return false;
+        any = true;
     }
-    return best ? QByteArray::number(best->id) : QByteArray();
+    return any;
 }
 
 } // namespace
@@ -217,11 +201,12 @@ void PlayerCore::issue(PendingOpen &open)
 {
     MpvLibrary &mpv = MpvLibrary::api();
     // Without a render context the file opens with video off; the track is selected once it exists.
-    videoHeld = waitsForRenderContext() && !open.fileOptions.contains(QLatin1String(mpvname::kVid));
+    QVariantMap fileOptions = open.fileOptions;
+    videoHeld = waitsForRenderContext() && !fileOptions.contains(QLatin1String(mpvname::kVid));
     if (videoHeld)
-        open.fileOptions.insert(QLatin1String(mpvname::kVid), QLatin1String(mpvname::kNo));
+        fileOptions.insert(QLatin1String(mpvname::kVid), QLatin1String(mpvname::kNo));
     QList<QByteArray> optionKeys, optionValues;
-    for (auto it = open.fileOptions.cbegin(); it != open.fileOptions.cend(); ++it) {
+    for (auto it = fileOptions.cbegin(); it != fileOptions.cend(); ++it) {
         optionKeys.append(it.key().toUtf8());
         optionValues.append(it.value().toString().toUtf8());
     }
@@ -272,26 +257,35 @@ void PlayerCore::releaseVideo()
     if (!videoHeld || !renderReady || !core)
         return;
     if (loaded) {
-        selectVideoTrack();
+        reopenWithVideo();
         return;
     }
     // Still opening: libmpv makes its own choice when it selects the file's tracks. Should this come
     // before the file's own options are applied, or after its tracks were selected, the file-loaded
-    // check below selects the track.
+    // check opens the file again.
     setPropertyAsync(mpvname::kVid, mpvname::kAuto);
 }
 
-void PlayerCore::selectVideoTrack()
+bool PlayerCore::reopenWithVideo()
 {
     videoHeld = false;
+    if (!pending)
+        return false;
     MpvLibrary &mpv = MpvLibrary::api();
     mpv_node tracks;
     if (mpv.get_property(core.get(), mpvname::kTrackList, MPV_FORMAT_NODE, &tracks) < 0)
-        return;
-    const QByteArray id = videoTrackToSelect(tracks);
+        return false;
+    const bool reopen = videoLeftOff(tracks);
     mpv.free_node_contents(&tracks);
-    if (!id.isEmpty())
-        setPropertyAsync(mpvname::kVid, id);
+    if (!reopen)
+        return false;
+    // A video track selected once the file is loaded does not always get its packets (an HLS stream's
+    // demuxer keeps leaving them out), so the file opens again, now with its video.
+    pending->fileLoaded = false;
+    pending->replied = false;
+    pending->entryId = -1;
+    issue(*pending);
+    return true;
 }
 
 void PlayerCore::onRenderContextBound()
@@ -348,9 +342,10 @@ void PlayerCore::onFileLoaded(const mpv_event &)
 {
     loaded = true;
     updateBuffering();
-    if (videoHeld && renderReady)
-        selectVideoTrack();
-    if (pending && pending->replied && pending->entryId == currentEntry) {
+    const bool ours = pending && pending->replied && pending->entryId == currentEntry;
+    if (ours && videoHeld && renderReady && reopenWithVideo())
+        return;
+    if (ours) {
         if (waitsForRenderContext())
             pending->fileLoaded = true;
         else

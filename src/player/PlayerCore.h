@@ -22,10 +22,10 @@ namespace qorvex {
 //
 // With the render API (VideoTarget::RenderApi) a video output made before the render context exists
 // fails for its file. An open asked before the renderer reports its context (renderContextReady) starts
-// reading the stream at once with video off for that file; once the context exists the video track is
-// selected (libmpv's own choice while the file is still opening, the track it would have chosen once it
-// is loaded). Such an open completes when the file is loaded and the context exists; without a context
-// within the configured bound it fails, and the file stops.
+// reading the stream at once with video off for that file; once the context exists while the file still
+// opens, libmpv selects the video track as usual; should the file be loaded with its video still off, it
+// opens again with video. Such an open completes when the file is loaded and the context exists; without
+// a context within the configured bound it fails, and the file stops.
 class PlayerCore : public PlaybackEngine
 {
     Q_OBJECT
@@ -116,7 +116,7 @@ private:
 
     void issue(PendingOpen &open);
     void releaseVideo();
-    void selectVideoTrack();
+    bool reopenWithVideo();
     void onRenderContextBound();
     void finishPending(OpenOutcome outcome);
     void runOrDefer(bool isSeek, std::function<void()> run);
