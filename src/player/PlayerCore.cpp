@@ -281,6 +281,7 @@ bool PlayerCore::reopenWithVideo()
         return false;
     // A video track selected once the file is loaded does not always get its packets (an HLS stream's
     // demuxer keeps leaving them out), so the file opens again, now with its video.
+    playerLogLine(QStringLiteral("the file was loaded before its video could be shown: opening it again"));
     pending->fileLoaded = false;
     pending->replied = false;
     pending->entryId = -1;
