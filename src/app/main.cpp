@@ -1,4 +1,5 @@
 #include "platform/AppSettings.h"
+#include "platform/build_config.h"
 #include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
 #include "app/StartupSequence.h"
@@ -22,6 +23,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Qorvex Player"));
     QGuiApplication::setOrganizationName(QStringLiteral("Qorvex"));
     QGuiApplication::setApplicationVersion(qorvex::AppSettings::versionText());
+    // The installed desktop entry's name, by which the desktop matches the windows to its launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QORVEX_APP_ID));
     qorvex::ConsoleLog::installQtMessageHandler();
 
     qorvex::logLine(qorvex::lcStartup(), QStringLiteral("DEBUG: Qorvex Player ") + qorvex::AppSettings::versionText());

@@ -1,7 +1,10 @@
 #include "platform/DemoMedia.h"
 
+#include "platform/build_config.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace qorvex::DemoMedia {
@@ -33,7 +36,16 @@ QString folder()
     const QString env = qEnvironmentVariable("QORVEX_DEMO_MEDIA_DIR");
     if (!env.isEmpty())
         return env;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("demo-media"));
+    return folderFrom(QCoreApplication::applicationDirPath());
+}
+
+QString folderFrom(const QString &executableDir)
+{
+    const QDir dir(executableDir);
+    const QString beside = dir.filePath(QStringLiteral("demo-media"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    return QDir::cleanPath(dir.filePath(QStringLiteral(QORVEX_DEMO_MEDIA_FROM_BINDIR)));
 }
 
 QString channelStream(int index)

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
@@ -187,6 +188,49 @@ private Q_SLOTS:
         const QImage image(QUrl(address).toLocalFile());
         QVERIFY2(!image.isNull(), qPrintable(address));
         QCOMPARE(image.size(), size);
+    }
+
+    // Where the player looks for the media from its own folder: `demo-media` beside it (the build folder)
+    // first, else the data folder of an installation, wherever that installation has been put. The
+    // installed layout (bin folder, media folder below the prefix) is the one this build installs.
+    void folderIsFoundFromTheExecutablesFolder_data()
+    {
+        QTest::addColumn<QString>("besideKind"); // what stands at <bin>/demo-media: "", "folder" or "file"
+        QTest::addColumn<bool>("installed");      // whether the installed media folder exists
+        QTest::addColumn<QString>("expected");    // "beside" or "installed"
+        QTest::newRow("build folder") << "folder" << false << "beside";
+        QTest::newRow("build folder beside an installation") << "folder" << true << "beside";
+        QTest::newRow("installation") << "" << true << "installed";
+        QTest::newRow("a file of that name beside the player") << "file" << true << "installed";
+        QTest::newRow("nothing anywhere") << "" << false << "installed";
+    }
+
+    void folderIsFoundFromTheExecutablesFolder()
+    {
+        QFETCH(QString, besideKind);
+        QFETCH(bool, installed);
+        QFETCH(QString, expected);
+        const QString binDir = qEnvironmentVariable("QORVEX_TEST_INSTALL_BINDIR");
+        const QString mediaDir = qEnvironmentVariable("QORVEX_TEST_INSTALL_DEMO_MEDIA_DIR");
+        QVERIFY2(!binDir.isEmpty() && !mediaDir.isEmpty(), "the build names its installed layout");
+
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QDir prefix(tmp.filePath(QStringLiteral("moved/elsewhere")));
+        const QString bin = prefix.filePath(binDir);
+        QVERIFY(QDir().mkpath(bin));
+        const QString beside = QDir(bin).filePath(QStringLiteral("demo-media"));
+        const QString installedFolder = prefix.filePath(mediaDir);
+        if (besideKind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(beside));
+        else if (besideKind == QLatin1String("file"))
+            test::writeFile(beside, "not a folder");
+        if (installed)
+            QVERIFY(QDir().mkpath(installedFolder));
+
+        const QString found = DemoMedia::folderFrom(bin);
+        const QString want = expected == QLatin1String("beside") ? beside : installedFolder;
+        QCOMPARE(QDir::cleanPath(QDir(found).absolutePath()), QDir::cleanPath(QDir(want).absolutePath()));
     }
 
     // Each clip stays small: a few seconds, a few hundred KB (an HLS channel counts with its segments).
