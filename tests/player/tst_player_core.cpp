@@ -442,15 +442,18 @@ private Q_SLOTS:
         clock.start();
         nav.push(page, {Transition::None});
         auto *core = qobject_cast<PlayerCore *>(page->playerEngine());
-        QVERIFY(waitFor([&] { return noticeCount(nav) > 0; }, 8000));
+        QSignalSpy errors(core, &PlaybackEngine::errorReported);
+        const QString failure = QStringLiteral("the video output got no render context");
+        QVERIFY(waitFor([&] { return log.contains(QStringLiteral("Fallback error opening media: ") + failure); }, 8000));
         QVERIFY(clock.elapsed() >= 2 * bound.count());
+        QVERIFY(log.contains(QStringLiteral("Error opening media: ") + failure));
         QVERIFY(page->fallbackTried());
         QVERIFY(gateway.requestCount() > gatewayRequests);
-        QVERIFY(log.contains(QStringLiteral("Error opening media: the video output got no render context")));
-        QVERIFY(log.contains(QStringLiteral("Fallback error opening media: the video output got no render context")));
         QVERIFY(waitFor([&] { return !page->isBuffering(); }));
         QVERIFY(waitFor([&] { return mpvProperty(*core, "idle-active") == QStringLiteral("yes"); }));
-        QCOMPARE(noticeCount(nav), 1);
+        // The failed open's notice; libmpv's own error lines (a read broken off by the stop) are reports
+        // of their own, one notice each.
+        QVERIFY2(noticeCount(nav) == 1 + int(errors.size()), qPrintable(QStringLiteral("%1 notices, %2 errors").arg(noticeCount(nav)).arg(errors.size())));
         qunsetenv("QORVEX_GATEWAY_HOST");
         ApiService::resetForTests();
     }
