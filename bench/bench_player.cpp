@@ -181,6 +181,8 @@ public:
     DelayProxy() { holder.moveToThread(&thread); }
     ~DelayProxy()
     {
+        if (!thread.isRunning())
+            return;
         QMetaObject::invokeMethod(&holder, [this] { delete listener; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
@@ -521,5 +523,6 @@ int main(int argc, char **argv)
     const Usage after = usage();
     std::printf("%d open/close cycles: rss %ld -> %ld KiB, threads %d -> %d, fds %d -> %d\n", cycles, before.rssKb,
                 after.rssKb, before.threads, after.threads, before.fds, after.fds);
+    std::fflush(stdout);
     return 0;
 }
