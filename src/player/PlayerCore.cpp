@@ -133,6 +133,7 @@ PlayerCore::PlayerCore(const PlayerConfig &config, QObject *parent)
     positionTimer.setSingleShot(true);
     connect(&positionTimer, &QTimer::timeout, this, &PlayerCore::reportPosition);
     renderWait.setSingleShot(true);
+    renderWait.setTimerType(Qt::PreciseTimer); // a bound, not a hint: never before its time
     connect(&renderWait, &QTimer::timeout, this, &PlayerCore::onRenderContextBound);
     if (!core)
         return;
