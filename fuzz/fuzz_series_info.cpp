@@ -6,40 +6,21 @@
 // Input: byte 0, bit 0 picks the panel's reply (0) or the gateway's (1); the rest is the body.
 
 #include "FuzzInput.h"
+#include "InformationReply.h"
 
 #include "models/SeriesInfo.h"
-#include "services/ApiService.h"
-#include "services/XtreamClient.h"
 
 #include <QJsonArray>
 
 using namespace qorvex;
 using fuzzing::check;
 
-namespace {
-
-std::optional<QJsonObject> information(bool gateway, const QByteArray &body)
-{
-    if (gateway) {
-        const QJsonObject result = ApiService::resultOf(200, QString::fromUtf8(body));
-        if (result.value(QLatin1StringView("status")) != QJsonValue(QStringLiteral("success")))
-            return std::nullopt;
-        return result.value(QLatin1StringView("data")).toObject();
-    }
-    const XtreamReply reply = XtreamClient::judge(XtreamAction::SeriesInfo, 200, body, "application/json");
-    if (!reply.ok())
-        return std::nullopt;
-    return reply.object;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzing::quietConsole();
     fuzzing::Input input(data, size);
     const bool gateway = input.take() & 1;
-    const std::optional<QJsonObject> map = information(gateway, input.rest());
+    const std::optional<QJsonObject> map = fuzzing::informationReply(XtreamAction::SeriesInfo, gateway, input.rest());
     if (!map)
         return 0;
 
