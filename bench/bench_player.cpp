@@ -1,33 +1,52 @@
 // Player figures, run by hand under an X server with OpenGL (Xvfb + Mesa will do):
-//   build/default/bench/qorvex_bench_player CLIP-ADDRESS [CYCLES] [ROUNDS]
-// 1. the player page's start (player, video output, openMedia) to its first drawn frame, against a bare
-//    libmpv client with the same options making its core and render context and drawing into an offscreen
-//    framebuffer, in ROUNDS (31) alternating rounds of one run (run it on a quiet machine); both sides are
-//    timed when libmpv's render call for the first frame returns, and the page also when the window has
-//    swapped that frame onto the screen;
+//   build/default/bench/qorvex_bench_player [--delay=MS] [CYCLES] [ROUNDS]
+// The clip (3 s of testsrc2 and a sine, MPEG-TS, made by ffmpeg) is served by the benchmark's own HTTP
+// server; the server and both clients talk over a loopback with MS (20) ms of delay each way: in a network
+// namespace of the benchmark's own whose loopback delays every packet (unshare -rn, tc netem), or, where
+// none can be made, through an in-process proxy that holds every piece of data for the delay (and the
+// first bytes of a connection for a handshake's round trip). --delay=0 runs without delay.
+// 1. The user's path: from the key that opens the player page (a key press on the root window whose
+//    handler pushes the page, as the browsers do) to the first frame its video item draws, against a
+//    bare libmpv client with the same options making its core and render context and drawing into an
+//    offscreen framebuffer, from nothing to its first frame after loadfile, in ROUNDS (31) alternating
+//    rounds of one run (run it on a quiet machine); both sides are timed when libmpv's render call for
+//    the first frame returns, and the page also when the window has swapped that frame onto the screen;
 // 2. CYCLES (200) open/close cycles of the page (headless players) with the process's memory, threads
 //    and file descriptors before and after.
 #include "BenchWait.h"
+#include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
+#include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
+#include "platform/Preferences.h"
 #include "player/MpvHandle.h"
 #include "player/MpvLibrary.h"
 #include "player/MpvVideoItem.h"
 #include "player/PlayerCore.h"
 #include "screens/player/WatchMoviePage.h"
+#include "support/FixtureServer.h"
+#include "support/MediaRoutes.h"
+#include "support/TestMedia.h"
+#include "support/TestSupport.h"
+#include "support/ViewProbe.h"
+#include "ui/Fonts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHostAddress>
+#include <QKeyEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -37,6 +56,11 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace qorvex;
@@ -51,60 +75,222 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The player page in a window of its own: time from the push (which starts openMedia) to the video
-// item's first frame: drawn (libmpv's render call returned on the render thread, the point the bare
-// client below is timed at), shown (the window's next swap after it) and heard (the item's signal on the
-// UI thread). Where the time goes: from the start to the file loaded, per side (the rest is the first
-// picture).
-std::vector<double> pageLoadedAt, bareLoadedAt, pageShownAt, pageHeardAt;
-
-double pageFirstFrameMs(const QString &address)
+// One proxied connection, on the proxy's thread: what each side sends reaches the other side the delay
+// later, and the client's first bytes no sooner than three delays after it connected (the handshake's
+// round trip and the way there, as over a delayed loopback).
+class DelayedLink : public QObject
 {
-    NavigationService nav;
-    nav.push(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
-    auto *page = new WatchMoviePage(address, QStringLiteral("bench"), std::nullopt, std::nullopt, false, [](QObject *parent) {
-        return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
-    });
-    QQuickWindow window;
-    window.resize(960, 540);
-    auto *video = new MpvVideoItem(window.contentItem());
-    video->setSize(QSizeF(960, 540));
-    window.show();
-    waitUntil([&] { return window.isExposed(); }, 5000);
-    // The first swap after the first frame was drawn (the render thread).
+public:
+    DelayedLink(QTcpSocket *client, quint16 upstreamPort, int delayMs, const QElapsedTimer &clock, QObject *parent)
+        : QObject(parent), client(client), delay(delayMs), clock(clock), opensAt(clock.elapsed() + 3 * delayMs)
+    {
+        client->setParent(this);
+        server = new QTcpSocket(this);
+        server->connectToHost(QHostAddress::LocalHost, upstreamPort);
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, &DelayedLink::deliver);
+        connect(client, &QTcpSocket::readyRead, this, [this] { queue(toServer, std::max(now() + delay, opensAt), this->client->readAll()); });
+        connect(server, &QTcpSocket::readyRead, this, [this] { queue(toClient, now() + delay, server->readAll()); });
+        connect(client, &QTcpSocket::disconnected, this, [this] { queue(toServer, now() + delay, {}, true); });
+        connect(server, &QTcpSocket::disconnected, this, [this] { queue(toClient, now() + delay, {}, true); });
+    }
+
+private:
+    struct Piece
+    {
+        qint64 due;
+        QByteArray bytes;
+        bool close = false;
+    };
+
+    qint64 now() const { return clock.elapsed(); }
+
+    void queue(std::deque<Piece> &to, qint64 due, QByteArray bytes, bool close = false)
+    {
+        if (!to.empty())
+            due = std::max(due, to.back().due);
+        to.push_back({due, std::move(bytes), close});
+        schedule();
+    }
+
+    void schedule()
+    {
+        qint64 next = -1;
+        for (const auto *to : {&toServer, &toClient}) {
+            if (!to->empty() && (next < 0 || to->front().due < next))
+                next = to->front().due;
+        }
+        if (next >= 0)
+            timer.start(int(std::max<qint64>(0, next - now())));
+    }
+
+    void deliver()
+    {
+        const auto flush = [this](std::deque<Piece> &to, QTcpSocket *socket) {
+            while (!to.empty() && to.front().due <= now()) {
+                Piece piece = std::move(to.front());
+                to.pop_front();
+                if (piece.close) {
+                    socket->disconnectFromHost();
+                    if (++closed == 2)
+                        deleteLater();
+                } else {
+                    socket->write(piece.bytes);
+                }
+            }
+        };
+        flush(toServer, server);
+        flush(toClient, client);
+        schedule();
+    }
+
+    QTcpSocket *client;
+    QTcpSocket *server = nullptr;
+    int delay;
+    const QElapsedTimer &clock;
+    qint64 opensAt;
+    std::deque<Piece> toServer, toClient;
+    QTimer timer;
+    int closed = 0;
+};
+
+// A loopback port in front of the clip server whose connections carry the delay, on a thread of its own.
+class DelayProxy
+{
+public:
+    quint16 start(quint16 upstreamPort, int delayMs)
+    {
+        clock.start();
+        thread.start();
+        quint16 port = 0;
+        QMetaObject::invokeMethod(
+            &holder,
+            [&] {
+                listener = new QTcpServer(&holder);
+                QObject::connect(listener, &QTcpServer::newConnection, listener, [this, upstreamPort, delayMs] {
+                    while (QTcpSocket *client = listener->nextPendingConnection())
+                        new DelayedLink(client, upstreamPort, delayMs, clock, listener);
+                });
+                if (listener->listen(QHostAddress::LocalHost, 0))
+                    port = listener->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+        return port;
+    }
+    DelayProxy() { holder.moveToThread(&thread); }
+    ~DelayProxy()
+    {
+        if (!thread.isRunning())
+            return;
+        QMetaObject::invokeMethod(&holder, [this] { delete listener; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+
+private:
+    QThread thread;
+    QObject holder;
+    QTcpServer *listener = nullptr;
+    QElapsedTimer clock;
+};
+
+// Where the benchmark runs its network: QORVEX_BENCH_NETNS names the delay of the namespace it was
+// started in; otherwise, with a delay asked, it starts itself again in a namespace of its own when one
+// with a delayed loopback can be made here.
+constexpr auto kNamespaceVariable = "QORVEX_BENCH_NETNS";
+
+std::string namespaceSetUp(int delayMs)
+{
+    return "ip link set lo up && tc qdisc add dev lo root netem delay " + std::to_string(delayMs) + "ms";
+}
+
+void runInDelayedNamespace(int argc, char **argv, int delayMs)
+{
+    const std::string probe = "unshare -rn sh -c '" + namespaceSetUp(delayMs) + "' >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0)
+        return; // no namespace with a delayed loopback here: the proxy stands in
+    setenv(kNamespaceVariable, std::to_string(delayMs).c_str(), 1);
+    const std::string script = namespaceSetUp(delayMs) + " && exec \"$0\" \"$@\"";
+    std::vector<char *> args{const_cast<char *>("unshare"), const_cast<char *>("-rn"), const_cast<char *>("sh"),
+                             const_cast<char *>("-c"), const_cast<char *>(script.c_str())};
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("unshare", args.data());
+    unsetenv(kNamespaceVariable); // exec failed: go on with the proxy
+}
+
+// The window the user has: a key press on it opens the player page.
+class PlayKey : public QObject
+{
+public:
+    PlayKey(ApplicationRoot &root, QString address) : root(root), address(std::move(address)) {}
+    QPointer<WatchMoviePage> page;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Return)
+            return QObject::eventFilter(watched, event);
+        page = new WatchMoviePage(address, QStringLiteral("bench"), std::nullopt, std::nullopt, false, [](QObject *parent) {
+            return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
+        });
+        root.navigation()->push(page, {Transition::None});
+        return true;
+    }
+
+private:
+    ApplicationRoot &root;
+    QString address;
+};
+
+// The user's path, timed from the key press to the page's video item's first frame: drawn (libmpv's
+// render call returned on the render thread, the point the bare client below is timed at) and shown (the
+// window's next swap after it). Where the time goes: the time to the file loaded, per side.
+std::vector<double> pageLoadedAt, bareLoadedAt, pageShownAt;
+
+double pageFirstFrameMs(ApplicationRoot &root, PlayKey &key)
+{
+    QQuickWindow *window = root.window();
     std::atomic<std::int64_t> shownNs{0};
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
-        if (shownNs.load() == 0 && video->firstFrameDrawnAt())
+    std::atomic<MpvVideoItem *> video{nullptr};
+    const auto swaps = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        MpvVideoItem *item = video.load();
+        if (shownNs.load() == 0 && item && item->firstFrameDrawnAt())
             shownNs = std::chrono::steady_clock::now().time_since_epoch().count();
     }, Qt::DirectConnection);
-    const auto start = std::chrono::steady_clock::now(); // the push starts the page: player, video output, openMedia
+    const auto start = std::chrono::steady_clock::now();
     const auto sinceStart = [&](std::chrono::steady_clock::time_point t) {
         return std::chrono::duration<double, std::milli>(t - start).count();
     };
-    nav.push(page, {Transition::None});
+    QTest::keyClick(window, Qt::Key_Return);
+    QPointer<WatchMoviePage> page = key.page;
     double loadedMs = -1;
-    if (auto *core = qobject_cast<PlayerCore *>(page->playerEngine()))
-        QObject::connect(core, &PlayerCore::fileLoaded, core, [&] { loadedMs = sinceStart(std::chrono::steady_clock::now()); });
-    // The wait sleeps in the event loop, as the application's UI thread does (a polling wait would take
-    // a core from libmpv's and the render thread).
-    double heardMs = -1;
-    QEventLoop wait;
-    QObject::connect(video, &MpvVideoItem::firstFrameDrawn, &wait, [&] {
-        heardMs = sinceStart(std::chrono::steady_clock::now());
-        wait.quit();
-    });
-    QTimer::singleShot(15000, &wait, &QEventLoop::quit);
-    video->setOutput(page->videoController());
-    wait.exec();
+    if (auto *core = page ? qobject_cast<PlayerCore *>(page->playerEngine()) : nullptr)
+        QObject::connect(core, &PlayerCore::fileLoaded, core, [&] {
+            if (loadedMs < 0)
+                loadedMs = sinceStart(std::chrono::steady_clock::now());
+        });
+    // The waits sleep in the event loop, as the application's UI thread does.
+    waitUntil([&] {
+        if (!video.load() && page) {
+            if (QQuickItem *view = test::pageView(window->contentItem(), page))
+                video = qobject_cast<MpvVideoItem *>(test::findItem(view, QStringLiteral("video")));
+        }
+        return video.load() && video.load()->firstFrameDrawnAt();
+    }, 15000);
     waitUntil([&] { return shownNs.load() != 0; }, 1000);
-    const auto drawn = video->firstFrameDrawnAt();
+    QObject::disconnect(swaps);
+    MpvVideoItem *item = video.load();
+    const auto drawn = item ? item->firstFrameDrawnAt() : std::nullopt;
     pageLoadedAt.push_back(loadedMs);
-    pageHeardAt.push_back(heardMs);
     pageShownAt.push_back(shownNs.load() ? sinceStart(std::chrono::steady_clock::time_point(
                                                std::chrono::steady_clock::duration(shownNs.load())))
                                          : -1);
-    nav.pop();
-    delete video;
+    if (page)
+        page->_handleBack();
+    waitUntil([&] { return page.isNull(); }, 5000);
     spin(50);
     return drawn ? sinceStart(*drawn) : -1;
 }
@@ -206,38 +392,98 @@ void openCloseCycle(NavigationService &nav, const QString &address)
 
 int main(int argc, char **argv)
 {
+    int delayMs = 20;
+    std::vector<char *> positional;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--delay=", 8) == 0)
+            delayMs = std::max(0, std::atoi(argv[i] + 8));
+        else
+            positional.push_back(argv[i]);
+    }
+    const char *inNamespace = std::getenv(kNamespaceVariable);
+    if (delayMs > 0 && !inNamespace)
+        runInDelayedNamespace(argc, argv, delayMs);
+
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ConsoleLog::setEchoToStderr(false);
-    if (argc < 2 || !MpvLibrary::load()) {
-        std::fprintf(stderr, "usage: %s CLIP-ADDRESS [CYCLES] [ROUNDS] (libmpv needed)\n", argv[0]);
+    if (!MpvLibrary::load() || !test::TestMedia::ffmpegAvailable()) {
+        std::fprintf(stderr, "usage: %s [--delay=MS] [CYCLES] [ROUNDS] (libmpv and ffmpeg needed)\n", argv[0]);
         return 2;
     }
-    const QString address = QString::fromLocal8Bit(argv[1]);
-    const int cycles = argc > 2 ? std::atoi(argv[2]) : 200;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 31;
+    const int cycles = positional.size() > 0 ? std::atoi(positional[0]) : 200;
+    const int rounds = positional.size() > 1 ? std::max(1, std::atoi(positional[1])) : 31;
+    qputenv("QORVEX_WINDOWED", "1");
+    test::TempDataDir data;
+    Preferences::resetInstance();
+    HostWindow::setQuitHandler([] {});
+
+    if (test::TestMedia::make(test::TestMedia::Kind::Clip, data.path()).isEmpty()) {
+        std::fprintf(stderr, "the clip could not be made\n");
+        return 2;
+    }
+    test::FixtureServer server;
+    test::addMediaRoutes(server, data.path());
+    if (!server.start()) {
+        std::fprintf(stderr, "the clip server could not start\n");
+        return 2;
+    }
+    DelayProxy proxy;
+    quint16 port = server.port();
+    if (delayMs > 0 && inNamespace) {
+        std::printf("network: loopback of the benchmark's own network namespace, %d ms delay each way (netem)\n", delayMs);
+    } else if (delayMs > 0) {
+        port = proxy.start(server.port(), delayMs);
+        if (port == 0) {
+            std::fprintf(stderr, "the delaying proxy could not start\n");
+            return 2;
+        }
+        std::printf("network: loopback through the in-process delaying proxy, %d ms delay each way "
+                    "(no network namespace with a delayed loopback can be made here)\n", delayMs);
+    } else {
+        std::printf("network: loopback, no delay\n");
+    }
+    const QString address = QStringLiteral("http://127.0.0.1:%1/media/clip.ts").arg(port);
+
+    loadBundledFonts();
+    ApplicationRoot root;
+    if (!root.start([] { return new PlaceholderPage(QStringLiteral("Below")); })) {
+        std::fprintf(stderr, "the root window could not be made\n");
+        return 2;
+    }
+    QQuickWindow *window = root.window();
+    window->resize(960, 540);
+    waitUntil([&] { return window->isExposed(); }, 10000);
+    window->requestActivate();
+    waitUntil([&] { return window->isActive(); }, 5000);
+    spin(300);
+    if (window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
+        std::fprintf(stderr, "the scene graph does not use OpenGL\n");
+        return 2;
+    }
+    PlayKey key(root, address);
+    window->installEventFilter(&key);
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     const QByteArray loadBefore = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll() : QByteArray("?\n");
 
     // One pair first, not counted: the first open of a process pays for libmpv's and the driver's
-    // one-time set-up. Then rounds that alternate which side goes first, so a spell of load elsewhere on
-    // the machine falls on both sides alike; the figures are medians, and the median of the ratios of
-    // the pairs.
+    // one-time set-up, and the page's view is compiled once. Then rounds that alternate which side goes
+    // first, so a spell of load elsewhere on the machine falls on both sides alike; the figures are
+    // medians, and the median of the ratios of the pairs.
     bareFirstFrameMs(address);
-    pageFirstFrameMs(address);
+    pageFirstFrameMs(root, key);
     pageLoadedAt.clear();
     bareLoadedAt.clear();
     pageShownAt.clear();
-    pageHeardAt.clear();
     std::vector<double> page, bare, ratios;
     for (int i = 0; i < rounds; ++i) {
         double b, p;
         if (i % 2 == 0) {
             b = bareFirstFrameMs(address);
-            p = pageFirstFrameMs(address);
+            p = pageFirstFrameMs(root, key);
         } else {
-            p = pageFirstFrameMs(address);
+            p = pageFirstFrameMs(root, key);
             b = bareFirstFrameMs(address);
         }
         if (b <= 0 || p <= 0) {
@@ -248,18 +494,22 @@ int main(int argc, char **argv)
         page.push_back(p);
         ratios.push_back(p / b);
     }
+    window->removeEventFilter(&key);
+    const QByteArray loadAfter = loadavg.seek(0) ? loadavg.readAll() : QByteArray("?\n");
     const double p = median(page), b = median(bare);
     std::printf("load average before: %s", loadBefore.constData());
-    std::printf("first drawn frame: page %.1f ms (%.1f to %.1f), bare libmpv %.1f ms (%.1f to %.1f), %d rounds; "
-                "ratio of medians %.2f, median ratio of pairs %.2f\n",
+    std::printf("load average after:  %s", loadAfter.constData());
+    std::printf("first drawn frame: page from the key %.1f ms (%.1f to %.1f), bare libmpv from loadfile %.1f ms "
+                "(%.1f to %.1f), %d rounds; ratio of medians %.2f, median ratio of pairs %.2f\n",
                 p, *std::min_element(page.begin(), page.end()), *std::max_element(page.begin(), page.end()), b,
                 *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()), rounds,
                 p / b, median(ratios));
-    std::printf("page's first frame shown (the window's swap after it) %.1f ms, heard on the UI thread %.1f ms; "
-                "ratio of the shown median to the bare median %.2f\n",
-                median(pageShownAt), median(pageHeardAt), median(pageShownAt) / b);
+    std::printf("page's first frame shown (the window's swap after it) %.1f ms; ratio of the shown median to the bare "
+                "median %.2f\n",
+                median(pageShownAt), median(pageShownAt) / b);
     std::printf("file loaded after: page %.1f ms, bare libmpv %.1f ms (medians)\n", median(pageLoadedAt),
                 median(bareLoadedAt));
+    std::fflush(stdout);
 
     NavigationService nav;
     nav.push(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
@@ -273,5 +523,6 @@ int main(int argc, char **argv)
     const Usage after = usage();
     std::printf("%d open/close cycles: rss %ld -> %ld KiB, threads %d -> %d, fds %d -> %d\n", cycles, before.rssKb,
                 after.rssKb, before.threads, after.threads, before.fds, after.fds);
+    std::fflush(stdout);
     return 0;
 }

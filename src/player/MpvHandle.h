@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <span>
 
@@ -21,6 +22,8 @@ struct PlayerConfig
     VideoTarget video = VideoTarget::RenderApi;
     // libmpv's `ao`; empty leaves libmpv's own choice ("null" in tests and benchmarks).
     QString audioOutput;
+    // With the render API: how long an open waits for the video item's render context before it fails.
+    std::chrono::milliseconds renderContextBound{5000};
 };
 
 // The owning handle of one libmpv core. Shared by the player core and, while it draws, the renderer,

@@ -16,6 +16,7 @@ inline constexpr char kSubText[] = "sub-text";
 
 // Properties set by the layer.
 inline constexpr char kAid[] = "aid";
+inline constexpr char kVid[] = "vid";
 inline constexpr char kSid[] = "sid";
 inline constexpr char kKeepAspect[] = "keepaspect";
 inline constexpr char kPanScan[] = "panscan";
@@ -39,8 +40,12 @@ inline constexpr char kTrackId[] = "id";
 inline constexpr char kTrackType[] = "type";
 inline constexpr char kTrackTitle[] = "title";
 inline constexpr char kTrackLang[] = "lang";
+inline constexpr char kTrackSelected[] = "selected";
 inline constexpr char kTypeAudio[] = "audio";
 inline constexpr char kTypeSub[] = "sub";
+inline constexpr char kTypeVideo[] = "video";
+inline constexpr char kNo[] = "no";
+inline constexpr char kAuto[] = "auto";
 
 // Log levels and modules whose errors reach the error stream.
 inline constexpr char kLevelError[] = "error";

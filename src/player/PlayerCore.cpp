@@ -57,6 +57,24 @@ QString mapString(const mpv_node &map, const char *key)
     return nodeString(*value);
 }
 
+// True when the file has a video track and none is selected.
+bool videoLeftOff(const mpv_node &list)
+{
+    if (list.format != MPV_FORMAT_NODE_ARRAY || !list.u.list)
+        return false;
+    bool any = false;
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node &entry = list.u.list->values[i];
+        if (mapString(entry, mpvname::kTrackType) != QLatin1String(mpvname::kTypeVideo))
+            continue;
+        const mpv_node *selected = mapValue(entry, mpvname::kTrackSelected);
+        if (selected && nodeFlag(*selected, false))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
 // The two dispatch tables: libmpv events by id, observed properties by their reply_userdata (index + 1).
@@ -114,6 +132,9 @@ PlayerCore::PlayerCore(const PlayerConfig &config, QObject *parent)
 {
     positionTimer.setSingleShot(true);
     connect(&positionTimer, &QTimer::timeout, this, &PlayerCore::reportPosition);
+    renderWait.setSingleShot(true);
+    renderWait.setTimerType(Qt::PreciseTimer); // a bound, not a hint: never before its time
+    connect(&renderWait, &QTimer::timeout, this, &PlayerCore::onRenderContextBound);
     if (!core)
         return;
     MpvLibrary &mpv = MpvLibrary::api();
@@ -171,17 +192,22 @@ OpenCompletion PlayerCore::open(const QString &address, const QVariantMap &fileO
     next.slot = completion.state();
     pending = std::move(next);
     updateBuffering();
-    if (!waitsForRenderContext())
-        issue(*pending);
+    if (waitsForRenderContext())
+        renderWait.start(cfg.renderContextBound);
+    issue(*pending);
     return completion;
 }
 
 void PlayerCore::issue(PendingOpen &open)
 {
     MpvLibrary &mpv = MpvLibrary::api();
-    open.issued = true;
+    // Without a render context the file opens with video off; the track is selected once it exists.
+    QVariantMap fileOptions = open.fileOptions;
+    videoHeld = waitsForRenderContext() && !fileOptions.contains(QLatin1String(mpvname::kVid));
+    if (videoHeld)
+        fileOptions.insert(QLatin1String(mpvname::kVid), QLatin1String(mpvname::kNo));
     QList<QByteArray> optionKeys, optionValues;
-    for (auto it = open.fileOptions.cbegin(); it != open.fileOptions.cend(); ++it) {
+    for (auto it = fileOptions.cbegin(); it != fileOptions.cend(); ++it) {
         optionKeys.append(it.key().toUtf8());
         optionValues.append(it.value().toString().toUtf8());
     }
@@ -219,8 +245,58 @@ void PlayerCore::renderContextReady()
     if (renderReady)
         return;
     renderReady = true;
-    if (core && pending && !pending->issued)
-        issue(*pending);
+    renderWait.stop();
+    if (!core)
+        return;
+    releaseVideo();
+    if (pending && pending->fileLoaded)
+        finishPending({OpenOutcome::Status::Loaded, {}});
+}
+
+void PlayerCore::releaseVideo()
+{
+    if (!videoHeld || !renderReady || !core)
+        return;
+    if (loaded) {
+        reopenWithVideo();
+        return;
+    }
+    // Still opening: libmpv makes its own choice when it selects the file's tracks. Should this come
+    // before the file's own options are applied, or after its tracks were selected, the file-loaded
+    // check opens the file again.
+    setPropertyAsync(mpvname::kVid, mpvname::kAuto);
+}
+
+bool PlayerCore::reopenWithVideo()
+{
+    videoHeld = false;
+    if (!pending)
+        return false;
+    MpvLibrary &mpv = MpvLibrary::api();
+    mpv_node tracks;
+    if (mpv.get_property(core.get(), mpvname::kTrackList, MPV_FORMAT_NODE, &tracks) < 0)
+        return false;
+    const bool reopen = videoLeftOff(tracks);
+    mpv.free_node_contents(&tracks);
+    if (!reopen)
+        return false;
+    // A video track selected once the file is loaded does not always get its packets (an HLS stream's
+    // demuxer keeps leaving them out), so the file opens again, now with its video.
+    playerLogLine(QStringLiteral("the file was loaded before its video could be shown: opening it again"));
+    pending->fileLoaded = false;
+    pending->replied = false;
+    pending->entryId = -1;
+    issue(*pending);
+    return true;
+}
+
+void PlayerCore::onRenderContextBound()
+{
+    if (!pending || renderReady || !core)
+        return;
+    // Nothing may play behind the failure.
+    command({mpvname::kStop});
+    finishPending({OpenOutcome::Status::Failed, QStringLiteral("the video output got no render context")});
 }
 
 void PlayerCore::finishPending(OpenOutcome outcome)
@@ -229,6 +305,7 @@ void PlayerCore::finishPending(OpenOutcome outcome)
         return;
     const auto slot = pending->slot;
     pending.reset();
+    renderWait.stop();
     const bool ok = outcome.loaded();
     if (outcome.status != OpenOutcome::Status::Replaced)
         flushDeferred(ok);
@@ -257,6 +334,7 @@ void PlayerCore::onStartFile(const mpv_event &event)
     const auto *start = static_cast<const mpv_event_start_file *>(event.data);
     currentEntry = start ? start->playlist_entry_id : -1;
     loaded = false;
+    releaseVideo();
     // A reply without an entry id (or a playlist expanded into entries): the next entry started is ours.
     if (pending && pending->replied && pending->entryId < 0)
         pending->entryId = currentEntry;
@@ -266,8 +344,15 @@ void PlayerCore::onFileLoaded(const mpv_event &)
 {
     loaded = true;
     updateBuffering();
-    if (pending && pending->replied && pending->entryId == currentEntry)
-        finishPending({OpenOutcome::Status::Loaded, {}});
+    const bool ours = pending && pending->replied && pending->entryId == currentEntry;
+    if (ours && videoHeld && renderReady && reopenWithVideo())
+        return;
+    if (ours) {
+        if (waitsForRenderContext())
+            pending->fileLoaded = true;
+        else
+            finishPending({OpenOutcome::Status::Loaded, {}});
+    }
     Q_EMIT fileLoaded();
 }
 
@@ -276,9 +361,10 @@ void PlayerCore::onEndFile(const mpv_event &event)
     const auto *end = static_cast<const mpv_event_end_file *>(event.data);
     if (!end)
         return;
-    if (end->playlist_entry_id == currentEntry) {
+    if (end->playlist_entry_id == currentEntry && loaded) {
         loaded = false;
         updateBuffering();
+        Q_EMIT fileEnded();
     }
     if (!pending || !pending->replied || pending->entryId != end->playlist_entry_id)
         return;
@@ -526,6 +612,7 @@ void PlayerCore::dispose()
     mpv.command(core.get(), stop);
     deferred.clear();
     positionTimer.stop();
+    renderWait.stop();
     core.reset();
     finishPending({OpenOutcome::Status::Replaced, {}});
     Q_EMIT disposed();

@@ -20,8 +20,12 @@ namespace qorvex {
 // callbacks only queue a drain of its events on the thread of this object; nothing is called on libmpv
 // from inside them. Several players live side by side, each with its own core.
 //
-// With the render API (VideoTarget::RenderApi) a file loaded before the render context exists loses its
-// video, so opens wait until the renderer reports its context (renderContextReady).
+// With the render API (VideoTarget::RenderApi) a video output made before the render context exists
+// fails for its file. An open asked before the renderer reports its context (renderContextReady) starts
+// reading the stream at once with video off for that file; once the context exists while the file still
+// opens, libmpv selects the video track as usual; should the file be loaded with its video still off, it
+// opens again with video. Such an open completes when the file is loaded and the context exists; without
+// a context within the configured bound it fails, and the file stops.
 class PlayerCore : public PlaybackEngine
 {
     Q_OBJECT
@@ -53,6 +57,7 @@ public:
     bool isPlaying() const override { return !paused; }
     QString subtitleText() const override { return subText; }
     double volume() const { return currentVolume; }
+    bool isFileLoaded() const { return loaded; }
 
     // Sets a libmpv property now (the view's fill mode, for instance). False when refused.
     bool setProperty(const char *name, const QString &value);
@@ -67,6 +72,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The file of the current open is loaded (also for opens nobody awaits).
     void fileLoaded();
+    // The loaded file ended: played to its end, stopped, replaced or broken off by an error.
+    void fileEnded();
 
 private:
     struct PendingOpen
@@ -74,7 +81,7 @@ private:
         quint64 token = 0;
         qint64 entryId = -1;
         bool replied = false;
-        bool issued = false;
+        bool fileLoaded = false; // loaded, waiting for the render context
         QByteArray address;
         QVariantMap fileOptions;
         std::shared_ptr<OpenCompletion::Slot> slot;
@@ -108,6 +115,9 @@ private:
     void onSubText(const mpv_node &value);
 
     void issue(PendingOpen &open);
+    void releaseVideo();
+    bool reopenWithVideo();
+    void onRenderContextBound();
     void finishPending(OpenOutcome outcome);
     void runOrDefer(bool isSeek, std::function<void()> run);
     void flushDeferred(bool withSeeks);
@@ -119,6 +129,9 @@ private:
     PlayerConfig cfg;
     MpvHandle core;
     bool renderReady = false;
+    // The current (or pending) file was opened with video off, and its video track is not selected yet.
+    bool videoHeld = false;
+    QTimer renderWait;
     quint64 nextToken = 1;
     std::optional<PendingOpen> pending;
     QList<Deferred> deferred;

@@ -12,10 +12,19 @@ VideoOutput::VideoOutput(PlaybackEngine *player, QObject *parent)
     if (!engine)
         return;
     connect(engine, &PlaybackEngine::subtitleTextChanged, this, &VideoOutput::subtitleTextChanged);
-    connect(engine, &PlaybackEngine::playingChanged, this, [this](bool playing) { setAwake(playing); });
+    connect(engine, &PlaybackEngine::playingChanged, this, &VideoOutput::followPlayback);
     connect(engine, &PlaybackEngine::disposed, this, [this] { setAwake(false); });
-    if (auto *core = qobject_cast<PlayerCore *>(engine.data()))
-        connect(core, &PlayerCore::fileLoaded, this, [this] { setAwake(engine && engine->isPlaying()); });
+    if (auto *core = qobject_cast<PlayerCore *>(engine.data())) {
+        connect(core, &PlayerCore::fileLoaded, this, &VideoOutput::followPlayback);
+        connect(core, &PlayerCore::fileEnded, this, &VideoOutput::followPlayback);
+    }
+}
+
+void VideoOutput::followPlayback()
+{
+    // A libmpv player plays only while a file is loaded: not after the end of its file or a stop.
+    auto *core = qobject_cast<PlayerCore *>(engine.data());
+    setAwake(engine && engine->isPlaying() && (!core || core->isFileLoaded()));
 }
 
 QString VideoOutput::subtitleText() const

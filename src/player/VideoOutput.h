@@ -10,8 +10,9 @@ namespace qorvex {
 
 // The video output bound to one player: what a video item shows and the duties of the view that are
 // decisions rather than drawing. It follows the player's subtitle text (the view draws it), says when the
-// display must stay awake (while the player plays), pauses the player when the window is minimised or
-// hidden (and does not resume it on return), and carries the picture's fill mode to the player.
+// display must stay awake (while the player plays a file: not when paused, stopped or at the file's end),
+// pauses the player when the window is minimised or hidden (and does not resume it on return), and
+// carries the picture's fill mode to the player.
 class VideoOutput : public QObject
 {
     Q_OBJECT
@@ -48,6 +49,7 @@ Q_SIGNALS:
 
 private:
     void applyFillMode();
+    void followPlayback();
     void setAwake(bool on);
 
     QPointer<PlaybackEngine> engine;

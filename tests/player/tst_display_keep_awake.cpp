@@ -1,9 +1,16 @@
 #include "player/DisplayKeepAwake.h"
+#include "player/MpvLibrary.h"
+#include "player/MpvVideoItem.h"
+#include "player/PlayerCore.h"
+#include "player/VideoOutput.h"
 #include "support/AwaitTask.h"
+#include "support/TestMedia.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QtTest>
+
+#include <clocale>
 
 using namespace qorvex;
 using namespace qorvex::test;
@@ -84,6 +91,39 @@ private Q_SLOTS:
         }
         QVERIFY(waitFor([this] { return saver.released.size() == 3 && saver.held.size() == 3; }));
         QCOMPARE(saver.released.at(2), saver.held.at(2));
+    }
+
+    // A video item showing a player: held while the clip plays, let go when it has played to its end
+    // (the player is not paused then), held again for the next file and let go when the player stops.
+    void videoItemLetsGoAtTheEndOfTheClip()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        if (!MpvLibrary::load() || !test::TestMedia::ffmpegAvailable())
+            QSKIP("libmpv or ffmpeg is not installed");
+        const QString clip = test::TestMedia::make(test::TestMedia::Kind::Clip, qEnvironmentVariable("QORVEX_DATA_DIR"));
+        QVERIFY(!clip.isEmpty());
+        saver.held.clear();
+        saver.released.clear();
+        PlayerCore player(PlayerConfig{VideoTarget::None, QStringLiteral("null")});
+        VideoOutput output(&player);
+        MpvVideoItem item;
+        item.setOutput(&output);
+        OpenCompletion opening = player.open(clip);
+        QVERIFY(waitFor([&] { return opening.isDone(); }, 15000));
+        QVERIFY(opening.state()->outcome.loaded());
+        QVERIFY(waitFor([this] { return saver.held.size() == 1; }));
+        QVERIFY(saver.released.isEmpty());
+        // The clip lasts 3 s.
+        QVERIFY(waitFor([this] { return saver.released.size() == 1; }, 10000));
+        QCOMPARE(saver.released.first(), saver.held.first());
+        QVERIFY(player.isPlaying());
+        QVERIFY(!output.keepAwake());
+
+        opening = player.open(clip);
+        QVERIFY(waitFor([this] { return saver.held.size() == 2; }, 15000));
+        player.dispose();
+        QVERIFY(waitFor([this] { return saver.released.size() == 2; }));
+        QCOMPARE(saver.released.at(1), saver.held.at(1));
     }
 };
 

@@ -11,9 +11,11 @@
 #include "support/TestMedia.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <clocale>
 
 using namespace qorvex;
@@ -46,6 +48,101 @@ QString mpvProperty(PlayerCore &core, const char *name)
 int noticeCount(NavigationService &nav)
 {
     return (nav.snackbars()->showing() ? 1 : 0) + nav.snackbars()->pendingCount();
+}
+
+PlayerConfig withRenderApi(std::chrono::milliseconds renderContextBound = std::chrono::seconds(15))
+{
+    return {VideoTarget::RenderApi, QStringLiteral("null"), renderContextBound};
+}
+
+// A render context of libmpv's software renderer on a player's core, drawn from the test's thread: the
+// part of the video item that needs no OpenGL. It keeps a share of the core, freed after the context.
+class SoftwareVideo
+{
+public:
+    explicit SoftwareVideo(PlayerCore &player) : core(player.handle())
+    {
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (MpvLibrary::api().render_context_create(&context, core.get(), params) < 0)
+            context = nullptr;
+        else
+            QMetaObject::invokeMethod(&player, &PlayerCore::renderContextReady, Qt::QueuedConnection);
+    }
+    ~SoftwareVideo()
+    {
+        if (context)
+            MpvLibrary::api().render_context_free(context);
+    }
+    bool isValid() const { return context; }
+
+    // Draws a frame when libmpv has a new one; true when it did.
+    bool drawNewFrame()
+    {
+        MpvLibrary &mpv = MpvLibrary::api();
+        if (!(mpv.render_context_update(context) & MPV_RENDER_UPDATE_FRAME))
+            return false;
+        int size[2] = {kWidth, kHeight};
+        std::size_t stride = kWidth * 4;
+        int block = 0;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                                     {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("rgb0")},
+                                     {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                     {MPV_RENDER_PARAM_SW_POINTER, pixels.data()},
+                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        return mpv.render_context_render(context, params) >= 0;
+    }
+
+    // Waits for frames drawn from the file; true when at least `count` were drawn and the picture moved
+    // (testsrc2 changes with every frame). A player without video draws no frame, or only black ones.
+    bool showsMovingVideo(int count = 5, int boundMs = 8000)
+    {
+        QByteArray first, last;
+        int drawn = 0;
+        waitFor([&] {
+            if (drawNewFrame() && !isBlack()) {
+                ++drawn;
+                last = pixels;
+                if (first.isEmpty())
+                    first = pixels;
+            }
+            return drawn >= count && first != last;
+        }, boundMs);
+        return drawn >= count && first != last;
+    }
+
+private:
+    bool isBlack() const
+    {
+        return std::all_of(pixels.cbegin(), pixels.cend(), [](char c) { return c == 0; });
+    }
+
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 90;
+    MpvHandle core;
+    mpv_render_context *context = nullptr;
+    QByteArray pixels{kWidth * kHeight * 4, 0};
+};
+
+struct ProcessCounts
+{
+    int threads = 0;
+    int descriptors = 0;
+};
+
+ProcessCounts processCounts()
+{
+    ProcessCounts counts;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Threads:"))
+                counts.threads = line.mid(8).trimmed().toInt();
+        }
+    }
+    counts.descriptors = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    return counts;
 }
 
 } // namespace
@@ -277,6 +374,123 @@ private Q_SLOTS:
                      qPrintable(text));
         }
         QCOMPARE(noticeCount(nav), 0);
+    }
+
+    // The stream is read while the video item makes its render context: the file may even be loaded
+    // before the context exists, and its video still shows.
+    void videoShowsWhateverTheRenderContextsTime_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("contextMade");
+        for (const char *path : {"/media/clip.ts", "/media/live.m3u8"}) {
+            for (const char *when : {"before the open", "with the open", "after the file is loaded"})
+                QTest::addRow("%s, context %s", path, when) << QString::fromLatin1(path) << QString::fromLatin1(when);
+        }
+    }
+    void videoShowsWhateverTheRenderContextsTime()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, contextMade);
+        PlayerCore core(withRenderApi());
+        std::unique_ptr<SoftwareVideo> video;
+        if (contextMade == QLatin1String("before the open")) {
+            video = std::make_unique<SoftwareVideo>(core);
+            QVERIFY(waitFor([&] { return !core.waitsForRenderContext(); }));
+        }
+        QSignalSpy loaded(&core, &PlayerCore::fileLoaded);
+        OpenCompletion opening = core.open(media.url(path).toString());
+        if (contextMade == QLatin1String("with the open"))
+            video = std::make_unique<SoftwareVideo>(core);
+        if (contextMade == QLatin1String("after the file is loaded")) {
+            // The stream was read and its demuxer opened with no render context: loaded, video off, and
+            // the open not complete until the context exists.
+            QVERIFY(waitFor([&] { return !loaded.isEmpty(); }, 15000));
+            QCOMPARE(mpvProperty(core, "vid"), QStringLiteral("no"));
+            QVERIFY(!opening.isDone());
+            video = std::make_unique<SoftwareVideo>(core);
+        }
+        QVERIFY(video->isValid());
+        const OpenOutcome outcome = awaitOpen(opening);
+        QVERIFY2(outcome.loaded(), qPrintable(outcome.error));
+        QVERIFY(video->showsMovingVideo());
+        QVERIFY(mpvProperty(core, "vid") != QStringLiteral("no"));
+        // The audio plays as before, and a seek still lands.
+        QVERIFY(mpvProperty(core, "aid") != QStringLiteral("no"));
+        if (path.endsWith(QLatin1String(".ts"))) {
+            core.seek(1500);
+            QVERIFY(waitFor([&] { return qAbs(core.positionMs() - 1500) <= 300; }, 8000));
+            QVERIFY(video->showsMovingVideo(2));
+        }
+        core.dispose();
+    }
+
+    // A page whose video item never gets its render context: both opens fail after the bound (the
+    // address, then the fallback through the stream proxy), the notice shows, nothing plays and the
+    // buffering layer goes.
+    void pageWithoutARenderContextFailsAfterTheBound()
+    {
+        qputenv("QORVEX_GATEWAY_HOST", gateway.baseUrl().toUtf8());
+        ApiService::resetForTests();
+        LogCapture log;
+        NavigationService nav;
+        nav.push(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
+        const int gatewayRequests = gateway.requestCount();
+        constexpr auto bound = std::chrono::milliseconds(400);
+        auto *page = new WatchMoviePage(media.url(QStringLiteral("/media/clip.ts")).toString(), QStringLiteral("t"),
+                                        std::nullopt, std::nullopt, false,
+                                        [bound](QObject *parent) { return new PlayerCore(withRenderApi(bound), parent); });
+        QElapsedTimer clock;
+        clock.start();
+        nav.push(page, {Transition::None});
+        auto *core = qobject_cast<PlayerCore *>(page->playerEngine());
+        QSignalSpy errors(core, &PlaybackEngine::errorReported);
+        const QString failure = QStringLiteral("the video output got no render context");
+        QVERIFY(waitFor([&] { return log.contains(QStringLiteral("Fallback error opening media: ") + failure); }, 8000));
+        QVERIFY(clock.elapsed() >= 2 * bound.count());
+        QVERIFY(log.contains(QStringLiteral("Error opening media: ") + failure));
+        QVERIFY(page->fallbackTried());
+        QVERIFY(gateway.requestCount() > gatewayRequests);
+        QVERIFY(waitFor([&] { return !page->isBuffering(); }));
+        QVERIFY(waitFor([&] { return mpvProperty(*core, "idle-active") == QStringLiteral("yes"); }));
+        // The failed open's notice; libmpv's own error lines (a read broken off by the stop) are reports
+        // of their own, one notice each.
+        QVERIFY2(noticeCount(nav) == 1 + int(errors.size()), qPrintable(QStringLiteral("%1 notices, %2 errors").arg(noticeCount(nav)).arg(errors.size())));
+        qunsetenv("QORVEX_GATEWAY_HOST");
+        ApiService::resetForTests();
+    }
+
+    // Pages opened and closed again and again, each showing its first frames: the threads and open
+    // descriptors of the process stay where they were.
+    void openCloseCyclesStayFlat()
+    {
+        NavigationService nav;
+        nav.push(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
+        const QString address = media.url(QStringLiteral("/media/clip.ts")).toString();
+        const auto cycle = [&] {
+            auto *page = new WatchMoviePage(address, QStringLiteral("t"), std::nullopt, std::nullopt, false,
+                                            [](QObject *parent) { return new PlayerCore(withRenderApi(), parent); });
+            QPointer<WatchMoviePage> guard(page);
+            nav.push(page, {Transition::None});
+            bool shown = false;
+            {
+                SoftwareVideo video(*qobject_cast<PlayerCore *>(page->playerEngine()));
+                shown = video.showsMovingVideo(2);
+                page->_handleBack();
+                waitFor([&] { return guard.isNull(); });
+            }
+            return shown && guard.isNull();
+        };
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(cycle());
+        waitFor([] { return false; }, 300);
+        const ProcessCounts before = processCounts();
+        for (int i = 0; i < 200; ++i)
+            QVERIFY2(cycle(), qPrintable(QStringLiteral("cycle %1").arg(i)));
+        waitFor([] { return false; }, 500);
+        const ProcessCounts after = processCounts();
+        QVERIFY2(after.threads <= before.threads + 2 && after.descriptors <= before.descriptors + 4,
+                 qPrintable(QStringLiteral("threads %1 -> %2, descriptors %3 -> %4")
+                                .arg(before.threads).arg(after.threads).arg(before.descriptors).arg(after.descriptors)));
     }
 };
 

@@ -50,9 +50,10 @@ private:
 };
 
 // The full-screen player page for films, episodes and channels: decides which address to open (as given
-// or through the gateway's stream proxy), opens it in a player of its own once the video can be shown,
-// makes one fallback attempt when opening fails, and runs the controls overlay and the track sheets.
-// It stores nothing. Going back leaves once; the end of the page disposes of the player.
+// or through the gateway's stream proxy), opens it at once in a player of its own (the stream is read
+// while the view and its render context are made), makes one fallback attempt when opening fails, and
+// runs the controls overlay and the track sheets. It stores nothing. Going back leaves once; the end of
+// the page disposes of the player.
 class WatchMoviePage : public Page
 {
     Q_OBJECT
