@@ -95,6 +95,8 @@ bool MpvLibrary::load()
     resolve(l, a.request_log_messages, "mpv_request_log_messages", missing);
     resolve(l, a.wait_event, "mpv_wait_event", missing);
     resolve(l, a.set_wakeup_callback, "mpv_set_wakeup_callback", missing);
+    resolve(l, a.hook_add, "mpv_hook_add", missing);
+    resolve(l, a.hook_continue, "mpv_hook_continue", missing);
     resolve(l, a.free, "mpv_free", missing);
     resolve(l, a.free_node_contents, "mpv_free_node_contents", missing);
     resolve(l, a.error_string, "mpv_error_string", missing);

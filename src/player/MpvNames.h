@@ -16,7 +16,6 @@ inline constexpr char kSubText[] = "sub-text";
 
 // Properties set by the layer.
 inline constexpr char kAid[] = "aid";
-inline constexpr char kVid[] = "vid";
 inline constexpr char kSid[] = "sid";
 inline constexpr char kKeepAspect[] = "keepaspect";
 inline constexpr char kPanScan[] = "panscan";
@@ -26,6 +25,8 @@ inline constexpr char kLoadFile[] = "loadfile";
 inline constexpr char kSeek[] = "seek";
 inline constexpr char kCycle[] = "cycle";
 inline constexpr char kStop[] = "stop";
+// Run after a file's demuxer opened, before its tracks are selected and its decoders made.
+inline constexpr char kHookPreloaded[] = "on_preloaded";
 inline constexpr char kName[] = "name";
 inline constexpr char kUrl[] = "url";
 inline constexpr char kFlags[] = "flags";
@@ -40,12 +41,8 @@ inline constexpr char kTrackId[] = "id";
 inline constexpr char kTrackType[] = "type";
 inline constexpr char kTrackTitle[] = "title";
 inline constexpr char kTrackLang[] = "lang";
-inline constexpr char kTrackSelected[] = "selected";
 inline constexpr char kTypeAudio[] = "audio";
 inline constexpr char kTypeSub[] = "sub";
-inline constexpr char kTypeVideo[] = "video";
-inline constexpr char kNo[] = "no";
-inline constexpr char kAuto[] = "auto";
 
 // Log levels and modules whose errors reach the error stream.
 inline constexpr char kLevelError[] = "error";

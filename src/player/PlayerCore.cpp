@@ -57,24 +57,6 @@ QString mapString(const mpv_node &map, const char *key)
     return nodeString(*value);
 }
 
-// True when the file has a video track and none is selected.
-bool videoLeftOff(const mpv_node &list)
-{
-    if (list.format != MPV_FORMAT_NODE_ARRAY || !list.u.list)
-        return false;
-    bool any = false;
-    for (int i = 0; i < list.u.list->num; ++i) {
-        const mpv_node &entry = list.u.list->values[i];
-        if (mapString(entry, mpvname::kTrackType) != QLatin1String(mpvname::kTypeVideo))
-            continue;
-        const mpv_node *selected = mapValue(entry, mpvname::kTrackSelected);
-        if (selected && nodeFlag(*selected, false))
-            return false;
-        any = true;
-    }
-    return any;
-}
-
 } // namespace
 
 // The two dispatch tables: libmpv events by id, observed properties by their reply_userdata (index + 1).
@@ -102,6 +84,7 @@ struct PlayerCoreTables
         EventEntry{MPV_EVENT_LOG_MESSAGE, &PlayerCore::onLogMessage},
         EventEntry{MPV_EVENT_PROPERTY_CHANGE, &PlayerCore::onPropertyChange},
         EventEntry{MPV_EVENT_SHUTDOWN, &PlayerCore::onShutdown},
+        EventEntry{MPV_EVENT_HOOK, &PlayerCore::onHook},
     };
 
     static constexpr std::array properties{
@@ -141,6 +124,8 @@ PlayerCore::PlayerCore(const PlayerConfig &config, QObject *parent)
     for (std::size_t i = 0; i < PlayerCoreTables::properties.size(); ++i)
         mpv.observe_property(core.get(), i + 1, PlayerCoreTables::properties[i].name, MPV_FORMAT_NODE);
     mpv.request_log_messages(core.get(), "warn");
+    if (cfg.video == VideoTarget::RenderApi)
+        mpv.hook_add(core.get(), 0, mpvname::kHookPreloaded, 0);
     mpv.set_wakeup_callback(core.get(), &PlayerCore::onWakeup, this);
 }
 
@@ -201,11 +186,7 @@ OpenCompletion PlayerCore::open(const QString &address, const QVariantMap &fileO
 void PlayerCore::issue(PendingOpen &open)
 {
     MpvLibrary &mpv = MpvLibrary::api();
-    // Without a render context the file opens with video off; the track is selected once it exists.
-    QVariantMap fileOptions = open.fileOptions;
-    videoHeld = waitsForRenderContext() && !fileOptions.contains(QLatin1String(mpvname::kVid));
-    if (videoHeld)
-        fileOptions.insert(QLatin1String(mpvname::kVid), QLatin1String(mpvname::kNo));
+    const QVariantMap &fileOptions = open.fileOptions;
     QList<QByteArray> optionKeys, optionValues;
     for (auto it = fileOptions.cbegin(); it != fileOptions.cend(); ++it) {
         optionKeys.append(it.key().toUtf8());
@@ -246,48 +227,26 @@ void PlayerCore::renderContextReady()
         return;
     renderReady = true;
     renderWait.stop();
-    if (!core)
-        return;
-    releaseVideo();
-    if (pending && pending->fileLoaded)
-        finishPending({OpenOutcome::Status::Loaded, {}});
+    continueHeldFile();
 }
 
-void PlayerCore::releaseVideo()
+void PlayerCore::onHook(const mpv_event &event)
 {
-    if (!videoHeld || !renderReady || !core)
+    const auto *hook = static_cast<const mpv_event_hook *>(event.data);
+    if (!hook)
         return;
-    if (loaded) {
-        reopenWithVideo();
-        return;
-    }
-    // Still opening: libmpv makes its own choice when it selects the file's tracks. Should this come
-    // before the file's own options are applied, or after its tracks were selected, the file-loaded
-    // check opens the file again.
-    setPropertyAsync(mpvname::kVid, mpvname::kAuto);
+    // Tracks are selected and the video output made only once the render context exists.
+    continueHeldFile();
+    heldHook = hook->id;
+    if (!waitsForRenderContext())
+        continueHeldFile();
 }
 
-bool PlayerCore::reopenWithVideo()
+void PlayerCore::continueHeldFile()
 {
-    videoHeld = false;
-    if (!pending)
-        return false;
-    MpvLibrary &mpv = MpvLibrary::api();
-    mpv_node tracks;
-    if (mpv.get_property(core.get(), mpvname::kTrackList, MPV_FORMAT_NODE, &tracks) < 0)
-        return false;
-    const bool reopen = videoLeftOff(tracks);
-    mpv.free_node_contents(&tracks);
-    if (!reopen)
-        return false;
-    // A video track selected once the file is loaded does not always get its packets (an HLS stream's
-    // demuxer keeps leaving them out), so the file opens again, now with its video.
-    playerLogLine(QStringLiteral("the file was loaded before its video could be shown: opening it again"));
-    pending->fileLoaded = false;
-    pending->replied = false;
-    pending->entryId = -1;
-    issue(*pending);
-    return true;
+    if (heldHook != 0 && core)
+        MpvLibrary::api().hook_continue(core.get(), heldHook);
+    heldHook = 0;
 }
 
 void PlayerCore::onRenderContextBound()
@@ -296,6 +255,7 @@ void PlayerCore::onRenderContextBound()
         return;
     // Nothing may play behind the failure.
     command({mpvname::kStop});
+    continueHeldFile(); // after the stop: the held file makes no video output
     finishPending({OpenOutcome::Status::Failed, QStringLiteral("the video output got no render context")});
 }
 
@@ -334,7 +294,6 @@ void PlayerCore::onStartFile(const mpv_event &event)
     const auto *start = static_cast<const mpv_event_start_file *>(event.data);
     currentEntry = start ? start->playlist_entry_id : -1;
     loaded = false;
-    releaseVideo();
     // A reply without an entry id (or a playlist expanded into entries): the next entry started is ours.
     if (pending && pending->replied && pending->entryId < 0)
         pending->entryId = currentEntry;
@@ -344,15 +303,8 @@ void PlayerCore::onFileLoaded(const mpv_event &)
 {
     loaded = true;
     updateBuffering();
-    const bool ours = pending && pending->replied && pending->entryId == currentEntry;
-    if (ours && videoHeld && renderReady && reopenWithVideo())
-        return;
-    if (ours) {
-        if (waitsForRenderContext())
-            pending->fileLoaded = true;
-        else
-            finishPending({OpenOutcome::Status::Loaded, {}});
-    }
+    if (pending && pending->replied && pending->entryId == currentEntry)
+        finishPending({OpenOutcome::Status::Loaded, {}});
     Q_EMIT fileLoaded();
 }
 
@@ -609,6 +561,9 @@ void PlayerCore::dispose()
     // so playback stops now.
     mpv.set_wakeup_callback(core.get(), nullptr, nullptr);
     const char *stop[] = {mpvname::kStop, nullptr};
+    // A file held in the preloaded hook is stopped before it goes on, so it makes no video output.
+    mpv.command_async(core.get(), 0, stop);
+    continueHeldFile();
     mpv.command(core.get(), stop);
     deferred.clear();
     positionTimer.stop();

@@ -21,11 +21,10 @@ namespace qorvex {
 // from inside them. Several players live side by side, each with its own core.
 //
 // With the render API (VideoTarget::RenderApi) a video output made before the render context exists
-// fails for its file. An open asked before the renderer reports its context (renderContextReady) starts
-// reading the stream at once with video off for that file; once the context exists while the file still
-// opens, libmpv selects the video track as usual; should the file be loaded with its video still off, it
-// opens again with video. Such an open completes when the file is loaded and the context exists; without
-// a context within the configured bound it fails, and the file stops.
+// fails for its file. An open starts reading the stream at once; should the renderer not have reported
+// its context yet (renderContextReady), libmpv waits in its preloaded hook, after the demuxer opened and
+// before tracks are selected and decoders made, until the context exists. Without a context within the
+// configured bound the open fails and the file stops.
 class PlayerCore : public PlaybackEngine
 {
     Q_OBJECT
@@ -81,7 +80,6 @@ private:
         quint64 token = 0;
         qint64 entryId = -1;
         bool replied = false;
-        bool fileLoaded = false; // loaded, waiting for the render context
         QByteArray address;
         QVariantMap fileOptions;
         std::shared_ptr<OpenCompletion::Slot> slot;
@@ -104,6 +102,8 @@ private:
     void onLogMessage(const mpv_event &event);
     void onPropertyChange(const mpv_event &event);
     void onShutdown(const mpv_event &event);
+    void onHook(const mpv_event &event);
+    void continueHeldFile();
 
     void onPause(const mpv_node &value);
     void onPausedForCache(const mpv_node &value);
@@ -115,8 +115,6 @@ private:
     void onSubText(const mpv_node &value);
 
     void issue(PendingOpen &open);
-    void releaseVideo();
-    bool reopenWithVideo();
     void onRenderContextBound();
     void finishPending(OpenOutcome outcome);
     void runOrDefer(bool isSeek, std::function<void()> run);
@@ -129,9 +127,9 @@ private:
     PlayerConfig cfg;
     MpvHandle core;
     bool renderReady = false;
-    // The current (or pending) file was opened with video off, and its video track is not selected yet.
-    bool videoHeld = false;
     QTimer renderWait;
+    // The preloaded hook libmpv waits in until the render context exists (0: none).
+    quint64 heldHook = 0;
     quint64 nextToken = 1;
     std::optional<PendingOpen> pending;
     QList<Deferred> deferred;

@@ -383,7 +383,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("contextMade");
         for (const char *path : {"/media/clip.ts", "/media/live.m3u8"}) {
-            for (const char *when : {"before the open", "with the open", "after the file is loaded"})
+            for (const char *when : {"before the open", "with the open", "after the stream is opened"})
                 QTest::addRow("%s, context %s", path, when) << QString::fromLatin1(path) << QString::fromLatin1(when);
         }
     }
@@ -401,11 +401,12 @@ private Q_SLOTS:
         OpenCompletion opening = core.open(media.url(path).toString());
         if (contextMade == QLatin1String("with the open"))
             video = std::make_unique<SoftwareVideo>(core);
-        if (contextMade == QLatin1String("after the file is loaded")) {
-            // The stream was read and its demuxer opened with no render context: loaded, video off, and
-            // the open not complete until the context exists.
-            QVERIFY(waitFor([&] { return !loaded.isEmpty(); }, 15000));
-            QCOMPARE(mpvProperty(core, "vid"), QStringLiteral("no"));
+        if (contextMade == QLatin1String("after the stream is opened")) {
+            // The stream was read and its demuxer opened with no render context (its tracks are known),
+            // but the file waits: not loaded, and the open not complete until the context exists.
+            QVERIFY(waitFor([&] { return core.audioTracks().size() > 2; }, 15000));
+            QTest::qWait(300);
+            QVERIFY(loaded.isEmpty());
             QVERIFY(!opening.isDone());
             video = std::make_unique<SoftwareVideo>(core);
         }
