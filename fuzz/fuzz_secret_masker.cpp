@@ -9,6 +9,8 @@
 
 #include "FuzzInput.h"
 
+#include <algorithm>
+
 #include "platform/LogExcerpt.h"
 #include "platform/SecretMasker.h"
 
@@ -41,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString secret = QString::fromUtf8(input.takeBytes(secretBytes));
     QString line = QString::fromUtf8(input.rest());
     if (secret.size() < 3 || secret.contains(QLatin1Char(kSecretMask[0])))
+        return 0;
+    // A secret of punctuation alone (`":"`) is spelt by the masked line's own syntax around the mask.
+    if (std::none_of(secret.cbegin(), secret.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
         return 0;
 
     const QByteArray utf8 = secret.toUtf8();

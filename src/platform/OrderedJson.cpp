@@ -67,7 +67,7 @@ QString jsonValueText(const QJsonValue &value)
         return value.toString();
     case QJsonValue::Double: {
         const double d = value.toDouble();
-        if (d == double(qint64(d)) && qAbs(d) < 9.0e15)
+        if (qAbs(d) < 9.0e15 && d == double(qint64(d))) // the range first: a cast out of range is undefined
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
