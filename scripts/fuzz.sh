@@ -96,7 +96,9 @@ seed_target() { # target corpus
       for file in fuzz/seeds/matches/*.json; do
         seed "$corpus" "$(basename "$file" .json)" '\x00\x00' "$file"
       done
-      seed "$corpus" status-404 '\xe0\x96' fuzz/seeds/matches/three.json ;;
+      seed "$corpus" status-404 '\xe0\x96' fuzz/seeds/matches/three.json
+      # A whole input as the fuzzer takes it (a number far beyond the integer range).
+      cp fuzz/seeds/matches/huge-number.input "$corpus/seed-huge-number" ;;
     fuzz_secret_masker)
       # length byte (secret bytes - 3), forms to put in, where; secret; line
       local i=0 line
