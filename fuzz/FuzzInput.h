@@ -57,6 +57,14 @@ public:
         return out;
     }
     QByteArray rest() { return takeBytes(m_size); }
+    // An HTTP status from two bytes: mostly 200; when the first byte's top three bits are all set, an even
+    // status from 100 to 610 picked by the second.
+    int takeStatus()
+    {
+        const uint8_t options = take();
+        const uint8_t second = take();
+        return (options >> 5) == 7 ? 100 + second * 2 : 200;
+    }
 
 private:
     const uint8_t *m_data;

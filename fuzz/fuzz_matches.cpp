@@ -20,9 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzing::quietConsole();
     fuzzing::Input input(data, size);
-    const uint8_t options = input.take();
-    const uint8_t second = input.take();
-    const int status = (options >> 5) == 7 ? 100 + second * 2 : 200;
+    const int status = input.takeStatus();
     const QString body = QString::fromUtf8(input.rest());
 
     QList<MatchItem> matches;
