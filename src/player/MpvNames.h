@@ -19,6 +19,8 @@ inline constexpr char kAid[] = "aid";
 inline constexpr char kSid[] = "sid";
 inline constexpr char kKeepAspect[] = "keepaspect";
 inline constexpr char kPanScan[] = "panscan";
+// No track of the current file is chosen (reset when the file ends).
+inline constexpr char kFileNoTrackSelection[] = "file-local-options/track-auto-selection";
 
 // Commands and the named arguments of loadfile.
 inline constexpr char kLoadFile[] = "loadfile";

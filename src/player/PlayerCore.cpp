@@ -179,6 +179,7 @@ OpenCompletion PlayerCore::open(const QString &address, const QVariantMap &fileO
     updateBuffering();
     if (waitsForRenderContext())
         renderWait.start(cfg.renderContextBound);
+    endHeldFile();
     issue(*pending);
     return completion;
 }
@@ -235,8 +236,8 @@ void PlayerCore::onHook(const mpv_event &event)
     const auto *hook = static_cast<const mpv_event_hook *>(event.data);
     if (!hook)
         return;
-    // Tracks are selected and the video output made only once the render context exists.
-    continueHeldFile();
+    // Tracks are selected and the video output made only once the render context exists. (A hook still
+    // noted here belonged to a file that has ended: it is not released again.)
     heldHook = hook->id;
     if (!waitsForRenderContext())
         continueHeldFile();
@@ -249,13 +250,30 @@ void PlayerCore::continueHeldFile()
     heldHook = 0;
 }
 
+void PlayerCore::endHeldFile()
+{
+    if (heldHook == 0 || !core)
+        return;
+    // libmpv goes on from the hook only once it is released, and may then still select the file's tracks
+    // and make its outputs before it heeds a stop. So the file is told to choose no track and the stop is
+    // taken (both synchronously, libmpv waits in its event loop) before the hook is released.
+    MpvLibrary &mpv = MpvLibrary::api();
+    abandonedEntry = currentEntry;
+    mpv.set_property_string(core.get(), mpvname::kFileNoTrackSelection, "no");
+    const char *stop[] = {mpvname::kStop, nullptr};
+    mpv.command(core.get(), stop);
+    continueHeldFile();
+}
+
 void PlayerCore::onRenderContextBound()
 {
     if (!pending || renderReady || !core)
         return;
     // Nothing may play behind the failure.
-    command({mpvname::kStop});
-    continueHeldFile(); // after the stop: the held file makes no video output
+    if (heldHook != 0)
+        endHeldFile();
+    else
+        command({mpvname::kStop});
     finishPending({OpenOutcome::Status::Failed, QStringLiteral("the video output got no render context")});
 }
 
@@ -301,6 +319,8 @@ void PlayerCore::onStartFile(const mpv_event &event)
 
 void PlayerCore::onFileLoaded(const mpv_event &)
 {
+    if (currentEntry == abandonedEntry)
+        return;
     loaded = true;
     updateBuffering();
     if (pending && pending->replied && pending->entryId == currentEntry)
@@ -313,6 +333,8 @@ void PlayerCore::onEndFile(const mpv_event &event)
     const auto *end = static_cast<const mpv_event_end_file *>(event.data);
     if (!end)
         return;
+    if (end->playlist_entry_id == currentEntry)
+        heldHook = 0; // a file that ended in the hook: its hook is gone with it
     if (end->playlist_entry_id == currentEntry && loaded) {
         loaded = false;
         updateBuffering();
@@ -560,10 +582,8 @@ void PlayerCore::dispose()
     // After this returns no wakeup runs; the renderer may still hold the core until its context is freed,
     // so playback stops now.
     mpv.set_wakeup_callback(core.get(), nullptr, nullptr);
+    endHeldFile();
     const char *stop[] = {mpvname::kStop, nullptr};
-    // A file held in the preloaded hook is stopped before it goes on, so it makes no video output.
-    mpv.command_async(core.get(), 0, stop);
-    continueHeldFile();
     mpv.command(core.get(), stop);
     deferred.clear();
     positionTimer.stop();

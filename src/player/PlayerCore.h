@@ -24,7 +24,8 @@ namespace qorvex {
 // fails for its file. An open starts reading the stream at once; should the renderer not have reported
 // its context yet (renderContextReady), libmpv waits in its preloaded hook, after the demuxer opened and
 // before tracks are selected and decoders made, until the context exists. Without a context within the
-// configured bound the open fails and the file stops.
+// configured bound the open fails and the file stops. A held file that is stopped or replaced ends in the
+// hook: it makes no outputs and reports no load.
 class PlayerCore : public PlaybackEngine
 {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     MpvHandle handle() const { return core; }
     const PlayerConfig &config() const { return cfg; }
     bool waitsForRenderContext() const { return cfg.video == VideoTarget::RenderApi && !renderReady; }
+    // A file's stream is open and libmpv waits in the preloaded hook for the render context.
+    bool holdsFileForRenderContext() const { return heldHook != 0; }
 
     OpenCompletion open(const QString &address, const QVariantMap &fileOptions = {}) override;
     void playOrPause() override;
@@ -104,6 +107,7 @@ private:
     void onShutdown(const mpv_event &event);
     void onHook(const mpv_event &event);
     void continueHeldFile();
+    void endHeldFile();
 
     void onPause(const mpv_node &value);
     void onPausedForCache(const mpv_node &value);
@@ -130,6 +134,8 @@ private:
     QTimer renderWait;
     // The preloaded hook libmpv waits in until the render context exists (0: none).
     quint64 heldHook = 0;
+    // The entry of a held file that was stopped (-1: none); its load is no load of ours.
+    qint64 abandonedEntry = -1;
     quint64 nextToken = 1;
     std::optional<PendingOpen> pending;
     QList<Deferred> deferred;

@@ -425,6 +425,43 @@ private Q_SLOTS:
         core.dispose();
     }
 
+    // A file still waiting for the render context is replaced by a new open (a quick change of channel,
+    // or a bound that ran out and its fallback): the waiting file ends quietly, the new one waits in its
+    // turn and plays once the context comes. libmpv reports no error on the way.
+    void waitingFileReplacedByANewOpen_data()
+    {
+        QTest::addColumn<bool>("stoppedFirst");
+        QTest::newRow("replaced") << false;
+        QTest::newRow("stopped by the bound, then a new open") << true;
+    }
+    void waitingFileReplacedByANewOpen()
+    {
+        QFETCH(bool, stoppedFirst);
+        PlayerCore core(withRenderApi(stoppedFirst ? std::chrono::milliseconds(300) : std::chrono::milliseconds(15000)));
+        QSignalSpy errors(&core, &PlaybackEngine::errorReported);
+        QSignalSpy ended(&core, &PlayerCore::fileEnded);
+        OpenCompletion first = core.open(media.url(QStringLiteral("/media/clip.ts")).toString());
+        QVERIFY(waitFor([&] { return core.holdsFileForRenderContext(); }, 15000));
+        if (stoppedFirst) {
+            QCOMPARE(awaitOpen(first).error, QStringLiteral("the video output got no render context"));
+            QVERIFY(waitFor([&] { return mpvProperty(core, "idle-active") == QStringLiteral("yes"); }));
+        }
+        OpenCompletion second = core.open(media.url(QStringLiteral("/media/live.m3u8")).toString());
+        if (!stoppedFirst)
+            QCOMPARE(first.state()->outcome.status, OpenOutcome::Status::Replaced);
+        // The new file's stream is opened, and it waits too.
+        QVERIFY(waitFor([&] { return core.holdsFileForRenderContext() && mpvProperty(core, "path").endsWith(QLatin1String("live.m3u8")); }, 15000));
+        QVERIFY(!second.isDone());
+        SoftwareVideo video(core);
+        QVERIFY(video.isValid());
+        const OpenOutcome outcome = awaitOpen(second);
+        QVERIFY2(outcome.loaded(), qPrintable(outcome.error));
+        QVERIFY(video.showsMovingVideo());
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.isEmpty() ? QString() : errors.first().first().toString()));
+        QVERIFY(ended.isEmpty()); // neither waiting file was ever loaded
+        core.dispose();
+    }
+
     // A page whose video item never gets its render context: both opens fail after the bound (the
     // address, then the fallback through the stream proxy), the notice shows, nothing plays and the
     // buffering layer goes.
