@@ -288,8 +288,12 @@ double pageFirstFrameMs(ApplicationRoot &root, PlayKey &key)
     pageShownAt.push_back(shownNs.load() ? sinceStart(std::chrono::steady_clock::time_point(
                                                std::chrono::steady_clock::duration(shownNs.load())))
                                          : -1);
-    if (page)
+    if (page) {
         page->_handleBack();
+        // The popped view is deleted later; this function runs outside the application's event loop, where
+        // the waits' nested loops would leave that to after the page: delete it now, as that loop does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     waitUntil([&] { return page.isNull(); }, 5000);
     spin(50);
     return drawn ? sinceStart(*drawn) : -1;
