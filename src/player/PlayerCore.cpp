@@ -250,10 +250,10 @@ void PlayerCore::continueHeldFile()
     heldHook = 0;
 }
 
-void PlayerCore::endHeldFile()
+bool PlayerCore::endHeldFile()
 {
     if (heldHook == 0 || !core)
-        return;
+        return false;
     // libmpv goes on from the hook only once it is released, and may then still select the file's tracks
     // and make its outputs before it heeds a stop. So the file is told to choose no track and the stop is
     // taken (both synchronously, libmpv waits in its event loop) before the hook is released.
@@ -263,6 +263,7 @@ void PlayerCore::endHeldFile()
     const char *stop[] = {mpvname::kStop, nullptr};
     mpv.command(core.get(), stop);
     continueHeldFile();
+    return true;
 }
 
 void PlayerCore::onRenderContextBound()
@@ -270,9 +271,7 @@ void PlayerCore::onRenderContextBound()
     if (!pending || renderReady || !core)
         return;
     // Nothing may play behind the failure.
-    if (heldHook != 0)
-        endHeldFile();
-    else
+    if (!endHeldFile())
         command({mpvname::kStop});
     finishPending({OpenOutcome::Status::Failed, QStringLiteral("the video output got no render context")});
 }
@@ -582,9 +581,10 @@ void PlayerCore::dispose()
     // After this returns no wakeup runs; the renderer may still hold the core until its context is freed,
     // so playback stops now.
     mpv.set_wakeup_callback(core.get(), nullptr, nullptr);
-    endHeldFile();
-    const char *stop[] = {mpvname::kStop, nullptr};
-    mpv.command(core.get(), stop);
+    if (!endHeldFile()) {
+        const char *stop[] = {mpvname::kStop, nullptr};
+        mpv.command(core.get(), stop);
+    }
     deferred.clear();
     positionTimer.stop();
     renderWait.stop();

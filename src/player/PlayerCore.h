@@ -107,7 +107,8 @@ private:
     void onShutdown(const mpv_event &event);
     void onHook(const mpv_event &event);
     void continueHeldFile();
-    void endHeldFile();
+    // Stops a held file in the hook; false when no file was held.
+    bool endHeldFile();
 
     void onPause(const mpv_node &value);
     void onPausedForCache(const mpv_node &value);
