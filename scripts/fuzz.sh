@@ -11,7 +11,8 @@
 #    checkout has it beside it (files up to the targets' input size), by their action;
 #  - gateway replies and matches: fuzz/seeds/, and the panel's film and series information wrapped as
 #    the gateway's `data`;
-#  - masked lines: console lines that carry an account, with the secret in them.
+#  - masked lines: console lines that carry an account, with the secret in them, and the whole inputs
+#    of fuzz/seeds/masker/.
 # The corpus grows in build/fuzz/corpus/<target>; a failing input is written to build/fuzz/artifacts/
 # and makes the script fail.
 set -euo pipefail
@@ -114,6 +115,10 @@ seed_target() { # target corpus
       done
       for file in tests/fixtures/playlist/*.m3u; do
         seed "$corpus" "playlist-$(basename "$file" .m3u)" '\x05\x07\x40hunter2!' "$file"
+      done
+      # Whole inputs as the fuzzer takes them (a secret that spells a JSON key and its opening quote).
+      for file in fuzz/seeds/masker/*.input; do
+        cp "$file" "$corpus/seed-$(basename "$file" .input)"
       done ;;
   esac
 }

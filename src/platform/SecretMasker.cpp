@@ -46,6 +46,15 @@ qsizetype stringEnd(QStringView text, qsizetype from)
     return text.size();
 }
 
+// Replaces every registered secret form in text by the mask. A replacement writes only the mask's
+// characters, so it spells no form anew that does not hold them.
+void maskRegistered(QString &text)
+{
+    QMutexLocker lock(&secretsMutex());
+    for (const QString &form : std::as_const(secretForms()))
+        text.replace(form, qorvex::mask);
+}
+
 } // namespace
 
 qsizetype SecretMasker::jsonValueEnd(QStringView text, qsizetype from)
@@ -273,13 +282,9 @@ QString SecretMasker::mask(const QString &text)
     if (text.isEmpty())
         return text;
 
+    // Registered secrets go first, so that no rule below masks a part of one and shows the rest.
     QString out = text;
-
-    {
-        QMutexLocker lock(&secretsMutex());
-        for (const QString &form : std::as_const(secretForms()))
-            out.replace(form, qorvex::mask);
-    }
+    maskRegistered(out);
 
     // scheme://host[:port]/stream/<anything> -> scheme://host[:port]/stream/***
     static const QRegularExpression proxy(
@@ -296,6 +301,10 @@ QString SecretMasker::mask(const QString &text)
         QRegularExpression::CaseInsensitiveOption);
     out.replace(traceValue, QStringLiteral("\\1") + qorvex::mask);
 
+    // And last: the rules above write quotes, separators and key names of their own next to the text
+    // they keep (`"key":` before a value masked as `"***"`), which together can spell a registered
+    // secret again.
+    maskRegistered(out);
     return out;
 }
 

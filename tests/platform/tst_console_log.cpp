@@ -187,6 +187,36 @@ private Q_SLOTS:
         QCOMPARE(masked.count(QStringLiteral("***")), 3);
     }
 
+    // The rules after the registered secrets write quotes and separators of their own beside the text
+    // they keep; a secret that this text spells with them is masked still.
+    void registeredSecretsSpeltByTheRulesAreMasked_data()
+    {
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+
+        const QString key = QStringLiteral("0~\"passwopd)opd\":\"");
+        const QString keyB64 = QString::fromLatin1(key.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        QTest::newRow("json key and opening quote, its base64 as the value")
+            << key << key.chopped(1) + keyB64 + u'"' << QStringLiteral("******\"");
+        QTest::newRow("json key and opening quote, a bare value")
+            << QStringLiteral("\"token\":\"") << QStringLiteral("{\"token\":abc}") << QStringLiteral("{******\"}");
+        QTest::newRow("escaped slash of a proxy address")
+            << QStringLiteral("test\\/stream\\/") << QStringLiteral("see http://gw.test\\/stream/QUJD end")
+            << QStringLiteral("see http://gw.****** end");
+    }
+
+    void registeredSecretsSpeltByTheRulesAreMasked()
+    {
+        QFETCH(QString, secret);
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        SecretMasker::addSecret(secret);
+        const QString masked = SecretMasker::mask(line);
+        QCOMPARE(masked, expected);
+        QVERIFY(!masked.contains(secret));
+    }
+
     void excerptKeepsShortBodiesWholeAndCutsLongOnes_data()
     {
         QTest::addColumn<QString>("body");
