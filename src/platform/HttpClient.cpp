@@ -200,10 +200,10 @@ QByteArray charsetOf(const QByteArray &contentType)
     return {};
 }
 
-bool isJsonType(const QByteArray &contentType)
+// True when charset names no charset that is known.
+bool noKnownCharset(const QByteArray &charset)
 {
-    const QByteArray mime = contentType.split(';').constFirst().trimmed().toLower();
-    return mime == "application/json" || mime.endsWith("+json");
+    return charset.isEmpty() || !QStringDecoder(charset.constData()).isValid();
 }
 
 } // namespace
@@ -211,14 +211,19 @@ bool isJsonType(const QByteArray &contentType)
 QString HttpClient::decodeBody(const QByteArray &body, const QByteArray &contentType)
 {
     const QByteArray charset = charsetOf(contentType);
-    if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid())
-            return decoder.decode(body);
-    }
-    if (isJsonType(contentType))
-        return QString::fromUtf8(body);
-    return QString::fromLatin1(body);
+    if (!noKnownCharset(charset))
+        return QStringDecoder(charset.constData()).decode(body);
+    return body.isValidUtf8() ? QString::fromUtf8(body) : QString::fromLatin1(body);
+}
+
+QByteArray HttpClient::utf8Body(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    const bool readAsUtf8 = noKnownCharset(charset)
+        || QStringConverter::encodingForName(charset.constData()) == QStringConverter::Utf8;
+    if (readAsUtf8 && body.isValidUtf8())
+        return body;
+    return decodeBody(body, contentType).toUtf8();
 }
 
 } // namespace qorvex

@@ -75,9 +75,12 @@ public:
                                        std::chrono::milliseconds timeout = std::chrono::milliseconds{0});
 
     // Decodes a body by the charset parameter of contentType. Without a charset (or with one that is
-    // not known), JSON types (application/json, anything ending in +json) are read as UTF-8 and
-    // everything else as ISO-8859-1.
+    // not known), whatever the type, a body that is valid UTF-8 is read as UTF-8 and any other as
+    // ISO-8859-1: panels send UTF-8 and ISO-8859-1 text alike as text/html or JSON without naming it.
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
+    // The body as UTF-8 bytes read by decodeBody's rule, for a JSON parser; the body itself when that
+    // rule reads it as UTF-8.
+    static QByteArray utf8Body(const QByteArray &body, const QByteArray &contentType);
 
 private:
     QCoro::Task<HttpResponse> exchange(QNetworkReply *reply, std::chrono::milliseconds timeout);

@@ -69,18 +69,6 @@ ConfigurableHttpClient &catalogueHttp()
     return *client;
 }
 
-bool isUtf8Body(const QByteArray &contentType)
-{
-    const QByteArray lower = contentType.toLower();
-    const int at = lower.indexOf("charset=");
-    if (at < 0)
-        return true; // JSON without a charset is UTF-8; panels that send text/html mean UTF-8 as well
-    QByteArray charset = lower.mid(at + 8).split(';').value(0).trimmed();
-    if (charset.startsWith('"'))
-        charset = charset.mid(1, charset.size() - 2);
-    return charset == "utf-8" || charset == "utf8";
-}
-
 QString failureExcerpt(const QByteArray &body)
 {
     return logExcerpt(QString::fromUtf8(body.left(4096))) + QStringLiteral(" (%1 bytes)").arg(body.size());
@@ -189,9 +177,7 @@ XtreamReply XtreamClient::judge(XtreamAction action, int status, const QByteArra
         return reply;
     }
     QJsonParseError parseError{};
-    const QJsonDocument doc = isUtf8Body(contentType)
-        ? QJsonDocument::fromJson(body, &parseError)
-        : QJsonDocument::fromJson(HttpClient::decodeBody(body, contentType).toUtf8(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(HttpClient::utf8Body(body, contentType), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         reply.outcome = XtreamReply::Outcome::NotJson;
         reply.error = QStringLiteral("Invalid JSON in the %1 reply: %2 at offset %3")
@@ -355,8 +341,9 @@ QCoro::Task<XtreamClient::AccountCheck> XtreamClient::checkAccount(QUrl url, std
             : (result.errorText.isEmpty() ? QStringLiteral("The request failed") : result.errorText);
         co_return check;
     }
-    if (result.statusCode == 200 && isJsonType(headerValue(result.headers, "content-type"))) {
-        const QJsonDocument doc = QJsonDocument::fromJson(result.body);
+    const QByteArray contentType = headerValue(result.headers, "content-type");
+    if (result.statusCode == 200 && isJsonType(contentType)) {
+        const QJsonDocument doc = QJsonDocument::fromJson(HttpClient::utf8Body(result.body, contentType));
         if (doc.isObject() && doc.object().contains(QStringLiteral("user_info")))
             check.accepted = !refusesLogin(doc.object().value(QStringLiteral("user_info")));
     }

@@ -59,6 +59,9 @@ void TestHttpClient::bodyIsDecodedByCharset_data()
     QTest::newRow("text without charset is latin-1")
         << QByteArray("text/plain") << QByteArray("caf\xE9") << QStringLiteral(u"café");
     QTest::newRow("no content type is latin-1") << QByteArray() << QByteArray("caf\xE9") << QStringLiteral(u"café");
+    QTest::newRow("text without charset in valid utf-8 is utf-8") << QByteArray("text/html") << arabic.toUtf8() << arabic;
+    QTest::newRow("json without charset, not utf-8, is latin-1")
+        << QByteArray("application/json") << QByteArray("\"caf\xE9\"") << QStringLiteral(u"\"café\"");
     QTest::newRow("charset wins over json")
         << QByteArray("application/json; charset=iso-8859-1") << QByteArray("\"\xE9\"") << QStringLiteral(u"\"é\"");
     QTest::newRow("windows-1252") << QByteArray("text/plain; charset=windows-1252") << QByteArray("\x80 5")

@@ -6,6 +6,7 @@
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
+#include "support/ReplyCharsets.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
@@ -235,6 +236,36 @@ private Q_SLOTS:
                                                  "application/json"));
         const auto arabic = awaitOutcome(ApiService::getCategories(QStringLiteral("live")));
         QCOMPARE(arabic.value->at(0).toObject().value(QStringLiteral("category_name")).toString(), QStringLiteral("رياضة"));
+    }
+
+    // The gateway's categories and streams load with their letters whatever charset its replies name
+    // or leave out; a broken body of the same text still fails as not JSON.
+    void namesReadByTheReplyCharset_data() { addReplyCharsetRows(); }
+
+    void namesReadByTheReplyCharset()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(bool, latin1);
+        QFETCH(QString, sent);
+        QFETCH(QString, read);
+        const QString categories =
+            QStringLiteral("{\"status\":\"success\",\"data\":[{\"category_id\":\"8\",\"category_name\":\"%1\"}]}").arg(sent);
+        const QString streams = QStringLiteral("{\"status\":\"success\",\"data\":[{\"stream_id\":81,\"name\":\"%1 HD\"}]}").arg(sent);
+        maker->setApiReply(QStringLiteral("get_categories"), FixtureResponse::text(replyBytes(categories, latin1), contentType));
+        maker->setApiReply(QStringLiteral("get_streams"), FixtureResponse::text(replyBytes(streams, latin1), contentType));
+
+        const auto categoryList = awaitOutcome(ApiService::getCategories(QStringLiteral("live")));
+        QVERIFY2(categoryList.value, qPrintable(categoryList.thrown));
+        QCOMPARE(categoryList.value->at(0).toObject().value(QStringLiteral("category_name")).toString(), read);
+        const auto streamList = awaitOutcome(ApiService::getStreams(QStringLiteral("live"), QStringLiteral("8")));
+        QVERIFY2(streamList.value, qPrintable(streamList.thrown));
+        QCOMPARE(streamList.value->at(0).toObject().value(QStringLiteral("name")).toString(), read + QStringLiteral(" HD"));
+
+        maker->setApiReply(QStringLiteral("get_streams"), FixtureResponse::text(replyBytes(streams.chopped(2), latin1), contentType));
+        const QJsonObject broken = await(ApiService::_postRequest({{QStringLiteral("action"), QStringLiteral("get_streams")}}));
+        QCOMPARE(broken.value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+        QVERIFY2(broken.value(QStringLiteral("message")).toString().startsWith(QStringLiteral("Invalid JSON in response: ")),
+                 qPrintable(broken.value(QStringLiteral("message")).toString()));
     }
 
     void tracesMaskCredentialsWithoutHelp()

@@ -3,6 +3,7 @@
 #include "services/XtreamClient.h"
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
+#include "support/ReplyCharsets.h"
 #include "support/TestSupport.h"
 #include "support/XtreamPanel.h"
 
@@ -311,6 +312,36 @@ private Q_SLOTS:
         QCOMPARE(reply.records.at(11999), rows.at(11999).toObject());
         QCOMPARE(recordValueText(reply.records.at(10).value(QStringLiteral("stream_id"))), QStringLiteral("10"));
         QCOMPARE(recordValueText(reply.records.at(11).value(QStringLiteral("stream_id"))), QStringLiteral("11"));
+    }
+
+    // Categories and channels load with their letters whatever charset the panel names or leaves
+    // out; a broken body of the same text still fails as not JSON.
+    void namesReadByTheReplyCharset_data() { addReplyCharsetRows(); }
+
+    void namesReadByTheReplyCharset()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(bool, latin1);
+        QFETCH(QString, sent);
+        QFETCH(QString, read);
+        const QString categories = QStringLiteral("[{\"category_id\":\"8\",\"category_name\":\"%1\"}]").arg(sent);
+        const QString channels = QStringLiteral("[{\"stream_id\":81,\"name\":\"%1 HD\"}]").arg(sent);
+        panel->setReply(QStringLiteral("get_live_categories"), QString(),
+                        FixtureResponse::text(replyBytes(categories, latin1), contentType));
+        panel->setReply(QStringLiteral("get_live_streams"), QStringLiteral("8"),
+                        FixtureResponse::text(replyBytes(channels, latin1), contentType));
+
+        const XtreamReply categoryReply = await(XtreamClient::send(account(), XtreamAction::LiveCategories, QString()));
+        QVERIFY2(categoryReply.ok(), qPrintable(categoryReply.error));
+        QCOMPARE(categoryReply.records.value(0).value(QStringLiteral("category_name")).toString(), read);
+        const XtreamReply channelReply = await(XtreamClient::send(account(), XtreamAction::LiveStreams, QStringLiteral("8")));
+        QVERIFY2(channelReply.ok(), qPrintable(channelReply.error));
+        QCOMPARE(channelReply.records.value(0).value(QStringLiteral("name")).toString(), read + QStringLiteral(" HD"));
+
+        panel->setReply(QStringLiteral("get_live_streams"), QStringLiteral("8"),
+                        FixtureResponse::text(replyBytes(channels.chopped(2), latin1), contentType));
+        const XtreamReply broken = await(XtreamClient::send(account(), XtreamAction::LiveStreams, QStringLiteral("8")));
+        QCOMPARE(outcomeName(broken.outcome), QStringLiteral("notjson"));
     }
 
     // Each of the three category requests is bounded on its own; a failure of one leaves its figure 0.
