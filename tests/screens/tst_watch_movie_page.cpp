@@ -78,9 +78,9 @@ private:
 
 const QString kHost = QStringLiteral("http://gw.test:8080");
 
-QString proxied(const QString &address)
+QString proxied(const QString &address, const QString &host = kHost)
 {
-    return kHost + QStringLiteral("/stream/") +
+    return host + QStringLiteral("/stream/") +
            QString::fromLatin1(address.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
@@ -163,6 +163,14 @@ private Q_SLOTS:
         QTest::newRow("stream segment elsewhere") << kHost << QStringLiteral("http://old.test/stream/abc/def?x=1") << false
                                                   << kHost + QStringLiteral("/stream/abc/def")
                                                   << kHost + QStringLiteral("/stream/abc/def") << false;
+        // Only the same scheme, host and port, then a "/", is on the gateway host.
+        const QString gw = QStringLiteral("http://gw.example.com");
+        const QString lookAlike = QStringLiteral("http://gw.example.com.other/x");
+        QTest::newRow("look-alike host, flag") << gw << lookAlike << true << proxied(lookAlike, gw) << proxied(lookAlike, gw) << false;
+        QTest::newRow("look-alike host, no flag") << gw << lookAlike << false << lookAlike << proxied(lookAlike, gw) << true;
+        const QString userInfo = kHost + QStringLiteral("@other.test/live/a.ts");
+        QTest::newRow("gateway text as user information, flag") << kHost << userInfo << true << proxied(userInfo) << proxied(userInfo) << false;
+        QTest::newRow("gateway text as user information, no flag") << kHost << userInfo << false << userInfo << proxied(userInfo) << true;
         QTest::newRow("empty host, flag") << QString() << direct << true << direct << direct << false;
         QTest::newRow("empty host, no flag") << QString() << QStringLiteral(" ") + direct << false << direct << direct << false;
     }

@@ -112,6 +112,19 @@ void WatchMoviePage::resetDelays()
 
 // ---- Address rules ----
 
+namespace {
+
+// The stream-proxy rewrite's own test (scheme, host and port, then a "/" boundary), so that the page
+// never opens as it is what the rewrite would send through the proxy. An empty gateway host matches
+// every address: such a build has no proxy to send it through.
+bool isOnGateway(const QString &address)
+{
+    const QString gateway = ApiService::gatewayHost();
+    return gateway.isEmpty() || ApiService::isOnGatewayHost(address, gateway);
+}
+
+} // namespace
+
 QString WatchMoviePage::_resolveMediaUrl(const QString &address) const
 {
     const QString trimmed = address.trimmed();
@@ -121,7 +134,7 @@ QString WatchMoviePage::_resolveMediaUrl(const QString &address) const
         return ApiService::proxyStreamUrl(trimmed);
     if (!argUseGatewayProxy)
         return trimmed;
-    if (trimmed.startsWith(ApiService::gatewayHost()))
+    if (isOnGateway(trimmed))
         return trimmed;
     return ApiService::proxyStreamUrl(trimmed);
 }
@@ -133,8 +146,7 @@ QString WatchMoviePage::_buildFallbackUrl(const QString &address) const
         return trimmed;
     if (trimmed.contains(QLatin1String("/stream/")))
         return ApiService::proxyStreamUrl(trimmed);
-    // An empty gateway host is a prefix of every address.
-    if (trimmed.startsWith(ApiService::gatewayHost()))
+    if (isOnGateway(trimmed))
         return trimmed;
     return ApiService::proxyStreamUrl(trimmed);
 }
