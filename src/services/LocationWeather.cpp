@@ -14,10 +14,34 @@ namespace qorvex {
 
 namespace {
 
+LocationService::SourceFactory &sourceFactory()
+{
+    static LocationService::SourceFactory make;
+    return make;
+}
+
+int &lookupCount()
+{
+    static int count = 0;
+    return count;
+}
+
+// Counts one look-up for as long as its frame lives.
+struct PendingLookup
+{
+    PendingLookup() { ++lookupCount(); }
+    ~PendingLookup() { --lookupCount(); }
+    PendingLookup(const PendingLookup &) = delete;
+    PendingLookup &operator=(const PendingLookup &) = delete;
+};
+
 class QtLocationService : public LocationService
 {
 public:
-    QtLocationService() : source(QGeoPositionInfoSource::createDefaultSource(nullptr)) {}
+    explicit QtLocationService(std::unique_ptr<QGeoPositionInfoSource> positionSource) : source(std::move(positionSource)) {}
+    // Ends the waits still pending: each resumes from the event loop, when this service and its owner
+    // are gone, so none stays suspended for an answer that can no longer come.
+    ~QtLocationService() override { ending.open(); }
 
     bool serviceEnabled() override
     {
@@ -53,6 +77,11 @@ public:
                                  failure = QStringLiteral("position error %1").arg(int(e));
                              gate.open();
                          });
+        QObject::connect(&ending, &OneShotGate::opened, &gate, [&] {
+            if (!gate.isOpened())
+                failure = QStringLiteral("the position request ended with its screen");
+            gate.open();
+        });
         source->requestUpdate(10000);
         if (!gate.isOpened()) {
             auto opened = qCoro(&gate, &OneShotGate::opened);
@@ -71,13 +100,26 @@ public:
 
 private:
     std::unique_ptr<QGeoPositionInfoSource> source;
+    OneShotGate ending;
 };
 
 } // namespace
 
 std::unique_ptr<LocationService> LocationService::platform()
 {
-    return std::make_unique<QtLocationService>();
+    const SourceFactory &make = sourceFactory();
+    return std::make_unique<QtLocationService>(
+        make ? make() : std::unique_ptr<QGeoPositionInfoSource>(QGeoPositionInfoSource::createDefaultSource(nullptr)));
+}
+
+void LocationService::setSourceFactory(SourceFactory make)
+{
+    sourceFactory() = std::move(make);
+}
+
+int LocationWeatherLoader::pendingLookups()
+{
+    return lookupCount();
 }
 
 LocationWeatherLoader::LocationWeatherLoader(std::unique_ptr<LocationService> locationService,
@@ -111,6 +153,7 @@ QCoro::Task<bool> LocationWeatherLoader::handleLocationPermission()
 
 QCoro::Task<> LocationWeatherLoader::getCurrentLocationWeather()
 {
+    const PendingLookup pending;
     QPointer<LocationWeatherLoader> self(this);
     auto permissionTask = handleLocationPermission();
     const bool allowed = co_await std::move(permissionTask);

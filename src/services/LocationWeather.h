@@ -6,8 +6,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QGeoPositionInfoSource;
 
 namespace qorvex {
 
@@ -20,18 +23,23 @@ class LocationService
 {
 public:
     enum class Permission { Granted, Denied, DeniedForever };
+    using SourceFactory = std::function<std::unique_ptr<QGeoPositionInfoSource>()>;
 
     virtual ~LocationService() = default;
     virtual bool serviceEnabled() = 0;
     virtual Permission checkPermission() = 0;
     virtual Permission requestPermission() = 0;
-    // The current position at high accuracy; a failure carries its reason.
+    // The current position at high accuracy; a failure carries its reason. A wait still pending when
+    // the service goes ends then, with a failure, and resumes its caller from the event loop.
     virtual QCoro::Task<std::optional<QGeoCoordinate>> currentPosition(QString *error) = 0;
     // The place name at a position; the desktop has no reverse look-up, so this fails: the position
     // never leaves the machine.
     virtual QCoro::Task<std::optional<QString>> placeName(QGeoCoordinate position, QString *error) = 0;
 
+    // Qt Positioning on the position source that the factory makes: the system's default source unless
+    // setSourceFactory named another (an empty factory gives the default back).
     static std::unique_ptr<LocationService> platform();
+    static void setSourceFactory(SourceFactory make);
 };
 
 // The browsers' weather look-up: asks for the location, then for the weather of the city (which is
@@ -50,8 +58,11 @@ public:
 
     QString locationLabel() const { return label; }
 
-    // The whole look-up, once per opening of a screen.
+    // The whole look-up, once per opening of a screen. It ends with the loader at the latest: its
+    // position wait ends with the location service that the loader owns.
     QCoro::Task<> getCurrentLocationWeather();
+    // How many look-ups have started and not yet ended, over all loaders.
+    static int pendingLookups();
     QCoro::Task<bool> handleLocationPermission();
     QCoro::Task<> fetchWeatherByCity(QString city);
 

@@ -18,6 +18,7 @@
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
+#include "support/SilentPositionSource.h"
 #include "support/TestMedia.h"
 #include "support/TestSupport.h"
 #include "support/XtreamPanel.h"
@@ -361,6 +362,12 @@ private Q_SLOTS:
         QCOMPARE(shownColor.rgb(), SnackbarRequest::errorColor().rgb());
         QCOMPARE(shownColor.alpha(), qRound(0.8 * 255));
         QCOMPARE(shown.durationMs, 3000);
+    }
+
+    // A screen closed while its weather look-up waits for a position ends that look-up.
+    void closingEndsTheWeatherLookup()
+    {
+        QCOMPARE(weatherLookupsLeftByVisits([] { return std::make_unique<Harness>(OpenedProfile::demo()); }, 50), QString());
     }
 };
 

@@ -1,7 +1,8 @@
 // The series browser without a view, where it differs from the films browser: the card values, the
 // search mode that follows the field's text, the search results' keys, the category tap and scroll, the
 // open decision (PIN lists, playlist entries playing at once, the default transition, one details page
-// of a kind on top, the failure's console line and snackbar), late information, the side loaders.
+// of a kind on top, the failure's console line and snackbar), late information, the side loaders (the
+// clock, a weather look-up that ends with its screen).
 #include "l10n/AppLocalizations.h"
 #include "models/CatalogueRecord.h"
 #include "models/OpenedProfile.h"
@@ -15,6 +16,7 @@
 #include "services/catalogue/SeriesCatalogue.h"
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
+#include "support/SilentPositionSource.h"
 #include "support/TestSupport.h"
 #include "support/XtreamPanel.h"
 #include "ui/ParentalPinDialog.h"
@@ -330,6 +332,13 @@ private Q_SLOTS:
         QVERIFY(h->screen->clock().isRunning());
         QSignalSpy ticks(&h->screen->clock(), &HeaderClock::tick);
         QVERIFY(ticks.wait(1500));
+    }
+
+    // A screen closed while its weather look-up waits for a position ends that look-up: opened and
+    // closed 50 times, it leaves no look-up pending and no position source alive.
+    void closingEndsTheWeatherLookup()
+    {
+        QCOMPARE(weatherLookupsLeftByVisits([] { return std::make_unique<Harness>(demoProfile()); }, 50), QString());
     }
 };
 
