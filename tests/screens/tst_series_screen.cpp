@@ -2,7 +2,7 @@
 // search mode that follows the field's text, the search results' keys, the category tap and scroll, the
 // open decision (PIN lists, playlist entries playing at once, the default transition, one details page
 // of a kind on top, the failure's console line and snackbar), late information, the side loaders (the
-// clock, a weather look-up that ends with its screen).
+// series favourites, the clock, a weather look-up that ends with its screen).
 #include "l10n/AppLocalizations.h"
 #include "models/CatalogueRecord.h"
 #include "models/OpenedProfile.h"
@@ -332,6 +332,22 @@ private Q_SLOTS:
         QVERIFY(h->screen->clock().isRunning());
         QSignalSpy ticks(&h->screen->clock(), &HeaderClock::tick);
         QVERIFY(ticks.wait(1500));
+    }
+
+    // The favourites are the series lists of the profile id as it stands, never the channels' ones.
+    void favouritesAreTheSeriesLists()
+    {
+        Preferences &prefs = Preferences::instance();
+        prefs.setStringList(QStringLiteral("favorite_series_demo_profile"), {QStringLiteral("s1"), QStringLiteral("s2")});
+        prefs.setStringList(QStringLiteral("favorite_series_data_demo_profile"),
+                            {QStringLiteral(R"({"series_id":"s1"})"), QStringLiteral(R"({"series_id":"s2","name":"Two"})")});
+        prefs.setStringList(QStringLiteral("favorite_channels_demo_profile"), {QStringLiteral("c1")});
+        prefs.setStringList(QStringLiteral("favorite_channels_data_demo_profile"), {QStringLiteral(R"({"stream_id":"c1"})")});
+        prefs.setStringList(QStringLiteral("favorites_channels_demo_profile"), {QStringLiteral(R"({"stream_id":"c2"})")});
+        Harness h(demoProfile());
+        QCOMPARE(h.screen->favorites().ids, (QSet<QString>{QStringLiteral("s1"), QStringLiteral("s2")}));
+        QCOMPARE(h.screen->favorites().rows.size(), 2);
+        QCOMPARE(h.screen->favorites().rows.at(1).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Two"));
     }
 
     // A screen closed while its weather look-up waits for a position ends that look-up: opened and

@@ -10,7 +10,6 @@
 #include "screens/series/SeriesCard.h"
 #include "screens/series/SeriesOpening.h"
 #include "services/LocationWeather.h"
-#include "services/UserDataManager.h"
 #include "services/WeatherClient.h"
 #include "services/catalogue/SeriesCatalogue.h"
 
@@ -77,8 +76,8 @@ void Series::onAttached()
     data->_loadLockedSeries();
     if (data->profile().isM3U)
         data->_loadLockedM3USeries();
-    _favorites = favorites::loadFavorites(UserDataManager::instance(), Preferences::instance(),
-                                          data->profile().profileId.value_or(QString()));
+    _favorites = favorites::loadLocalFavorites(Preferences::instance(),
+                                               LocalFavoriteKeys::series(data->profile().profileId.value_or(QString())));
     startCatalogue();
     start(weather->getCurrentLocationWeather());
     _timer->start();
