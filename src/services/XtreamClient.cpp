@@ -188,10 +188,13 @@ XtreamReply XtreamClient::judge(XtreamAction action, int status, const QByteArra
         reply.error = QStringLiteral("HTTP ") + QString::number(status);
         return reply;
     }
+    const bool list = info(action).list;
+    const bool utf8 = isUtf8Body(contentType);
+    if (!list)
+        reply.body = utf8 ? QString::fromUtf8(body) : HttpClient::decodeBody(body, contentType);
     QJsonParseError parseError{};
-    const QJsonDocument doc = isUtf8Body(contentType)
-        ? QJsonDocument::fromJson(body, &parseError)
-        : QJsonDocument::fromJson(HttpClient::decodeBody(body, contentType).toUtf8(), &parseError);
+    const QJsonDocument doc = utf8 ? QJsonDocument::fromJson(body, &parseError)
+                                   : QJsonDocument::fromJson(HttpClient::decodeBody(body, contentType).toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         reply.outcome = XtreamReply::Outcome::NotJson;
         reply.error = QStringLiteral("Invalid JSON in the %1 reply: %2 at offset %3")
@@ -200,7 +203,6 @@ XtreamReply XtreamClient::judge(XtreamAction action, int status, const QByteArra
         logLine(lcCatalogue(), QStringLiteral("Xtream %1 reply body: ").arg(name) + failureExcerpt(body));
         return reply;
     }
-    const bool list = info(action).list;
     if (list ? !doc.isArray() : !doc.isObject()) {
         reply.outcome = XtreamReply::Outcome::WrongShape;
         reply.error = QStringLiteral("The %1 reply is not a JSON %2").arg(name, list ? QStringLiteral("array") : QStringLiteral("object"));
