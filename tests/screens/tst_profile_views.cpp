@@ -157,6 +157,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((hub = countedHub()), 15000);
         QCOMPARE(hub->channelsCount(), 12);
         QTRY_COMPARE(figureShown(1), QStringLiteral("12"));
+        harness->grab(QStringLiteral("reopen_hub_added"));
         const QString cleaned = hub->arguments().m3uFilePath.value_or(QString());
         QVERIFY2(cleaned.endsWith(QStringLiteral("_optimized.m3u")), qPrintable(cleaned));
         QCOMPARE(entriesIn(fileText(cleaned)), 12);
@@ -181,6 +182,7 @@ private Q_SLOTS:
         QCOMPARE(hub->arguments().m3uFilePath, std::optional<QString>(cleaned));
         QCOMPARE(hub->channelsCount(), 12);
         QTRY_COMPARE(figureShown(1), QStringLiteral("12"));
+        harness->grab(QStringLiteral("reopen_hub_opened_again"));
         QCOMPARE(playlistRequests(), downloads);
 
         // A profile stored earlier, whose entry names its copy as downloaded (duplicates and all).
@@ -201,6 +203,7 @@ private Q_SLOTS:
         QCOMPARE(familyCleaned, AppPaths::documentsDir() + QStringLiteral("/playlists/family_m3u_a_playlist_optimized.m3u"));
         QCOMPARE(hub->channelsCount(), 12);
         QTRY_COMPARE(figureShown(1), QStringLiteral("12"));
+        harness->grab(QStringLiteral("reopen_hub_stored_raw_entry"));
         QCOMPARE(entriesIn(fileText(familyCleaned)), 12);
         QCOMPARE(fileText(raw), playlist); // nothing the user stored is lost
         QCOMPARE(localPlaylists().value(QStringLiteral("Family")).toString(), familyCleaned);
