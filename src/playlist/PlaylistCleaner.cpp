@@ -253,6 +253,11 @@ QString PlaylistCleaner::optimizedPathFor(const QString &path)
     return path.left(dot) + QStringLiteral("_optimized.m3u");
 }
 
+bool PlaylistCleaner::isOptimizedPath(const QString &path)
+{
+    return path.endsWith(QLatin1String("_optimized.m3u"));
+}
+
 bool PlaylistCleaner::clean(QIODevice &input, QIODevice &output, QString *errorText, qsizetype chunkSize)
 {
     Cleaner cleaner(output);

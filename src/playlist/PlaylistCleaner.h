@@ -20,6 +20,8 @@ public:
     // The path of the cleaned copy: path up to, not including, its last "." followed by
     // "_optimized.m3u"; empty when path has no ".".
     static QString optimizedPathFor(const QString &path);
+    // Whether path names a cleaned copy (its name ends in "_optimized.m3u").
+    static bool isOptimizedPath(const QString &path);
 
     // Cleans the UTF-8 text read from input into output, reading chunkSize bytes at a time. False, with
     // the reason in *errorText, when input cannot be read, is not well-formed UTF-8, or output cannot be

@@ -169,27 +169,34 @@ QCoro::Task<M3UFigures> LocalDataService::countM3UFiguresInBackground(QString pa
     co_return figures;
 }
 
+void LocalDataService::logM3UCountFailure(const M3UFigures &figures, std::initializer_list<M3UFigure> which)
+{
+    if (figures.error.isEmpty())
+        return;
+    for (const M3UFigure figure : which) {
+        const char *name = figure == M3UFigure::Channels ? "channels" : figure == M3UFigure::Movies ? "movies" : "series";
+        logLine(lcHome(), QStringLiteral("Error counting M3U %1: ").arg(QLatin1String(name)) + figures.error);
+    }
+}
+
 QCoro::Task<int> LocalDataService::getM3UChannelsCount(QString path)
 {
     const M3UFigures f = co_await countM3UFiguresInBackground(path);
-    if (!f.error.isEmpty())
-        logLine(lcHome(), QStringLiteral("Error counting M3U channels: ") + f.error);
+    logM3UCountFailure(f, {M3UFigure::Channels});
     co_return f.channels;
 }
 
 QCoro::Task<int> LocalDataService::getM3UMoviesCount(QString path)
 {
     const M3UFigures f = co_await countM3UFiguresInBackground(path);
-    if (!f.error.isEmpty())
-        logLine(lcHome(), QStringLiteral("Error counting M3U movies: ") + f.error);
+    logM3UCountFailure(f, {M3UFigure::Movies});
     co_return f.movies;
 }
 
 QCoro::Task<int> LocalDataService::getM3USeriesCount(QString path)
 {
     const M3UFigures f = co_await countM3UFiguresInBackground(path);
-    if (!f.error.isEmpty())
-        logLine(lcHome(), QStringLiteral("Error counting M3U series: ") + f.error);
+    logM3UCountFailure(f, {M3UFigure::Series});
     co_return f.series;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 
 namespace qorvex {
@@ -52,6 +53,14 @@ public:
     static M3UFigures countM3UFigures(const QString &path);
     // The same off the UI thread.
     static QCoro::Task<M3UFigures> countM3UFiguresInBackground(QString path);
+
+    // The console lines of a count that failed (figures.error set), one per figure, each naming it:
+    // "Error counting M3U channels: ", "... movies: ", "... series: " followed by the error. Nothing when
+    // the count did not fail.
+    enum class M3UFigure { Channels, Movies, Series };
+    static void logM3UCountFailure(const M3UFigures &figures,
+                                   std::initializer_list<M3UFigure> which = {M3UFigure::Channels, M3UFigure::Movies,
+                                                                             M3UFigure::Series});
 
     static QCoro::Task<int> getM3UChannelsCount(QString path);
     static QCoro::Task<int> getM3UMoviesCount(QString path);

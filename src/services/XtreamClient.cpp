@@ -176,8 +176,12 @@ XtreamReply XtreamClient::judge(XtreamAction action, int status, const QByteArra
         reply.error = QStringLiteral("HTTP ") + QString::number(status);
         return reply;
     }
+    const bool list = info(action).list;
+    const QByteArray text = HttpClient::utf8Body(body, contentType);
+    if (!list)
+        reply.body = QString::fromUtf8(text);
     QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(HttpClient::utf8Body(body, contentType), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         reply.outcome = XtreamReply::Outcome::NotJson;
         reply.error = QStringLiteral("Invalid JSON in the %1 reply: %2 at offset %3")
@@ -186,7 +190,6 @@ XtreamReply XtreamClient::judge(XtreamAction action, int status, const QByteArra
         logLine(lcCatalogue(), QStringLiteral("Xtream %1 reply body: ").arg(name) + failureExcerpt(body));
         return reply;
     }
-    const bool list = info(action).list;
     if (list ? !doc.isArray() : !doc.isObject()) {
         reply.outcome = XtreamReply::Outcome::WrongShape;
         reply.error = QStringLiteral("The %1 reply is not a JSON %2").arg(name, list ? QStringLiteral("array") : QStringLiteral("object"));

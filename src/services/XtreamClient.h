@@ -37,6 +37,7 @@ struct XtreamReply
     QString error;              // empty on Ok; never holds the password in clear once logged
     QList<QJsonObject> records; // list actions: the array's objects (other elements are skipped)
     QJsonObject object;         // information actions
+    QString body;               // information actions with status 200: the body as text, whatever its shape
     qsizetype elements = 0;     // list actions: the number of elements of the array
 
     bool ok() const { return outcome == Outcome::Ok; }

@@ -319,7 +319,7 @@ private Q_SLOTS:
         QVERIFY(prefs->getString(QStringLiteral("cached_playlists"))->startsWith(QStringLiteral("{\"")));
         const auto local = storedObject(DownloadPlaylistPage::kLocalPlaylistsKey);
         QVERIFY(local);
-        QCOMPARE(local->value(name).toString(), copy);
+        QCOMPARE(local->value(name).toString(), cleaned); // what opening the profile opens
         QCOMPARE(prefs->getString(QStringLiteral("current_profile_path")), std::optional<QString>(copy));
         QVERIFY2(log.contains(QStringLiteral("✅ Playlist saved to dedicated directory: ") + copy), qPrintable(log.joined()));
         QVERIFY(!run.page->failed());
@@ -394,7 +394,8 @@ private Q_SLOTS:
         QCOMPARE(run.completions->first(), documents() + QStringLiteral("/playlist_profile_4_optimized.m3u"));
         QCOMPARE(readFile(documents() + QStringLiteral("/playlist_profile_4.m3u")), body);
         QCOMPARE(storedObject(DownloadPlaylistPage::kLocalPlaylistsKey)->value(QStringLiteral("Profile 4")).toString(),
-                 documents() + QStringLiteral("/playlists/profile_4_playlist.m3u"));
+                 documents() + QStringLiteral("/playlist_profile_4_optimized.m3u"));
+        QCOMPARE(readFile(documents() + QStringLiteral("/playlists/profile_4_playlist.m3u")), body);
         QCOMPARE(server->requests().size(), 2);
         QCOMPARE(server->requests().at(1).header("user-agent"), QByteArray("Mozilla/5.0"));
     }
@@ -487,8 +488,10 @@ private Q_SLOTS:
         const auto local = storedObject(DownloadPlaylistPage::kLocalPlaylistsKey);
         QVERIFY(local);
         QCOMPARE(local->keys(), (QStringList{"Profile 1", "Profile 2"}));
-        const QString copy1 = local->value(QStringLiteral("Profile 1")).toString();
-        const QString copy2 = local->value(QStringLiteral("Profile 2")).toString();
+        QCOMPARE(local->value(QStringLiteral("Profile 1")).toString(), firstPath);
+        QCOMPARE(local->value(QStringLiteral("Profile 2")).toString(), secondPath);
+        const QString copy1 = DownloadPlaylistPage::profileCopyPathFor({QStringLiteral("Profile 1"), QStringLiteral("m3u_1_11111111")});
+        const QString copy2 = DownloadPlaylistPage::profileCopyPathFor({QStringLiteral("Profile 2"), QStringLiteral("m3u_2_22222222")});
         QVERIFY(copy1 != copy2);
         QCOMPARE(readFile(copy1), playlistText("one.example", 20));
         QCOMPARE(readFile(copy2), playlistText("two.example", 30));

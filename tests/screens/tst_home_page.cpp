@@ -13,7 +13,9 @@
 #include "screens/multiscreen/ScreenSelectionPage.h"
 #include "screens/settings/SettingsPage.h"
 #include "services/ApiService.h"
+#include "services/LocalDataService.h"
 #include "services/NotificationService.h"
+#include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/TestSupport.h"
@@ -412,6 +414,55 @@ private Q_SLOTS:
         }
         Preferences::instance().remove(QStringLiteral("livetv_data_local_7"));
         Preferences::instance().remove(QStringLiteral("movies_data_local_7"));
+    }
+
+    // A playlist that cannot be counted: the hub writes one line for each figure, naming it, and each
+    // figure's own count writes only its line.
+    void playlistCountFailureNamesEachFigure_data()
+    {
+        QTest::addColumn<int>("figure");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("channels") << 0 << "Error counting M3U channels: ";
+        QTest::newRow("movies") << 1 << "Error counting M3U movies: ";
+        QTest::newRow("series") << 2 << "Error counting M3U series: ";
+    }
+
+    void playlistCountFailureNamesEachFigure()
+    {
+        QFETCH(int, figure);
+        QFETCH(QString, line);
+        const QString path = writeFile(files.path(), QStringLiteral("latin1.m3u"),
+                                       "#EXTM3U\n#EXTINF:-1,Caf\xE9 TV\nhttp://h/1.ts\n");
+        const QString error = LocalDataService::countM3UFigures(path).error;
+        QVERIFY(!error.isEmpty());
+        const auto linesOf = [](const LogCapture &log, const QString &prefix) {
+            QStringList out;
+            for (const QString &l : log.lines()) {
+                if (l.contains(QStringLiteral("Error counting M3U")))
+                    out << l.mid(l.indexOf(QStringLiteral("Error counting M3U")));
+            }
+            return out.filter(prefix);
+        };
+
+        ProfileArguments args;
+        args.isM3U = true;
+        args.m3uFilePath = path;
+        {
+            LogCapture log;
+            NavigationService nav;
+            HomePage *hub = openHub(nav, args);
+            QTRY_VERIFY_WITH_TIMEOUT(!hub->countsLoading(), 5000);
+            QCOMPARE(hub->channelsCount() + hub->moviesCount() + hub->seriesCount(), 0);
+            QCOMPARE(linesOf(log, line), QStringList{line + error});
+            QCOMPARE(linesOf(log, QStringLiteral("Error counting M3U")).size(), 3);
+            QVERIFY(!log.contains(QStringLiteral("Error counting M3U figures")));
+        }
+        LogCapture log;
+        QCoro::Task<int> count = figure == 0 ? LocalDataService::getM3UChannelsCount(path)
+                                 : figure == 1 ? LocalDataService::getM3UMoviesCount(path)
+                                               : LocalDataService::getM3USeriesCount(path);
+        QCOMPARE(await(std::move(count)), 0);
+        QCOMPARE(linesOf(log, QStringLiteral("Error counting M3U")), QStringList{line + error});
     }
 
     void matchesCountAndFailure()

@@ -1,8 +1,11 @@
 #include "l10n/Localization.h"
+#include "platform/AppPaths.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "player/ShortSoundPlayer.h"
+#include "screens/download/DownloadPlaylistPage.h"
+#include "screens/home/HomePage.h"
 #include "screens/profiles/LocalPlaylistController.h"
 #include "screens/profiles/LocalPlaylistPage.h"
 #include "screens/profiles/M3UController.h"
@@ -15,6 +18,9 @@
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -60,6 +66,34 @@ QString text(const char *key)
     return Localization::instance()->text(QString::fromLatin1(key));
 }
 
+// A playlist of `entries` entries over `distinct` addresses: each address comes back every `distinct`
+// entries, under another name.
+QByteArray repeatingPlaylist(int entries, int distinct)
+{
+    QByteArray out = "#EXTM3U\n";
+    for (int i = 0; i < entries; ++i)
+        out += "#EXTINF:-1 group-title=\"News\",Channel " + QByteArray::number(i) + "\nhttp://127.0.0.1/live/"
+            + QByteArray::number(i % distinct) + ".ts\n";
+    return out;
+}
+
+QByteArray fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int entriesIn(const QByteArray &playlist)
+{
+    return int(playlist.count("#EXTINF:"));
+}
+
+QJsonObject localPlaylists()
+{
+    return QJsonDocument::fromJson(Preferences::instance().stringOr(QString::fromLatin1(DownloadPlaylistPage::kLocalPlaylistsKey)).toUtf8())
+        .object();
+}
+
 } // namespace
 
 // The profiles screen and the three source pages in the application's root window, at two sizes and in
@@ -95,6 +129,86 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         harness.reset();
+    }
+
+    // A playlist address added on the source entry page is downloaded, cleaned and counted by the hub;
+    // opened again from a new profiles screen (the hub's avatar), the same cleaned file opens, counted
+    // the same, without a new download. A profile whose stored entry names the playlist as downloaded
+    // opens cleaned too, and that copy stays. (It comes first: it types into the window, which the
+    // pages test leaves inactive.)
+    void aPlaylistReopensCleaned()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1920, 1080)));
+        const QByteArray playlist = repeatingPlaylist(36, 12);
+        server.route("GET", QStringLiteral("/reopen/list.m3u"), FixtureResponse::text(playlist, "audio/x-mpegurl"));
+        const QString url = server.url(QStringLiteral("/reopen/list.m3u")).toString();
+        server.clearRequests();
+
+        QVERIFY(harness->show(new NewCheckM3UPage()));
+        click(item(QStringLiteral("m3uField")));
+        QTRY_VERIFY(item(QStringLiteral("m3uField"))->hasActiveFocus());
+        for (const QChar c : url)
+            QTest::keyClick(harness->window(), c.toLatin1());
+        QTRY_COMPARE(item(QStringLiteral("m3uField"))->property("text").toString(), url);
+        click(item(QStringLiteral("submitButton")));
+
+        HomePage *hub = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((hub = countedHub()), 15000);
+        QCOMPARE(hub->channelsCount(), 12);
+        QTRY_COMPARE(figureShown(1), QStringLiteral("12"));
+        harness->grab(QStringLiteral("reopen_hub_added"));
+        const QString cleaned = hub->arguments().m3uFilePath.value_or(QString());
+        QVERIFY2(cleaned.endsWith(QStringLiteral("_optimized.m3u")), qPrintable(cleaned));
+        QCOMPARE(entriesIn(fileText(cleaned)), 12);
+        QString name;
+        for (const ProfileRecord &r : ProfileStore().readAll().records) {
+            if (r.url() == url)
+                name = r.name();
+        }
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(localPlaylists().value(name).toString(), cleaned);
+        const int downloads = playlistRequests();
+
+        // The hub's avatar: a new profiles screen over the hub; the profile's tile opens it again.
+        QQuickItem *avatar = nullptr;
+        QTRY_VERIFY((avatar = harness->item(QStringLiteral("avatarButton"), true)));
+        harness->settle();
+        click(avatar);
+        Profiles *screen = nullptr;
+        QTRY_VERIFY((screen = qobject_cast<Profiles *>(harness->navigation()->currentPage())));
+        QVERIFY(openTile(screen, name));
+        QTRY_VERIFY_WITH_TIMEOUT((hub = countedHub()), 15000);
+        QCOMPARE(hub->arguments().m3uFilePath, std::optional<QString>(cleaned));
+        QCOMPARE(hub->channelsCount(), 12);
+        QTRY_COMPARE(figureShown(1), QStringLiteral("12"));
+        harness->grab(QStringLiteral("reopen_hub_opened_again"));
+        QCOMPARE(playlistRequests(), downloads);
+
+        // A profile stored earlier, whose entry names its copy as downloaded (duplicates and all).
+        const QString raw = AppPaths::documentsDir() + QStringLiteral("/playlists/family_m3u_a_playlist.m3u");
+        QFile copy(raw);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(playlist);
+        copy.close();
+        QJsonObject entries = localPlaylists();
+        entries.insert(QStringLiteral("Family"), raw);
+        Preferences::instance().setString(QString::fromLatin1(DownloadPlaylistPage::kLocalPlaylistsKey),
+                                          QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact)));
+        QVERIFY(harness->navigation()->pop());
+        QTRY_COMPARE(harness->navigation()->currentPage(), screen);
+        QVERIFY(openTile(screen, QStringLiteral("Family")));
+        QTRY_VERIFY_WITH_TIMEOUT((hub = countedHub()), 15000);
+        const QString familyCleaned = hub->arguments().m3uFilePath.value_or(QString());
+        QCOMPARE(familyCleaned, AppPaths::documentsDir() + QStringLiteral("/playlists/family_m3u_a_playlist_optimized.m3u"));
+        QCOMPARE(hub->channelsCount(), 12);
+        QTRY_COMPARE(figureShown(1), QStringLiteral("12"));
+        harness->grab(QStringLiteral("reopen_hub_stored_raw_entry"));
+        QCOMPARE(entriesIn(fileText(familyCleaned)), 12);
+        QCOMPARE(fileText(raw), playlist); // nothing the user stored is lost
+        QCOMPARE(localPlaylists().value(QStringLiteral("Family")).toString(), familyCleaned);
+        QCOMPARE(localPlaylists().value(name).toString(), cleaned);
+        QCOMPARE(playlistRequests(), downloads); // cleaned where it lies, not downloaded
     }
 
     void pages_data()
@@ -224,6 +338,59 @@ private Q_SLOTS:
     }
 
 private:
+    void click(QQuickItem *target) const
+    {
+        QVERIFY(target);
+        QTest::mouseClick(harness->window(), Qt::LeftButton, {}, sceneRect(target).center().toPoint());
+    }
+
+    // The requests for playlists (the hub's own requests left out).
+    int playlistRequests() const
+    {
+        int n = 0;
+        for (const FixtureRequest &r : server.requests())
+            n += r.path.endsWith(QLatin1String(".m3u")) ? 1 : 0;
+        return n;
+    }
+
+    // The hub on top once its figures are counted (nothing before).
+    HomePage *countedHub() const
+    {
+        auto *hub = qobject_cast<HomePage *>(harness->navigation()->currentPage());
+        return hub && !hub->countsLoading() && pageView(harness->window()->contentItem(), hub) ? hub : nullptr;
+    }
+
+    // The figure the hub's tile at index shows.
+    QString figureShown(int index) const
+    {
+        QQuickItem *tile = item(QStringLiteral("tile") + QString::number(index));
+        QQuickItem *figure = tile ? findItem(tile, QStringLiteral("countText")) : nullptr;
+        return figure ? figure->property("text").toString() : QString();
+    }
+
+    // Clicks the tile of the stored profile of that name, once the tiles have come in.
+    bool openTile(Profiles *screen, const QString &name) const
+    {
+        int position = -1;
+        if (!QTest::qWaitFor([&] {
+                const QVariantList rows = screen->displayRows();
+                for (int i = 1; i < rows.size(); ++i) {
+                    if (rows.at(i).toMap().value(QStringLiteral("name")).toString() == name)
+                        position = i;
+                }
+                return position > 0;
+            }))
+            return false;
+        QQuickItem *tile = nullptr;
+        if (!QTest::qWaitFor([&] {
+                tile = item(QStringLiteral("tile_profile_") + QString::number(position));
+                return tile && tile->opacity() == 1.0;
+            }))
+            return false;
+        QTest::mouseClick(harness->window(), Qt::LeftButton, {}, sceneRect(findItem(tile, QStringLiteral("tileCircle"))).center().toPoint());
+        return true;
+    }
+
     // A point on a tile's name, below its circle.
     QPoint nameOf(QQuickItem *tile) const
     {

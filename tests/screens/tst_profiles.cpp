@@ -230,19 +230,43 @@ private Q_SLOTS:
         }
     }
 
+    void tapM3uUrlWithLocalCopyOpensAtOnce_data()
+    {
+        QTest::addColumn<QString>("stored");  // the file the entry names
+        QTest::addColumn<QString>("opened");  // the file the hub opens
+        QTest::newRow("the cleaned copy opens as it is") << "copy_optimized.m3u" << "copy_optimized.m3u";
+        QTest::newRow("a copy as downloaded is cleaned once") << "copy_playlist.m3u" << "copy_playlist_optimized.m3u";
+        QTest::newRow("another name is cleaned too") << "copy.m3u" << "copy_optimized.m3u";
+    }
+
     void tapM3uUrlWithLocalCopyOpensAtOnce()
     {
-        const QString copy = files.filePath(QStringLiteral("copy.m3u"));
+        QFETCH(QString, stored);
+        QFETCH(QString, opened);
+        QTemporaryDir dir;
+        const QByteArray raw("#EXTM3U\n#EXTINF:-1,One\nhttp://s/1\n#EXTINF:-1,One again\nhttp://s/1\n#EXTINF:-1,Two\nhttp://s/2\n");
+        const QString copy = dir.filePath(stored);
         QFile f(copy);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(raw);
         f.close();
         Preferences::instance().setString(QStringLiteral("local_playlists"),
-                                          QString::fromUtf8(QJsonDocument(QJsonObject{{"My", copy}}).toJson()));
-        Nav n;
-        await(ProfileOpener(&n.nav).handleProfileTap(
-            map({{"type", "m3u_without_credentials"}, {"name", "My"}, {"url", server.url("/list.m3u").toString()}, {"profileId", "m3u_1"}})));
-        QVERIFY(n.hub());
-        QCOMPARE(argsText(*n.hub()), "u=- p=- s=- id='m3u_1' m3u=1 path='" + copy + "' demo=0 gw=0 key=0");
+                                          QString::fromUtf8(QJsonDocument(QJsonObject{{"My", copy}, {"Other", "/p/o.m3u"}}).toJson()));
+        const QVariantMap row = map({{"type", "m3u_without_credentials"}, {"name", "My"},
+                                     {"url", server.url("/list.m3u").toString()}, {"profileId", "m3u_1"}});
+        const QString path = dir.filePath(opened);
+        for (int open = 0; open < 2; ++open) {
+            Nav n;
+            await(ProfileOpener(&n.nav).handleProfileTap(row));
+            QVERIFY(n.hub());
+            QCOMPARE(argsText(*n.hub()), "u=- p=- s=- id='m3u_1' m3u=1 path='" + path + "' demo=0 gw=0 key=0");
+            QCOMPARE(localPlaylists(), QJsonObject({{"My", path}, {"Other", "/p/o.m3u"}}));
+        }
+        QFile shown(path);
+        QVERIFY(shown.open(QIODevice::ReadOnly));
+        QCOMPARE(shown.readAll(), stored == opened ? raw : QByteArray("#EXTM3U\n#EXTINF:-1,One\nhttp://s/1\n#EXTINF:-1,Two\nhttp://s/2"));
+        f.open(QIODevice::ReadOnly);
+        QCOMPARE(f.readAll(), raw); // the stored copy stays as it was
         QCOMPARE(requestsFor(server, "/list.m3u"), 0);
     }
 
@@ -1257,6 +1281,7 @@ private Q_SLOTS:
         QVERIFY(n.hub());
         QVERIFY(n.hub()->m3uFilePath);
         QVERIFY(QFile::exists(*n.hub()->m3uFilePath));
+        QCOMPARE(n.hub()->m3uFilePath, first.m3uFilePath); // the cleaned copy of the download
         QCOMPARE(requestsFor(server, "/flow/list.m3u"), requestsBefore);
         n.nav.pop();
 

@@ -305,37 +305,63 @@ private Q_SLOTS:
 
     void fetchFromPanel_data()
     {
-        QTest::addColumn<int>("fault");
-        QTest::addColumn<bool>("list");
-        QTest::addColumn<QString>("line"); // empty: the answer is kept
-        QTest::newRow("answer kept whole") << int(XtreamPanel::Fault::None) << false << "";
-        QTest::newRow("error status") << int(XtreamPanel::Fault::Status500) << false << "Failed to load series info: 500";
-        QTest::newRow("not JSON") << int(XtreamPanel::Fault::NotJson) << false << "Error fetching series info: ";
-        QTest::newRow("a list") << int(XtreamPanel::Fault::None) << true << "Error fetching series info: ";
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("written"); // the body's line (empty: none is written)
+        QTest::addColumn<QString>("line");    // empty: the answer is kept
+        const QByteArray answer = R"({"info":{"name":"Panel Show","plot":"The words of the panel."},"seasons":[],"episodes":{"1":[{"id":"1"}]}})";
+        QTest::newRow("answer kept whole") << 200 << QByteArray("application/json") << answer << QString::fromUtf8(answer) << "";
+        QTest::newRow("error status") << 500 << QByteArray("text/html") << QByteArray("<html>500 Internal Server Error</html>")
+                                      << "" << "Failed to load series info: 500";
+        QTest::newRow("not JSON") << 200 << QByteArray("application/json")
+                                  << QByteArray("<br /><b>Fatal error</b>: Allowed memory size exhausted")
+                                  << "<br /><b>Fatal error</b>: Allowed memory size exhausted" << "Error fetching series info: ";
+        QTest::newRow("a list") << 200 << QByteArray("application/json") << QByteArray("[1,{\"info\":2}]")
+                                << "[1,{\"info\":2}]" << "Error fetching series info: ";
+        QTest::newRow("a JSON text") << 200 << QByteArray("application/json") << QByteArray("\"no such series\"")
+                                     << "\"no such series\"" << "Error fetching series info: ";
+        QTest::newRow("a page that names the password, masked") << 200 << QByteArray("text/html")
+                                                                << QByteArray("<p>user s3cr3t-Pw is not allowed</p>")
+                                                                << "<p>user *** is not allowed</p>" << "Error fetching series info: ";
     }
 
     void fetchFromPanel()
     {
-        QFETCH(int, fault);
-        QFETCH(bool, list);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, written);
         QFETCH(QString, line);
         XtreamPanel panel(server);
-        const QJsonObject answer = object(R"({"info":{"name":"Panel Show","plot":"The words of the panel."},"seasons":[],"episodes":{"1":[{"id":"1"}]}})");
-        if (list)
-            panel.setList(QStringLiteral("get_series_info"), QStringLiteral("31"), QJsonArray{1});
-        else
-            panel.setObject(QStringLiteral("get_series_info"), QStringLiteral("31"), answer);
-        panel.setFault(QStringLiteral("get_series_info"), QStringLiteral("31"), XtreamPanel::Fault(fault));
+        panel.setAccount(QStringLiteral("user"), QStringLiteral("s3cr3t-Pw"));
+        panel.setReply(QStringLiteral("get_series_info"), QStringLiteral("31"), FixtureResponse::text(body, contentType, status));
         const QJsonObject entry = object(R"({"series_id":31,"name":"Entry name","cover":"C"})");
         LogCapture log;
         const QJsonObject info = await(series_info::fetch(
-            OpenedProfile::xtream(panel.serverUrl(), panel.username(), panel.password()), QStringLiteral("31"), entry));
+            OpenedProfile::xtream(panel.serverUrl(), QStringLiteral("user"), QStringLiteral("s3cr3t-Pw")), QStringLiteral("31"), entry));
+        const QStringList lines = log.lines();
+        // The first line that holds the fragment, or, with atEnd, that ends with it.
+        const auto lineOf = [&lines](const QString &fragment, bool atEnd = false) {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (atEnd ? lines.at(i).endsWith(fragment) : lines.at(i).contains(fragment))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        QVERIFY2(!log.contains(QStringLiteral("s3cr3t-Pw")), qPrintable(log.joined()));
+        if (written.isEmpty())
+            QVERIFY2(lineOf(QString::fromUtf8(body)) < 0, qPrintable(log.joined()));
+        else
+            QVERIFY2(lineOf(written, true) >= 0, qPrintable(log.joined()));
         if (line.isEmpty()) {
-            QCOMPARE(info, answer);
-            QVERIFY(log.contains(QStringLiteral("The words of the panel."))); // the answer is written, cut and masked
+            QCOMPARE(info, object(body));
         } else {
             QCOMPARE(info, series_info::fallback(entry, QStringLiteral("31")));
-            QVERIFY2(log.contains(line), qPrintable(line));
+            QVERIFY2(lineOf(line) >= 0, qPrintable(log.joined()));
+            // The body is written before it is judged.
+            if (!written.isEmpty())
+                QVERIFY2(lineOf(written, true) < lineOf(line), qPrintable(log.joined()));
         }
     }
 

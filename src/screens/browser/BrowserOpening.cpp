@@ -7,7 +7,6 @@
 #include "services/ServiceError.h"
 #include "services/XtreamClient.h"
 
-#include <QJsonDocument>
 
 namespace qorvex::opening {
 
@@ -79,11 +78,11 @@ QCoro::Task<std::optional<QJsonObject>> fetchInformation(OpenedProfile profile, 
         auto asking = XtreamClient::send(profile.account(), series ? XtreamAction::SeriesInfo : XtreamAction::VodInfo, id,
                                          informationTimeout());
         const XtreamReply reply = co_await std::move(asking);
-        if (reply.ok()) {
-            if (series)
-                logLine(lcCatalogue(), logExcerpt(QString::fromUtf8(QJsonDocument(reply.object).toJson(QJsonDocument::Compact))));
+        // The series' information is written as the panel sent it, before it is judged.
+        if (series && reply.status == 200 && reply.outcome != XtreamReply::Outcome::Transport)
+            logLine(lcCatalogue(), logExcerpt(reply.body));
+        if (reply.ok())
             co_return reply.object;
-        }
         if (reply.outcome == XtreamReply::Outcome::BadStatus)
             logLine(lcCatalogue(), QStringLiteral("Failed to load ") + what + QStringLiteral(" info: ") + QString::number(reply.status));
         else

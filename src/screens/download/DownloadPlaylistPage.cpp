@@ -173,6 +173,7 @@ QCoro::Task<void> DownloadPlaylistPage::_startDownload()
     const QString cleaned = co_await cleaning;
     if (!self || self->m_disposed)
         co_return;
+    _recordCleanedPlaylist(cleaned);
 
     // The completion usually replaces this page: nothing of it is touched afterwards.
     const Completion complete = m_onComplete;
@@ -304,6 +305,18 @@ void DownloadPlaylistPage::_saveLocalPlaylist(const QString &path)
         }
     }
 
+    if (!prefs().setString(QString::fromLatin1(kCurrentProfilePathKey), target)) {
+        failWith(QStringLiteral("the preferences store could not be written"));
+        return;
+    }
+    logLine(lcPlaylist(), QStringLiteral("✅ Playlist saved to dedicated directory: ") + target);
+}
+
+void DownloadPlaylistPage::_recordCleanedPlaylist(const QString &cleanedPath)
+{
+    if (m_profile.name.isEmpty())
+        return;
+    auto failWith = [](const QString &why) { logLine(lcPlaylist(), QStringLiteral("❌ Error in saving local playlist: ") + why); };
     Preferences &store = prefs();
     const QString key = QString::fromLatin1(kLocalPlaylistsKey);
     QString why;
@@ -312,13 +325,9 @@ void DownloadPlaylistPage::_saveLocalPlaylist(const QString &path)
         failWith(why);
         return;
     }
-    playlists->insert(m_profile.name, target);
-    if (!store.setString(key, compactText(*playlists))
-        || !store.setString(QString::fromLatin1(kCurrentProfilePathKey), target)) {
+    playlists->insert(m_profile.name, cleanedPath);
+    if (!store.setString(key, compactText(*playlists)))
         failWith(QStringLiteral("the preferences store could not be written"));
-        return;
-    }
-    logLine(lcPlaylist(), QStringLiteral("✅ Playlist saved to dedicated directory: ") + target);
 }
 
 void DownloadPlaylistPage::closePort()

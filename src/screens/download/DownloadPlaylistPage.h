@@ -44,6 +44,9 @@ struct DownloadPlaylistSettings
 //   <documents>/playlist_<stem>_optimized.m3u     the cleaned copy handed to onComplete
 //   <documents>/playlists/<stem>_playlist.m3u     the per-profile copy of the download
 // (without a profile: playlist.m3u, playlist_optimized.m3u, and no per-profile copy or records).
+// Records, under the profile's name: `cached_playlists` and `current_profile_path` name the playlist as
+// downloaded and its per-profile copy; `local_playlists`, what opening the profile opens, names the
+// cleaned copy once cleaning has ended (the file handed to onComplete).
 //
 // Leaving the history (or destruction) disposes of it: the in-process download is cancelled, the reply
 // port closed and the worker stopped and ended within a second; no callback runs afterwards.
@@ -101,6 +104,7 @@ private:
     QCoro::Task<std::optional<QString>> _efficientDownload();
     void _savePlaylistToCache(const QString &path);
     void _saveLocalPlaylist(const QString &path);
+    void _recordCleanedPlaylist(const QString &cleanedPath);
     void setProgress(double value);
     void fail(const QString &text);
     void closePort();

@@ -129,8 +129,7 @@ QCoro::Task<void> HomePage::_loadDownloadStatus()
             const M3UFigures counted = co_await LocalDataService::countM3UFiguresInBackground(*args.m3uFilePath);
             if (!self)
                 co_return;
-            if (!counted.error.isEmpty())
-                logLine(lcHome(), QStringLiteral("Error counting M3U figures: ") + counted.error);
+            LocalDataService::logM3UCountFailure(counted);
             working = {counted.channels, counted.movies, counted.series};
         } else if (args.isGateway && nonEmpty(args.username) && nonEmpty(args.password)) {
             if (nonEmpty(args.serverUrl))

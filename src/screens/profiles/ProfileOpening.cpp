@@ -7,6 +7,7 @@
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
+#include "playlist/PlaylistCleaner.h"
 #include "screens/download/DownloadPlaylistPage.h"
 #include "screens/home/HomePage.h"
 #include "screens/profiles/KeyLookup.h"
@@ -16,6 +17,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 
 namespace qorvex {
 
@@ -213,9 +217,9 @@ QCoro::Task<void> ProfileOpener::run(QPointer<NavigationService> nav, ProfileOpe
         pushHub(nav, argumentsFor(row), false);
         co_return;
     }
-    // 6. An M3U URL: its local copy, else a download.
+    // 6. An M3U URL: the cleaned copy of its last download, else a download.
     if (type == QLatin1String(ProfileRecord::kTypeM3uWithoutCredentials)) {
-        openM3uUrl(nav, storeOf(settings), row);
+        co_await openM3uUrl(nav, settings, std::move(row));
         co_return;
     }
     // 7. Anything else does nothing.
@@ -234,36 +238,53 @@ std::optional<QJsonObject> readPlaylists(Preferences &store)
     return doc.object();
 }
 
+// Sets the entry of a profile name in `local_playlists`, keeping the others (a stored text that is not a
+// JSON object is replaced).
+void writePlaylistEntry(Preferences &store, const QString &name, const QString &path)
+{
+    QJsonObject object = readPlaylists(store).value_or(QJsonObject());
+    object.insert(name, path);
+    if (!store.setString(QString::fromLatin1(DownloadPlaylistPage::kLocalPlaylistsKey),
+                         QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))))
+        logLine(lcProfiles(), QStringLiteral("❌ Error saving local_playlists: the preferences store could not be written"));
+}
+
 } // namespace
 
-void ProfileOpener::openM3uUrl(NavigationService *nav, Preferences &prefs, const QVariantMap &row)
+QCoro::Task<void> ProfileOpener::openM3uUrl(QPointer<NavigationService> nav, ProfileOpeningSettings settings,
+                                            QVariantMap row)
 {
+    Preferences &prefs = storeOf(settings);
     const QString name = textOf(row, ProfileRecord::kName).value_or(QString());
     const std::optional<QJsonObject> playlists = readPlaylists(prefs);
     if (!playlists)
         logLine(lcProfiles(), QStringLiteral("⚠️ local_playlists is not a JSON object; downloading the playlist again"));
     if (playlists && playlists->contains(name)) {
-        const QString path = playlists->value(name).toString();
+        QString path = playlists->value(name).toString();
         if (!path.isEmpty() && QFile::exists(path)) {
+            if (!PlaylistCleaner::isOptimizedPath(path)) {
+                // An entry stored before it named the cleaned copy: the playlist as downloaded. It is
+                // cleaned once, beside itself (which stays), and the entry then names the cleaned copy.
+                auto cleaning = QtConcurrent::run([path] { return PlaylistCleaner::processAndOptimizePlaylist(path); });
+                const QString cleaned = co_await cleaning;
+                if (cleaned != path)
+                    writePlaylistEntry(prefs, name, cleaned);
+                path = cleaned;
+            }
             pushHub(nav, argumentsFor(row, path), false);
-            return;
+            co_return;
         }
     }
     const QString url = textOf(row, ProfileRecord::kUrl).value_or(QString());
     if (url.isEmpty() || !nav)
-        return;
+        co_return;
 
     QPointer<NavigationService> navigation = nav;
     Preferences *store = &prefs;
     const QVariantMap kept = row;
     auto page = std::make_shared<QPointer<Page>>();
     auto onComplete = [navigation, store, kept, name, page](const QString &cleanedPath) {
-        std::optional<QJsonObject> current = readPlaylists(*store);
-        QJsonObject object = current.value_or(QJsonObject());
-        object.insert(name, cleanedPath);
-        if (!store->setString(QString::fromLatin1(DownloadPlaylistPage::kLocalPlaylistsKey),
-                              QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))))
-            logLine(lcProfiles(), QStringLiteral("❌ Error saving local_playlists: the preferences store could not be written"));
+        writePlaylistEntry(*store, name, cleanedPath);
         if (!navigation)
             return;
         Page *hub = makeHomePage(ProfileOpener::argumentsFor(kept, cleanedPath));

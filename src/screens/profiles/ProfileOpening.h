@@ -33,8 +33,8 @@ struct ProfileOpeningSettings
 // looked up or fetched before the home hub opens, which profile arguments it gets, and how the user is
 // told when the profile cannot be opened. The first rule that applies decides:
 //   demo row; key-access row (the key is looked up again under a progress dialog); a gateway row;
-//   an Xtream-codes or M3U-with-credentials row; a playlist-file row; an M3U URL row (its local copy,
-//   else the download page); anything else does nothing.
+//   an Xtream-codes or M3U-with-credentials row; a playlist-file row; an M3U URL row (the cleaned copy
+//   of its last download, else the download page); anything else does nothing.
 class ProfileOpener
 {
 public:
@@ -53,7 +53,8 @@ public:
 private:
     static QCoro::Task<void> openKeyAccess(QPointer<NavigationService> navigation, ProfileOpeningSettings settings,
                                            QVariantMap row);
-    static void openM3uUrl(NavigationService *navigation, Preferences &store, const QVariantMap &row);
+    static QCoro::Task<void> openM3uUrl(QPointer<NavigationService> navigation, ProfileOpeningSettings settings,
+                                        QVariantMap row);
     static void pushHub(NavigationService *navigation, const ProfileArguments &arguments, bool landscape);
     static void showError(NavigationService *navigation, const QString &message);
 
