@@ -7,7 +7,9 @@
 #include "support/AnimationClock.h"
 #include "ui/Fonts.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QThread>
@@ -50,6 +52,22 @@ QQuickItem *pageView(QQuickItem *root, const QObject *page)
 QRectF sceneRect(const QQuickItem *item)
 {
     return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
+void holdKey(QQuickWindow *window, Qt::Key key, int repeats)
+{
+    QTest::keyPress(window, key);
+    for (int i = 0; i < repeats; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(window, &repeat);
+    }
+    QTest::keyRelease(window, key);
+}
+
+void typeText(QQuickWindow *window, const QString &text)
+{
+    for (QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
 }
 
 QImage keepScreenshot(const QImage &image, const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <Qt>
 #include <QSize>
 #include <QString>
 
@@ -30,6 +31,12 @@ QQuickItem *pageView(QQuickItem *root, const QObject *page);
 
 // The item's rectangle in window coordinates.
 QRectF sceneRect(const QQuickItem *item);
+
+// A held key as the window gets it: its press, then `repeats` auto-repeat presses, then its release.
+void holdKey(QQuickWindow *window, Qt::Key key, int repeats);
+
+// Types the (Latin-1) text into the window, a key click a character.
+void typeText(QQuickWindow *window, const QString &text);
 
 // Keeps an image as <QORVEX_SCREENSHOT_DIR>/<name>.png when that variable names a folder; returns the image.
 QImage keepScreenshot(const QImage &image, const QString &name);
