@@ -673,18 +673,8 @@ private Q_SLOTS:
         key(Qt::Key_Left);
         QVERIFY(focusInside(QStringLiteral("categoryList")));
 
-        for (int i = 0; i < 30; ++i)
-            key(Qt::Key_Down);
-        QCOMPARE(screen->selectedCategoryIndex(), 30);
-        QVERIFY2(rowInView(30), qPrintable(describe(drawnRect(list))));
-        // The row is in view right after the burst, and once the scroll has settled.
-        holdKey(window, Qt::Key_Down, 20);
-        QCOMPARE(screen->selectedCategoryIndex(), 31);
-        QVERIFY2(rowInView(31), qPrintable(QStringLiteral("contentY %1").arg(list->property("contentY").toReal())));
-        harness->settle();
-        QTest::qWait(50);
-        harness->settle();
-        QVERIFY2(rowInView(31), qPrintable(QStringLiteral("contentY %1").arg(list->property("contentY").toReal())));
+        const QString held = pressThenHoldDown(*harness, 0, 30, 20, [&] { return screen->selectedCategoryIndex(); });
+        QVERIFY2(held.isEmpty(), qPrintable(held));
         // Held Up: one step back; the row above the top slides in with the list's scroll.
         holdKey(window, Qt::Key_Up, 20);
         QCOMPARE(screen->selectedCategoryIndex(), 30);
@@ -693,31 +683,27 @@ private Q_SLOTS:
         harness->grab(QStringLiteral("livetv_held_key"));
 
         // Down from the field with nothing shown under it: the field keeps the keys.
-        const auto downKeepsTheField = [&](const QString &typed) {
-            key(Qt::Key_Down);
-            QVERIFY(field->hasActiveFocus());
-            QVERIFY(field->property("cursorVisible").toBool());
+        const auto fieldKeepsDown = [&](const QString &typed) {
+            const QString kept = downKeepsTheField(*harness, field, typed);
+            QVERIFY2(kept.isEmpty(), qPrintable(kept));
             QCOMPARE(screen->focusPane(), int(LiveTvScreen::SearchFieldPane));
-            const QString before = field->property("text").toString();
-            typeText(window, typed);
-            QCOMPARE(field->property("text").toString(), before + typed);
         };
         QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(field).center().toPoint());
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_Space); // blanks only: the placeholder
         QTRY_COMPARE(screen->searchViewState(), int(LiveTvScreen::SearchPlaceholder));
         QVERIFY(screen->isSearchMode());
-        downKeepsTheField(QString());
+        fieldKeepsDown(QString());
         // The last category's answer is slow: the loading line shows while the search runs.
         many.setFault(QStringLiteral("get_live_streams"), QStringLiteral("60"), XtreamPanel::Fault::Delay, 1500);
         QTest::keyClick(window, Qt::Key_Z);
         QTRY_COMPARE(screen->searchViewState(), int(LiveTvScreen::SearchLoading));
-        downKeepsTheField(QStringLiteral("z"));
+        fieldKeepsDown(QStringLiteral("z"));
         QCOMPARE(screen->searchViewState(), int(LiveTvScreen::SearchLoading));
         QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(LiveTvScreen::SearchNoResults), 8000);
         many.setFault(QStringLiteral("get_live_streams"), QStringLiteral("60"), XtreamPanel::Fault::None);
         harness->settle();
-        downKeepsTheField(QStringLiteral("q"));
+        fieldKeepsDown(QStringLiteral("q"));
         QCOMPARE(field->property("text").toString(), QStringLiteral(" zzq"));
         QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(LiveTvScreen::SearchNoResults), 8000);
         QTRY_COMPARE(screen->searchQuery(), QStringLiteral("zzq"));

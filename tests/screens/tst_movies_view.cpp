@@ -439,12 +439,6 @@ private Q_SLOTS:
         QCOMPARE(screen->items().size(), 9);
         QQuickItem *list = item(QStringLiteral("categoryList"));
         QVERIFY(list && list->hasActiveFocus());
-        const auto rowInView = [&](int row) {
-            QQuickItem *shown = item(QStringLiteral("categoryRow%1").arg(row));
-            const QRectF l = sceneRect(list);
-            return shown && sceneRect(shown).top() >= l.top() - 0.5 && sceneRect(shown).bottom() <= l.bottom() + 0.5;
-        };
-
         // A held arrow in the grid: one card, and the card in view.
         QTest::keyClick(window, Qt::Key_Right);
         QTRY_VERIFY(item(QStringLiteral("itemsGrid"))->hasActiveFocus());
@@ -462,49 +456,31 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Left);
         QTRY_VERIFY(list->hasActiveFocus());
 
-        for (int i = 0; i < 30; ++i) {
-            QTest::keyClick(window, Qt::Key_Down);
-            harness->settle();
-        }
-        QCOMPARE(screen->selectedCategoryIndex(), 30);
-        QTest::qWait(50); // the list's scroll runs after the next frame
-        harness->settle();
-        QVERIFY(rowInView(30));
-        // The entry is in view right after the burst, and once the scroll has settled.
-        holdKey(window, Qt::Key_Down, 20);
-        QCOMPARE(screen->selectedCategoryIndex(), 31);
-        QVERIFY2(rowInView(31), qPrintable(QStringLiteral("contentY %1").arg(list->property("contentY").toReal())));
-        QTest::qWait(50);
-        harness->settle();
-        QVERIFY2(rowInView(31), qPrintable(QStringLiteral("contentY %1").arg(list->property("contentY").toReal())));
+        const QString held = pressThenHoldDown(*harness, 0, 30, 20, [&] { return screen->selectedCategoryIndex(); });
+        QVERIFY2(held.isEmpty(), qPrintable(held));
         harness->grab(QStringLiteral("movies-held-key"));
 
         // Down from the field with no card shown under it: the field keeps the keys.
         QQuickItem *field = item(QStringLiteral("searchField"));
         QVERIFY(field);
-        const auto downKeepsTheField = [&](const QString &typed) {
-            QTest::keyClick(window, Qt::Key_Down);
-            harness->settle();
-            QVERIFY(field->hasActiveFocus());
-            QVERIFY(field->property("cursorVisible").toBool());
+        const auto fieldKeepsDown = [&](const QString &typed) {
+            const QString kept = downKeepsTheField(*harness, field, typed);
+            QVERIFY2(kept.isEmpty(), qPrintable(kept));
             QCOMPARE(screen->focusPane(), int(PosterBrowser::SearchFieldPane));
-            const QString before = field->property("text").toString();
-            typeText(window, typed);
-            QCOMPARE(field->property("text").toString(), before + typed);
         };
         QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(field).center());
         QTRY_VERIFY(field->hasActiveFocus());
         QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchPlaceholder));
-        downKeepsTheField(QString());
+        fieldKeepsDown(QString());
         // The last shelf's answer is slow: the spinner shows while the search runs.
         many.setFault(QStringLiteral("get_vod_streams"), QStringLiteral("60"), XtreamPanel::Fault::Delay, 1500);
         QTest::keyClick(window, Qt::Key_Z);
         QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchLoading));
-        downKeepsTheField(QStringLiteral("z"));
+        fieldKeepsDown(QStringLiteral("z"));
         QCOMPARE(screen->searchViewState(), int(PosterBrowser::SearchLoading));
         QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchNoResults), 8000);
         many.setFault(QStringLiteral("get_vod_streams"), QStringLiteral("60"), XtreamPanel::Fault::None);
-        downKeepsTheField(QStringLiteral("q"));
+        fieldKeepsDown(QStringLiteral("q"));
         QCOMPARE(field->property("text").toString(), QStringLiteral("zzq"));
         QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchNoResults), 8000);
 

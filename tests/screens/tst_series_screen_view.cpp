@@ -210,33 +210,17 @@ private Q_SLOTS:
         QQuickItem *list = item(QStringLiteral("categoryList"));
         QVERIFY(list);
         QTRY_VERIFY(list->hasActiveFocus());
-        const auto rowInView = [&](int row) {
-            QQuickItem *shown = item(QStringLiteral("categoryRow%1").arg(row));
-            const QRectF l = sceneRect(list);
-            return shown && sceneRect(shown).top() >= l.top() - 0.5 && sceneRect(shown).bottom() <= l.bottom() + 0.5;
-        };
-        for (int i = 0; i < 30; ++i) {
-            QTest::keyClick(window, Qt::Key_Down);
-            harness->settle();
-        }
-        QCOMPARE(screen->selectedCategoryIndex(), 30);
-        holdKey(window, Qt::Key_Down, 20);
-        QCOMPARE(screen->selectedCategoryIndex(), 31);
-        QVERIFY2(rowInView(31), qPrintable(QStringLiteral("contentY %1").arg(list->property("contentY").toReal())));
-        QTest::qWait(50);
-        harness->settle();
-        QVERIFY2(rowInView(31), qPrintable(QStringLiteral("contentY %1").arg(list->property("contentY").toReal())));
+        const QString held = pressThenHoldDown(*harness, 0, 30, 20, [&] { return screen->selectedCategoryIndex(); });
+        QVERIFY2(held.isEmpty(), qPrintable(held));
 
         QQuickItem *field = item(QStringLiteral("searchField"));
         QVERIFY(field);
         click(field);
         QTRY_VERIFY(field->hasActiveFocus());
         QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchPlaceholder));
-        QTest::keyClick(window, Qt::Key_Down);
-        QVERIFY(field->hasActiveFocus());
+        const QString kept = downKeepsTheField(*harness, field, QStringLiteral("Sixty"));
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
         QCOMPARE(screen->focusPane(), int(PosterBrowser::SearchFieldPane));
-        typeText(window, QStringLiteral("Sixty"));
-        QCOMPARE(field->property("text").toString(), QStringLiteral("Sixty"));
         QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchResults), 8000);
         harness->settle();
         QTest::keyClick(window, Qt::Key_Down);
