@@ -328,6 +328,45 @@ private Q_SLOTS:
         QCOMPARE(h.players.first()->address, h.screen->channelAddress(results->records().at(1)));
     }
 
+    // The search field: taking the focus leaves the flag (and so the lit card) as it was; Down goes into
+    // the cards shown under the field, on the highlighted one, and with none shown keeps the field.
+    void searchFieldKeysAndTheFlag()
+    {
+        Harness h(OpenedProfile::demo());
+        QVERIFY(waitFor([&] { return !h.screen->isLoadingChannels() && h.screen->selectedCategoryIndex() == 0; }));
+        QVERIFY(static_cast<StreamListModel *>(h.screen->channelsModel())->count() > 2);
+        h.screen->paneFocused(LiveTvScreen::SearchFieldPane);
+        QVERIFY(h.screen->isCategoriesFocused()); // from the category list: no card lit
+        QVERIFY(!h.screen->searchFieldKey(Qt::Key_Left, false));
+        QVERIFY(!h.screen->searchFieldKey(Qt::Key_Down, true));
+        QCOMPARE(h.screen->focusPane(), int(LiveTvScreen::SearchFieldPane));
+        // Outside the search the channel grid stands under the field.
+        QVERIFY(h.screen->searchFieldKey(Qt::Key_Down, false));
+        QCOMPARE(h.screen->focusPane(), int(LiveTvScreen::GridPane));
+        QVERIFY(!h.screen->isCategoriesFocused());
+        QVERIFY(h.screen->gridKey(Qt::Key_Right, false));
+        QVERIFY(h.screen->gridKey(Qt::Key_Right, false));
+        h.screen->paneFocused(LiveTvScreen::SearchFieldPane);
+        QVERIFY(!h.screen->isCategoriesFocused()); // from the grid: its card stays lit
+        QVERIFY(h.screen->searchFieldKey(Qt::Key_Down, false));
+        QCOMPARE(h.screen->selectedChannelIndex(), 2);
+
+        h.screen->paneFocused(LiveTvScreen::SearchFieldPane);
+        h.screen->searchTextEdited(QStringLiteral("   "));
+        QVERIFY(waitFor([&] { return h.screen->searchViewState() == LiveTvScreen::SearchPlaceholder; }));
+        QVERIFY(h.screen->searchFieldKey(Qt::Key_Down, false));
+        QCOMPARE(h.screen->focusPane(), int(LiveTvScreen::SearchFieldPane));
+        h.screen->searchTextEdited(QStringLiteral("zzzz-nothing"));
+        QVERIFY(waitFor([&] { return h.screen->searchViewState() == LiveTvScreen::SearchNoResults; }));
+        QVERIFY(h.screen->searchFieldKey(Qt::Key_Down, false));
+        QCOMPARE(h.screen->focusPane(), int(LiveTvScreen::SearchFieldPane));
+        h.screen->searchTextEdited(QStringLiteral("qorvex"));
+        QVERIFY(waitFor([&] { return h.screen->searchViewState() == LiveTvScreen::SearchResults; }));
+        QVERIFY(h.screen->searchFieldKey(Qt::Key_Down, false));
+        QCOMPARE(h.screen->focusPane(), int(LiveTvScreen::GridPane));
+        QCOMPARE(h.screen->selectedChannelIndex(), 0);
+    }
+
     void searchAndLeavingIt()
     {
         Harness h(OpenedProfile::demo());

@@ -624,6 +624,145 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_COMPARE(harness->navigation()->currentPage(), screen);
     }
+
+    // Sixty categories on a panel of their own. Thirty presses of Down, then a held Down (its press and a
+    // burst of the key's repeats): the selection moved one step and its row stays inside the list. The
+    // search field: the pointer on it lights no card; Down there with the placeholder, the loading line
+    // or no results keeps the focus and the cursor in the field and typing goes on into it; with results
+    // Down moves into them.
+    void heldKeyAndTheSearchField()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QTest::mouseMove(window, QPoint(window->width() / 2, 2)); // over the header, no card or row
+        XtreamPanel many(panelServer);
+        QJsonArray rows;
+        for (int i = 1; i <= 60; ++i) {
+            rows.append(QJsonObject{{QStringLiteral("category_id"), QString::number(i)},
+                                    {QStringLiteral("category_name"), QStringLiteral("Group %1").arg(i)},
+                                    {QStringLiteral("parent_id"), 0}});
+            many.setList(QStringLiteral("get_live_streams"), QString::number(i),
+                         i == 1 ? liveStreams(1, 7, panelServer.baseUrl()) : QJsonArray());
+        }
+        many.setList(QStringLiteral("get_live_categories"), QString(), rows);
+        auto *screen = new LiveTvScreen(OpenedProfile::xtream(many.serverUrl(), many.username(), many.password(),
+                                                              QStringLiteral("xtream_sixty")));
+        QVERIFY(harness->show(screen));
+        QVERIFY(waitForChannels(screen, 0, 7));
+        QCOMPARE(qobject_cast<QAbstractItemModel *>(screen->categoriesModel())->rowCount(), 60);
+        QQuickItem *list = item(QStringLiteral("categoryList"));
+        QVERIFY(list);
+        const auto rowInView = [&](int row) {
+            QQuickItem *shown = item(QStringLiteral("categoryRow%1").arg(row));
+            return shown && inside(drawnRect(shown), drawnRect(list));
+        };
+
+        // The pointer on the search field: the field has the keys, no card is lit.
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(field).center().toPoint());
+        QTRY_VERIFY(field->hasActiveFocus());
+        harness->settle();
+        QVERIFY(screen->isCategoriesFocused());
+        for (int i = 0; i < 7; ++i)
+            QVERIFY2(!item(QStringLiteral("channelCard%1").arg(i))->property("focused").toBool(), qPrintable(QString::number(i)));
+        // Outside the search the grid stands under the field: Down goes into it, Left back to the list.
+        key(Qt::Key_Down);
+        QVERIFY(focusInside(QStringLiteral("channelGrid")));
+        QVERIFY(item(QStringLiteral("channelCard0"))->property("focused").toBool());
+        key(Qt::Key_Left);
+        QVERIFY(focusInside(QStringLiteral("categoryList")));
+
+        const QString held = pressThenHoldDown(*harness, 0, 30, 20, [&] { return screen->selectedCategoryIndex(); });
+        QVERIFY2(held.isEmpty(), qPrintable(held));
+        // Held Up: one step back; the row above the top slides in with the list's scroll.
+        holdKey(window, Qt::Key_Up, 20);
+        QCOMPARE(screen->selectedCategoryIndex(), 30);
+        harness->settle();
+        QVERIFY(rowInView(30));
+        harness->grab(QStringLiteral("livetv_held_key"));
+
+        // Down from the field with nothing shown under it: the field keeps the keys.
+        const auto fieldKeepsDown = [&](const QString &typed) {
+            const QString kept = downKeepsTheField(*harness, field, typed);
+            QVERIFY2(kept.isEmpty(), qPrintable(kept));
+            QCOMPARE(screen->focusPane(), int(LiveTvScreen::SearchFieldPane));
+        };
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(field).center().toPoint());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Space); // blanks only: the placeholder
+        QTRY_COMPARE(screen->searchViewState(), int(LiveTvScreen::SearchPlaceholder));
+        QVERIFY(screen->isSearchMode());
+        fieldKeepsDown(QString());
+        // The last category's answer is slow: the loading line shows while the search runs.
+        many.setFault(QStringLiteral("get_live_streams"), QStringLiteral("60"), XtreamPanel::Fault::Delay, 1500);
+        QTest::keyClick(window, Qt::Key_Z);
+        QTRY_COMPARE(screen->searchViewState(), int(LiveTvScreen::SearchLoading));
+        fieldKeepsDown(QStringLiteral("z"));
+        QCOMPARE(screen->searchViewState(), int(LiveTvScreen::SearchLoading));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(LiveTvScreen::SearchNoResults), 8000);
+        many.setFault(QStringLiteral("get_live_streams"), QStringLiteral("60"), XtreamPanel::Fault::None);
+        harness->settle();
+        fieldKeepsDown(QStringLiteral("q"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral(" zzq"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(LiveTvScreen::SearchNoResults), 8000);
+        QTRY_COMPARE(screen->searchQuery(), QStringLiteral("zzq"));
+
+        // With results shown, Down moves into them on the first result.
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        typeText(window, QStringLiteral("News"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(LiveTvScreen::SearchResults), 8000);
+        QCOMPARE(qobject_cast<QAbstractItemModel *>(screen->searchModel())->rowCount(), 7);
+        harness->settle();
+        key(Qt::Key_Down);
+        QVERIFY(focusInside(QStringLiteral("searchResultsGrid")));
+        QCOMPARE(screen->selectedChannelIndex(), 0);
+        QVERIFY(item(QStringLiteral("channelCard0"))->property("focused").toBool());
+        key(Qt::Key_Escape);
+        QVERIFY(!screen->isSearchMode());
+        QTRY_VERIFY(focusInside(QStringLiteral("categoryList")));
+    }
+
+    // A held arrow in the channel grid moves the selection one step, and the selected card stays inside
+    // the grid's frame.
+    void heldKeyInTheGrid()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QTest::mouseMove(window, QPoint(window->width() / 2, 2));
+        auto *screen = new LiveTvScreen(account());
+        QVERIFY(harness->show(screen));
+        QVERIFY(waitForChannels(screen, 0, channelsIn(1)));
+        key(Qt::Key_Down);
+        QVERIFY(waitForChannels(screen, 1, kBigCategorySize));
+        key(Qt::Key_Right);
+        QVERIFY(focusInside(QStringLiteral("channelGrid")));
+        for (int i = 0; i < 4; ++i)
+            key(Qt::Key_Down);
+        QCOMPARE(screen->selectedChannelIndex(), 20);
+        QTest::qWait(400); // the grid's scroll runs after the next frame
+        harness->settle();
+        QQuickItem *frame = item(QStringLiteral("channelGridArea"));
+        QVERIFY(frame);
+        const qreal scrolled = item(QStringLiteral("channelGrid"))->property("contentY").toReal();
+        holdKey(window, Qt::Key_Down, 20);
+        QTest::qWait(400);
+        harness->settle();
+        QCOMPARE(screen->selectedChannelIndex(), 25);
+        QVERIFY(item(QStringLiteral("channelGrid"))->property("contentY").toReal() >= scrolled);
+        QQuickItem *card = item(QStringLiteral("channelCard25"));
+        QVERIFY(card && card->property("focused").toBool());
+        QVERIFY2(inside(drawnRect(card), drawnRect(frame)), qPrintable(describe(drawnRect(card)) + describe(drawnRect(frame))));
+        holdKey(window, Qt::Key_Right, 20);
+        harness->settle();
+        QCOMPARE(screen->selectedChannelIndex(), 26);
+        holdKey(window, Qt::Key_Up, 20);
+        QTest::qWait(400);
+        harness->settle();
+        QCOMPARE(screen->selectedChannelIndex(), 21);
+        QVERIFY(inside(drawnRect(item(QStringLiteral("channelCard21"))), drawnRect(frame)));
+        QVERIFY(focusInside(QStringLiteral("channelGrid")));
+    }
 };
 
 int main(int argc, char **argv)

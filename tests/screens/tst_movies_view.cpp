@@ -408,6 +408,94 @@ private Q_SLOTS:
         playAndComeBack(screen, QStringLiteral("Loopback Film 8"), QStringLiteral("movies-panel-en-1920x1080"));
         QCOMPARE(panel->count(QStringLiteral("get_vod_info"), QStringLiteral("7008")), 1);
     }
+
+    // Sixty film categories on a loopback panel. Thirty presses of Down, then a held Down (its press and
+    // a burst of the key's repeats): the selection moved one step and its entry stays inside the list. A
+    // held arrow in the grid moves one card. The search field: Down with the placeholder, the spinner or
+    // no results keeps the focus and the cursor in the field and typing goes on into it; with results,
+    // Down moves into them.
+    void heldKeyAndTheSearchField()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        XtreamPanel many(server);
+        QJsonArray categories;
+        QJsonArray films;
+        for (int n = 1; n <= 9; ++n)
+            films.append(QJsonObject{{"stream_id", 8000 + n}, {"name", QStringLiteral("Sixty Film %1").arg(n)},
+                                     {"container_extension", "mp4"}});
+        for (int i = 1; i <= 60; ++i) {
+            categories.append(QJsonObject{{"category_id", QString::number(i)}, {"category_name", QStringLiteral("Shelf %1").arg(i)}});
+            many.setList(QStringLiteral("get_vod_streams"), QString::number(i), i == 1 ? films : QJsonArray());
+        }
+        many.setList(QStringLiteral("get_vod_categories"), QString(), categories);
+        ProfileArguments args;
+        args.serverUrl = many.serverUrl();
+        args.username = many.username();
+        args.password = many.password();
+        args.profileId = QStringLiteral("xtream_sixty");
+        MoviesScreen *screen = openFromHub(args);
+        QVERIFY(screen);
+        QCOMPARE(screen->items().size(), 9);
+        QQuickItem *list = item(QStringLiteral("categoryList"));
+        QVERIFY(list && list->hasActiveFocus());
+        // A held arrow in the grid: one card, and the card in view.
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_VERIFY(item(QStringLiteral("itemsGrid"))->hasActiveFocus());
+        holdKey(window, Qt::Key_Down, 20);
+        harness->settle();
+        QCOMPARE(screen->selectedIndex(), 3);
+        holdKey(window, Qt::Key_Right, 20);
+        QCOMPARE(screen->selectedIndex(), 4);
+        QTest::qWait(400); // the grid's scroll runs after the next frame
+        harness->settle();
+        QQuickItem *grid = item(QStringLiteral("itemsGrid"));
+        QVERIFY(sceneRect(item(QStringLiteral("posterCard4"))).top() >= sceneRect(grid).top() - 1);
+        QVERIFY(sceneRect(item(QStringLiteral("posterCard4"))).bottom() <= sceneRect(grid).bottom() + 1);
+        QTest::keyClick(window, Qt::Key_Left);
+        QTest::keyClick(window, Qt::Key_Left);
+        QTRY_VERIFY(list->hasActiveFocus());
+
+        const QString held = pressThenHoldDown(*harness, 0, 30, 20, [&] { return screen->selectedCategoryIndex(); });
+        QVERIFY2(held.isEmpty(), qPrintable(held));
+        harness->grab(QStringLiteral("movies-held-key"));
+
+        // Down from the field with no card shown under it: the field keeps the keys.
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        const auto fieldKeepsDown = [&](const QString &typed) {
+            const QString kept = downKeepsTheField(*harness, field, typed);
+            QVERIFY2(kept.isEmpty(), qPrintable(kept));
+            QCOMPARE(screen->focusPane(), int(PosterBrowser::SearchFieldPane));
+        };
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(field).center());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchPlaceholder));
+        fieldKeepsDown(QString());
+        // The last shelf's answer is slow: the spinner shows while the search runs.
+        many.setFault(QStringLiteral("get_vod_streams"), QStringLiteral("60"), XtreamPanel::Fault::Delay, 1500);
+        QTest::keyClick(window, Qt::Key_Z);
+        QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchLoading));
+        fieldKeepsDown(QStringLiteral("z"));
+        QCOMPARE(screen->searchViewState(), int(PosterBrowser::SearchLoading));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchNoResults), 8000);
+        many.setFault(QStringLiteral("get_vod_streams"), QStringLiteral("60"), XtreamPanel::Fault::None);
+        fieldKeepsDown(QStringLiteral("q"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("zzq"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchNoResults), 8000);
+
+        // With results shown, Down moves into them.
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        typeText(window, QStringLiteral("Sixty"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchResults), 8000);
+        QCOMPARE(screen->searchResults().size(), 9);
+        harness->settle();
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::ResultsPane));
+        QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+        QCOMPARE(screen->selectedSearchIndex(), 0);
+        harness->grab(QStringLiteral("movies-search-down"));
+    }
 };
 
 QTEST_MAIN(TstMoviesView)

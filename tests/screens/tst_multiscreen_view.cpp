@@ -472,6 +472,12 @@ private Q_SLOTS:
         QTRY_VERIFY(second->width() > inactiveWidth * 1.05);
         QTest::keyClick(window, towardFirst);
         QCOMPARE(chooser->focusedTarget(), 1);
+        // A held key goes on moving the focus as the focus traversal does: Tab's press to the second
+        // card, its repeat on to the back button; the next Tab comes round to the first card.
+        holdKey(window, Qt::Key_Tab, 1);
+        QCOMPARE(chooser->focusedTarget(), 0);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(chooser->focusedTarget(), 1);
         // The keypad's Enter does not choose; the main one does.
         QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(harness->navigation()->currentPage(), chooser);

@@ -787,6 +787,13 @@ void TestMultiView::chooserKeys_data()
     QTest::newRow("Space does not") << int(FirstCard) << int(Qt::Key_Space) << false << false << ign << int(None) << false;
     QTest::newRow("Select does not") << int(FirstCard) << int(Qt::Key_Select) << false << false << ign << int(None) << false;
     QTest::newRow("held Enter does nothing") << int(FirstCard) << int(Qt::Key_Return) << false << true << ign << int(None) << false;
+    QTest::newRow("held Enter on the back button does nothing") << int(BackButton) << int(Qt::Key_Return) << false << true << ign << int(None) << false;
+    QTest::newRow("held Space on the back button does nothing") << int(BackButton) << int(Qt::Key_Space) << false << true << ign << int(None) << false;
+    // A held arrow or Tab goes on moving, as the toolkit's focus traversal does.
+    QTest::newRow("held Right moves on") << int(FirstCard) << int(Qt::Key_Right) << false << true << mv << int(SecondCard) << false;
+    QTest::newRow("held Left reaches the back button") << int(FirstCard) << int(Qt::Key_Left) << false << true << mv << int(BackButton) << false;
+    QTest::newRow("held Tab moves on") << int(SecondCard) << int(Qt::Key_Tab) << false << true << mv << int(BackButton) << false;
+    QTest::newRow("ar: held Left moves on") << int(FirstCard) << int(Qt::Key_Left) << false << true << mv << int(SecondCard) << true;
     QTest::newRow("Enter on the back button") << int(BackButton) << int(Qt::Key_Return) << false << false << bk << int(BackButton) << false;
     // Arabic: the row of cards is drawn right to left (the first card on the right), the back button
     // still at the top left; the arrow toward a drawn card moves to it.

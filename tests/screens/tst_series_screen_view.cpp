@@ -185,6 +185,48 @@ private Q_SLOTS:
         QTRY_VERIFY(item(QStringLiteral("itemsGrid"))->hasActiveFocus());
         harness->grab(name + QStringLiteral("-back"));
     }
+
+    // Sixty series categories on a panel of their own: thirty presses of Down, then a held Down (its
+    // press and a burst of the key's repeats) move the selection 31 steps and its entry stays inside the
+    // list. Down in the search field with the placeholder keeps the keys there; with results it moves
+    // into them.
+    void heldKeyAndTheSearchField()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2));
+        XtreamPanel many(server);
+        QJsonArray categories;
+        for (int i = 1; i <= 60; ++i) {
+            categories.append(QJsonObject{{"category_id", QString::number(i)}, {"category_name", QStringLiteral("Shelf %1").arg(i)}});
+            many.setList(QStringLiteral("get_series"), QString::number(i),
+                         i == 1 ? QJsonArray{QJsonObject{{"series_id", 900}, {"name", "Sixty Show"}, {"category_id", "1"}}} : QJsonArray());
+        }
+        many.setList(QStringLiteral("get_series_categories"), QString(), categories);
+        auto *screen = new Series(OpenedProfile::xtream(many.serverUrl(), many.username(), many.password(), QStringLiteral("xtream_sixty")));
+        QVERIFY(harness->show(screen));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->items().size() == 1 && !screen->isLoading(), 8000);
+        harness->settle();
+        QQuickItem *list = item(QStringLiteral("categoryList"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->hasActiveFocus());
+        const QString held = pressThenHoldDown(*harness, 0, 30, 20, [&] { return screen->selectedCategoryIndex(); });
+        QVERIFY2(held.isEmpty(), qPrintable(held));
+
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchPlaceholder));
+        const QString kept = downKeepsTheField(*harness, field, QStringLiteral("Sixty"));
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::SearchFieldPane));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchResults), 8000);
+        harness->settle();
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::ResultsPane));
+        QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+    }
 };
 
 QTEST_MAIN(TstSeriesScreenView)

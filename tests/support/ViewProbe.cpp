@@ -7,7 +7,9 @@
 #include "support/AnimationClock.h"
 #include "ui/Fonts.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QThread>
@@ -50,6 +52,80 @@ QQuickItem *pageView(QQuickItem *root, const QObject *page)
 QRectF sceneRect(const QQuickItem *item)
 {
     return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
+void holdKey(QQuickWindow *window, Qt::Key key, int repeats)
+{
+    QTest::keyPress(window, key);
+    for (int i = 0; i < repeats; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(window, &repeat);
+    }
+    QTest::keyRelease(window, key);
+}
+
+void typeText(QQuickWindow *window, const QString &text)
+{
+    for (QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+namespace {
+
+QString rowOutsideList(const RootWindow &harness, int row)
+{
+    QQuickItem *list = harness.item(QStringLiteral("categoryList"), true);
+    QQuickItem *shown = harness.item(QStringLiteral("categoryRow%1").arg(row), true);
+    if (!list || !shown)
+        return QStringLiteral("row %1 is not drawn").arg(row);
+    const QRectF l = sceneRect(list);
+    const QRectF r = sceneRect(shown);
+    if (r.top() >= l.top() - 0.5 && r.bottom() <= l.bottom() + 0.5)
+        return {};
+    return QStringLiteral("row %1 at %2..%3 outside the list's %4..%5 (contentY %6)")
+        .arg(row).arg(r.top()).arg(r.bottom()).arg(l.top()).arg(l.bottom()).arg(list->property("contentY").toReal());
+}
+
+} // namespace
+
+QString pressThenHoldDown(RootWindow &harness, int from, int presses, int repeats, const std::function<int()> &selected)
+{
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(harness.window(), Qt::Key_Down);
+        harness.settle();
+    }
+    if (selected() != from + presses)
+        return QStringLiteral("%1 presses selected %2").arg(presses).arg(selected());
+    QTest::qWait(50); // a scroll that runs after the next frame
+    harness.settle();
+    if (QString out = rowOutsideList(harness, selected()); !out.isEmpty())
+        return QStringLiteral("after the presses: ") + out;
+    holdKey(harness.window(), Qt::Key_Down, repeats);
+    if (selected() != from + presses + 1)
+        return QStringLiteral("the held key selected %1").arg(selected());
+    if (QString out = rowOutsideList(harness, selected()); !out.isEmpty())
+        return QStringLiteral("right after the held key: ") + out;
+    QTest::qWait(50);
+    harness.settle();
+    if (QString out = rowOutsideList(harness, selected()); !out.isEmpty())
+        return QStringLiteral("once settled: ") + out;
+    return {};
+}
+
+QString downKeepsTheField(RootWindow &harness, QQuickItem *field, const QString &typed)
+{
+    QTest::keyClick(harness.window(), Qt::Key_Down);
+    harness.settle();
+    if (!field->hasActiveFocus())
+        return QStringLiteral("the field lost the focus");
+    if (!field->property("cursorVisible").toBool())
+        return QStringLiteral("the field shows no cursor");
+    const QString before = field->property("text").toString();
+    typeText(harness.window(), typed);
+    const QString after = field->property("text").toString();
+    if (after != before + typed)
+        return QStringLiteral("typing \"%1\" into \"%2\" gave \"%3\"").arg(typed, before, after);
+    return {};
 }
 
 QImage keepScreenshot(const QImage &image, const QString &name)

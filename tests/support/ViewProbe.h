@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <Qt>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -30,6 +32,24 @@ QQuickItem *pageView(QQuickItem *root, const QObject *page);
 
 // The item's rectangle in window coordinates.
 QRectF sceneRect(const QQuickItem *item);
+
+// A held key as the window gets it: its press, then `repeats` auto-repeat presses, then its release.
+void holdKey(QQuickWindow *window, Qt::Key key, int repeats);
+
+// Types the (Latin-1) text into the window, a key click a character.
+void typeText(QQuickWindow *window, const QString &text);
+
+class RootWindow;
+
+// A browser's category list (the view's "categoryList", rows "categoryRow<N>") driven by the keys:
+// `presses` presses of Down, then a held Down (its press and `repeats` repeats). The selection
+// (`selected()`) must have moved presses + 1 steps from `from`, and the selected row lie inside the list
+// right after the burst and once the list's scroll has settled. An empty text, or what went wrong.
+QString pressThenHoldDown(RootWindow &harness, int from, int presses, int repeats, const std::function<int()> &selected);
+
+// Down in a browser's search field while no card is shown under it: the field keeps the focus and its
+// cursor, and the typed text goes on into it. An empty text, or what went wrong.
+QString downKeepsTheField(RootWindow &harness, QQuickItem *field, const QString &typed);
 
 // Keeps an image as <QORVEX_SCREENSHOT_DIR>/<name>.png when that variable names a folder; returns the image.
 QImage keepScreenshot(const QImage &image, const QString &name);

@@ -206,7 +206,7 @@ void PosterBrowser::applyOutcome(const KeyOutcome &outcome, bool inResults)
         setPane(GridPane);
         break;
     case Action::FocusResults:
-        setSelectedSearchIndex(0);
+        setSelectedSearchIndex(outcome.index);
         setPane(ResultsPane);
         break;
     case Action::FocusSearchField:
@@ -260,6 +260,16 @@ bool PosterBrowser::searchResultsKey(int qtKey, bool isRepeat)
         return false;
     const KeyOutcome outcome = browser_keys::posterSearchResults(
         _selectedSearchIndex, shownResults(), browser_keys::fromQtKey(qtKey, mirrored()), kColumns, rules.searchKeys);
+    applyOutcome(outcome, true);
+    return outcome.consumed;
+}
+
+bool PosterBrowser::searchFieldKey(int qtKey, bool isRepeat)
+{
+    if (isRepeat)
+        return false;
+    const KeyOutcome outcome =
+        browser_keys::searchField(browser_keys::fromQtKey(qtKey, mirrored()), shownResults(), _selectedSearchIndex);
     applyOutcome(outcome, true);
     return outcome.consumed;
 }

@@ -114,6 +114,10 @@ FocusScope {
             model: root.page.categoriesModel
             spacing: Scaling.h(root.page.categorySpacing)
             boundsBehavior: Flickable.StopAtBounds
+            // The page moves the selection and the scroll; the list's own keys (a held arrow's repeats
+            // among them) neither move nor scroll it.
+            keyNavigationEnabled: false
+            currentIndex: -1
             onActiveFocusChanged: if (activeFocus) root.page.paneFocused(0)
             Keys.onPressed: (event) => { event.accepted = root.page.categoryKey(event.key, event.isAutoRepeat) }
 
@@ -222,7 +226,7 @@ FocusScope {
                     background: null
                     onTextEdited: root.page.searchTextEdited(text)
                     onActiveFocusChanged: if (activeFocus) root.page.paneFocused(2)
-                    Keys.onDownPressed: (event) => { root.page.paneFocused(3); event.accepted = true }
+                    Keys.onPressed: (event) => { event.accepted = root.page.searchFieldKey(event.key, event.isAutoRepeat) }
                 }
                 VectorIcon {
                     id: clearButton

@@ -58,6 +58,15 @@ KeyOutcome categoryListInSearch(KeyOutcome outcome, int shownResults)
     return shownResults > 0 ? KeyOutcome::to(Action::FocusResults, 0) : KeyOutcome::edge();
 }
 
+KeyOutcome searchField(BrowserKey key, int shownCards, int selected)
+{
+    if (key != BrowserKey::Down)
+        return KeyOutcome::ignored();
+    if (shownCards <= 0)
+        return KeyOutcome::edge();
+    return KeyOutcome::to(Action::FocusResults, std::clamp(selected, 0, shownCards - 1));
+}
+
 KeyOutcome channelGrid(int i, int n, BrowserKey key, int columns)
 {
     const int column = i % columns;

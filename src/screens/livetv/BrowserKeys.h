@@ -17,7 +17,7 @@ struct KeyOutcome
         Move,            // move the selection to `index` and scroll it into view
         FocusCategories, // the category list takes the focus; the selection stays
         FocusGrid,       // the grid (or the search results) takes the focus, selection 0
-        FocusResults,    // the search results take the focus, selection 0
+        FocusResults,    // the search results take the focus with the selection at `index`
         FocusSearchField,
         Activate,        // play or open the item at `index`
         CancelSearch,
@@ -49,6 +49,12 @@ KeyOutcome categoryList(int i, int count, BrowserKey key);
 // grid moves them into the search results when the view shows cards (`shownResults` of them), and does
 // nothing when it shows none, so the hidden grid never takes the keys; every other outcome stays.
 KeyOutcome categoryListInSearch(KeyOutcome outcome, int shownResults);
+
+// The search field of a browser: Down goes into the cards shown under the field (`shownCards` of them:
+// the search results, or the live channel grid outside the search), on the card at `selected` (kept
+// inside them); with none shown (the placeholder, the loading state, no results, the loading spinner)
+// Down is consumed and the field keeps the focus and the cursor. Every other key is the field's own.
+KeyOutcome searchField(BrowserKey key, int shownCards, int selected);
 
 // A grid of `columns` cards a row over n items with selection i. Every arrow, Enter and Select is consumed,
 // also at the edges; Left from the first column goes back to the category list.

@@ -185,9 +185,13 @@ void LiveTvScreen::refreshSearch()
 
 void LiveTvScreen::setPane(Pane next)
 {
-    if (pane == next)
+    // The category list taking the focus turns the flag on, the grid (or the results) off; the search
+    // field taking it leaves the flag, and so the lit card, as they were.
+    const bool categoriesFocused = next == SearchFieldPane ? _isCategoriesFocused : next == CategoriesPane;
+    if (pane == next && _isCategoriesFocused == categoriesFocused)
         return;
     pane = next;
+    _isCategoriesFocused = categoriesFocused;
     Q_EMIT focusPaneChanged();
 }
 
@@ -226,7 +230,7 @@ void LiveTvScreen::applyKeyOutcome(const KeyOutcome &outcome, bool inSearch)
         break;
     case Action::FocusGrid:
     case Action::FocusResults: // in the search view, the grid pane is the results grid
-        data->setSelectedChannelIndex(0);
+        data->setSelectedChannelIndex(outcome.action == Action::FocusGrid ? 0 : outcome.index);
         setPane(GridPane);
         break;
     case Action::FocusSearchField:
@@ -280,6 +284,18 @@ bool LiveTvScreen::searchResultsKey(int qtKey, bool isRepeat)
     const KeyOutcome outcome = browser_keys::searchResults(selectedChannelIndex(), shownResults(),
                                                            browser_keys::fromQtKey(qtKey, mirrored()), kColumns);
     applyKeyOutcome(outcome, true);
+    return outcome.consumed;
+}
+
+bool LiveTvScreen::searchFieldKey(int qtKey, bool isRepeat)
+{
+    if (isRepeat)
+        return false;
+    // Outside the search the channel grid stands under the field.
+    const KeyOutcome outcome = browser_keys::searchField(browser_keys::fromQtKey(qtKey, mirrored()),
+                                                         _isSearchMode ? shownResults() : shownChannels(),
+                                                         selectedChannelIndex());
+    applyKeyOutcome(outcome, _isSearchMode);
     return outcome.consumed;
 }
 

@@ -80,7 +80,9 @@ public:
     int selectedCategoryIndex() const;
     int selectedChannelIndex() const;
     int focusPane() const { return pane; }
-    bool isCategoriesFocused() const { return pane == CategoriesPane; }
+    // The category list holds the remote focus: on while it has the keyboard focus, off while the grid
+    // or the search results have it, and unchanged while the search field has it.
+    bool isCategoriesFocused() const { return _isCategoriesFocused; }
     bool isLoadingChannels() const;
     bool isSearchMode() const { return _isSearchMode; }
     int searchViewState() const;
@@ -104,6 +106,9 @@ public:
     Q_INVOKABLE bool categoryKey(int qtKey, bool isRepeat);
     Q_INVOKABLE bool gridKey(int qtKey, bool isRepeat);
     Q_INVOKABLE bool searchResultsKey(int qtKey, bool isRepeat);
+    // Key-down events of the search field: Down goes into the cards under it (the search results, or
+    // the channel grid outside the search) only while they are shown; every other key is the field's.
+    Q_INVOKABLE bool searchFieldKey(int qtKey, bool isRepeat);
 
     // Pointer and clicks.
     Q_INVOKABLE void categoryTapped(int row);
@@ -170,6 +175,7 @@ private:
     PlayerPageFactory makePlayerPage;
 
     Pane pane = CategoriesPane;
+    bool _isCategoriesFocused = true;
     bool _isSearchMode = false;
     QString typedText;
     QSet<QString> _lockedChannelIds;

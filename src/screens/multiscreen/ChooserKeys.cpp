@@ -40,8 +40,6 @@ int neighbour(int from, int key, bool mirrored)
 
 Outcome onKey(int focused, int key, bool shift, bool autoRepeat, bool mirrored)
 {
-    if (autoRepeat)
-        return {};
     const bool known = focused == BackButton || focused == FirstCard || focused == SecondCard;
     switch (key) {
     case Qt::Key_Left:
@@ -60,6 +58,9 @@ Outcome onKey(int focused, int key, bool shift, bool autoRepeat, bool mirrored)
         return move(backwards ? (focused + 2) % 3 : (focused + 1) % 3);
     }
     case Qt::Key_Return:
+        // A held Enter chooses nothing more: the card takes only the key-down.
+        if (autoRepeat)
+            return {};
         if (focused == FirstCard || focused == SecondCard)
             return {Action::Choose, focused};
         if (focused == BackButton)
@@ -68,7 +69,7 @@ Outcome onKey(int focused, int key, bool shift, bool autoRepeat, bool mirrored)
     case Qt::Key_Enter:
     case Qt::Key_Space:
         // A button takes these as the toolkit does; a card does not.
-        if (focused == BackButton)
+        if (focused == BackButton && !autoRepeat)
             return {Action::Back, focused};
         return {};
     default:

@@ -5,8 +5,9 @@ namespace qorvex {
 // The keyboard of the layout chooser, as pure functions: the focusable elements are the app bar's back
 // button and the two layout cards side by side below it. The arrow keys and Tab move the focus between
 // them by their places on the page (the back button sits above and to the left of the cards; in the
-// mirrored Arabic layout the cards' row is drawn the other way round, the first card on the right); only
-// a key-down of the main Enter key on a focused card chooses its layout.
+// mirrored Arabic layout the cards' row is drawn the other way round, the first card on the right), and
+// a held one goes on moving as the toolkit's focus traversal does; only a key-down of the main Enter key
+// on a focused card chooses its layout, and its repeats choose nothing.
 namespace chooser_keys {
 
 // Focus targets; None while nothing has the focus (as when the page opens).
