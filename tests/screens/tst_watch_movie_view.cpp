@@ -251,6 +251,96 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
     }
 
+    // An audio sheet over a playing film closes without a choice by a tap beside it, by Escape, by a drag
+    // down past half its height or by a flick down, each made with the pointer on the window (the drags
+    // start on a row that is not chosen, which must not be chosen by them); a short slow drag lets the
+    // panel go back to its place with the sheet still open; a tap on that row chooses it.
+    void trackSheetClosesWithoutAChoice_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("tap beside it") << "tap beside" << true << "auto";
+        QTest::newRow("Escape") << "escape" << true << "auto";
+        QTest::newRow("slow drag past half its height") << "long drag" << true << "auto";
+        QTest::newRow("short flick down") << "flick" << true << "auto";
+        QTest::newRow("short slow drag") << "short drag" << false << "auto";
+        QTest::newRow("tap on the row") << "tap row" << true << "no";
+    }
+    void trackSheetClosesWithoutAChoice()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(bool, closes);
+        QFETCH(QString, chosen);
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QVERIFY(waitUntilPlaying(page));
+        QTRY_COMPARE_WITH_TIMEOUT(page->playerEngine()->audioTracks().size(), 3, 5000);
+        page->pressGlassButton(QStringLiteral("audio"));
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = harness->windowItem(QStringLiteral("trackPanel"), true)));
+        harness->settle();
+        QPointer<Overlay> sheet = harness->navigation()->topOverlay();
+        QVERIFY(sheet);
+        auto *list = findItem(panel, QStringLiteral("trackRows"));
+        QVERIFY(list);
+        QQuickItem *row = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 1)));
+        QVERIFY(row);
+        const QRectF placed = sceneRect(panel);
+        const QPoint start = centreOf(row);
+        // A drag from the row, `distance` pixels down in `steps` moves `everyMs` apart.
+        const auto drag = [&](int distance, int steps, int everyMs) {
+            QTest::mousePress(window, Qt::LeftButton, {}, start);
+            for (int i = 1; i <= steps; ++i)
+                QTest::mouseMove(window, start + QPoint(0, distance * i / steps), everyMs);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(0, distance), everyMs);
+        };
+        const int half = qRound(placed.height() / 2);
+        if (gesture == QLatin1String("tap beside"))
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(int(placed.center().x()), int(placed.top()) / 2));
+        else if (gesture == QLatin1String("escape"))
+            QTest::keyClick(window, Qt::Key_Escape);
+        else if (gesture == QLatin1String("long drag"))
+            drag(half + 6, 12, 40); // under 200 pixels a second
+        else if (gesture == QLatin1String("flick"))
+            drag(half * 3 / 4, 3, 10); // over 1,000 pixels a second
+        else if (gesture == QLatin1String("short drag"))
+            drag(half * 3 / 4, 6, 60); // under 200 pixels a second
+        else
+            QTest::mouseClick(window, Qt::LeftButton, {}, start);
+        harness->settle();
+
+        if (closes) {
+            QTRY_VERIFY(!sheet || sheet->isClosed());
+            QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
+        } else {
+            QTRY_COMPARE(sceneRect(panel), placed); // the panel goes back up
+            QVERIFY(sheet && !sheet->isClosed());
+        }
+        QCOMPARE(page->selectedAudioTrack().id, chosen);
+
+        // Open again: the mark is on the row chosen last (the automatic one when none was).
+        if (!closes) {
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
+        }
+        page->pressGlassButton(QStringLiteral("audio"));
+        QTRY_VERIFY(harness->navigation()->overlayCount() == 1 && harness->windowItem(QStringLiteral("trackPanel"), true));
+        auto *again = qobject_cast<TrackSheet *>(harness->navigation()->topOverlay());
+        QVERIFY(again);
+        for (const QVariant &r : again->rows()) {
+            const QVariantMap m = r.toMap();
+            QCOMPARE(m.value(QStringLiteral("selected")).toBool(), m.value(QStringLiteral("trackId")).toString() == chosen);
+        }
+        again->close();
+        QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
     // The volume pill under the pointer: it opens, and stays open without a flicker while the pointer
     // rests 3 s on its slider, with the controls up; a click on the slider sets the level at that point
     // (never a mute) and the player follows; the keys do not move the slider; a press on the pill beside
