@@ -52,6 +52,23 @@ QPoint centreOf(QQuickItem *item)
     return sceneRect(item).center().toPoint();
 }
 
+// The largest change of colour between pixels two apart along row y of the image.
+int largestStepAlong(const QImage &image, int y)
+{
+    int largest = 0;
+    for (int x = 2; x < image.width(); ++x) {
+        const QRgb a = image.pixel(x - 2, y), b = image.pixel(x, y);
+        largest = qMax(largest, qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)));
+    }
+    return largest;
+}
+
+// How much redder than green a pixel is.
+int redness(QRgb c)
+{
+    return qRed(c) - qGreen(c);
+}
+
 } // namespace
 
 // The player page in the application's root window under Xvfb (Mesa): the clip is drawn through the
@@ -247,6 +264,89 @@ private Q_SLOTS:
         harness->navigation()->topOverlay()->close();
         QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
 
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // Under the top and bottom shades the picture is blurred: the sharp edges of the test picture's
+    // colour bars, steps of hundreds across two pixels in the middle of the page, are soft in both bands
+    // (on rows clear of the controls); with the controls hidden the bands go and the edges are sharp.
+    void shadesBlurThePictureBeneath()
+    {
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QVERIFY(waitUntilPlaying(page));
+        QQuickItem *top = harness->item(QStringLiteral("topShade"));
+        QQuickItem *bottom = harness->item(QStringLiteral("bottomShade"));
+        QVERIFY(top && bottom);
+        const int topRow = int(sceneRect(top).bottom() - sceneRect(top).height() * 0.2);
+        const int bottomRow = int(sceneRect(bottom).top() + sceneRect(bottom).height() * 0.1);
+        const int middleRow = window->height() / 2 + 40;
+        harness->settle();
+        QVERIFY(page->controlsVisible());
+        const QImage shown = harness->grab(QStringLiteral("player_shades"));
+        const QString steps = QStringLiteral("top %1, bottom %2, middle %3")
+                                  .arg(largestStepAlong(shown, topRow))
+                                  .arg(largestStepAlong(shown, bottomRow))
+                                  .arg(largestStepAlong(shown, middleRow));
+        QVERIFY2(largestStepAlong(shown, middleRow) > 200, qPrintable(steps));
+        QVERIFY2(largestStepAlong(shown, topRow) < 40, qPrintable(steps));
+        QVERIFY2(largestStepAlong(shown, bottomRow) < 40, qPrintable(steps));
+
+        // A tap on the picture hides the controls and their shades.
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, middleRow));
+        QTRY_VERIFY(!page->controlsVisible());
+        harness->settle();
+        const QImage hidden = harness->grab(QStringLiteral("player_shades_hidden"));
+        QVERIFY2(largestStepAlong(hidden, topRow) > 200, qPrintable(QString::number(largestStepAlong(hidden, topRow))));
+        QVERIFY2(largestStepAlong(hidden, bottomRow) > 200, qPrintable(QString::number(largestStepAlong(hidden, bottomRow))));
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // The LIVE badge of a live page glows in its own colour beside it: red while playing, more at the
+    // height of its pulse than at its low; grey (no red) while paused.
+    void liveBadgeGlowsInItsColour()
+    {
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Below"))));
+        auto *page = new WatchMoviePage(media.url(QStringLiteral("/media/long.ts")).toString(), QStringLiteral("Channel"),
+                                        std::nullopt, true, false, [](QObject *parent) {
+                                            return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
+                                        });
+        QVERIFY(harness->push(page));
+        QPointer<WatchMoviePage> guard(page);
+        QVERIFY(waitUntilPlaying(page));
+        QQuickItem *badge = harness->item(QStringLiteral("liveBadge"), true);
+        QVERIFY(badge);
+        const QRectF box = sceneRect(badge);
+        // Just left of the badge, in its glow, and further left on the same row, beyond it.
+        const QPoint near(int(box.left()) - 3, int(box.center().y()));
+        const QPoint far(int(box.left()) - int(box.height()) * 2, int(box.center().y()));
+        const auto glowAt = [&](double low, double high, const QString &name) {
+            if (!QTest::qWaitFor([&] {
+                    const double pulse = badge->property("pulse").toDouble();
+                    return pulse >= low && pulse <= high;
+                }, 3000))
+                return -1000;
+            const QImage shot = harness->grab(name);
+            return redness(shot.pixel(near)) - redness(shot.pixel(far));
+        };
+        harness->setInstantAnimations(false);
+        const int atHeight = glowAt(0.9, 1.0, QStringLiteral("player_live_glow_high"));
+        const int atLow = glowAt(0.0, 0.1, QStringLiteral("player_live_glow_low"));
+        const QString figures = QStringLiteral("redder beside the badge by %1 at the pulse's height, %2 at its low").arg(atHeight).arg(atLow);
+        QVERIFY2(atLow > 30, qPrintable(figures));
+        QVERIFY2(atHeight > atLow + 20, qPrintable(figures));
+
+        // Paused: the badge and its glow are grey, far less red at the same point of the pulse.
+        page->pressGlassButton(QStringLiteral("playPause"));
+        QTRY_VERIFY(!page->isPlaying());
+        const int paused = glowAt(0.9, 1.0, QStringLiteral("player_live_glow_paused"));
+        harness->setInstantAnimations(true);
+        QVERIFY2(paused < atHeight / 2, qPrintable(figures + QStringLiteral(", %1 paused").arg(paused)));
         page->_handleBack();
         QTRY_VERIFY(!guard);
     }
