@@ -95,7 +95,7 @@ Item {
         ShaderEffectSource {
             id: band
             visible: false
-            live: shade.visible
+            live: blurred.visible
             sourceItem: controls.backdrop
             // The controls and the picture both fill the page: the band's place is the same in each.
             sourceRect: Qt.rect(shade.x, shade.y, shade.width, shade.height)
@@ -104,11 +104,12 @@ Item {
             height: shade.copySize.height
         }
         Item {
+            id: blurred
             objectName: "shadePicture"
             width: shade.copySize.width
             height: shade.copySize.height
             transform: Scale { xScale: shade.width / shade.copySize.width; yScale: shade.height / shade.copySize.height }
-            layer.enabled: shade.visible && visible
+            layer.enabled: band.live
             layer.smooth: true
             GaussianBlur {
                 anchors.fill: parent
