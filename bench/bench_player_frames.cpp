@@ -8,7 +8,10 @@
 // only (as before the blur); the frames swapped are counted and each frame's time on the render thread
 // (from the start of its synchronisation to its swap) is taken. ROUNDS (3) pages in turn; the figures
 // are the medians of the rounds, and the median of the rounds' ratios of the two sides.
+#include "BenchClip.h"
+#include "BenchProcess.h"
 #include "BenchWait.h"
+#include "BenchWindow.h"
 #include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HostWindow.h"
@@ -18,9 +21,6 @@
 #include "player/MpvVideoItem.h"
 #include "player/PlayerCore.h"
 #include "screens/player/WatchMoviePage.h"
-#include "support/FixtureServer.h"
-#include "support/MediaRoutes.h"
-#include "support/TestMedia.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 #include "ui/Fonts.h"
@@ -30,8 +30,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,17 +41,11 @@
 #include <vector>
 
 using namespace qorvex;
+using bench::cpuSeconds;
 using bench::spin;
 using bench::waitUntil;
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 double percentile(std::vector<double> v, double p)
 {
@@ -208,11 +200,8 @@ int main(int argc, char **argv)
     const int seconds = argc > 1 ? std::max(1, std::min(8, std::atoi(argv[1]))) : 8;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QSize size(1920, 1080);
-    if (argc > 3) {
-        const QStringList parts = QString::fromLatin1(argv[3]).split(QLatin1Char('x'));
-        if (parts.size() == 2)
-            size = QSize(parts[0].toInt(), parts[1].toInt());
-    }
+    if (argc > 3)
+        std::sscanf(argv[3], "%dx%d", &size.rwidth(), &size.rheight());
     qputenv("QORVEX_WINDOWED", "1");
     test::TempDataDir data;
     Preferences::resetInstance();
@@ -220,32 +209,14 @@ int main(int argc, char **argv)
     // The controls stay shown for the whole measurement.
     WatchMoviePage::setDelays(std::chrono::seconds(3), std::chrono::hours(1));
 
-    if (test::TestMedia::make(test::TestMedia::Kind::LongClip, data.path()).isEmpty()) {
-        std::fprintf(stderr, "the clip could not be made\n");
-        return 2;
-    }
     test::FixtureServer server;
-    test::addMediaRoutes(server, data.path());
-    if (!server.start()) {
-        std::fprintf(stderr, "the clip server could not start\n");
+    if (!bench::serveClip(test::TestMedia::Kind::LongClip, data.path(), server))
         return 2;
-    }
     const QString address = server.url(QStringLiteral("/media/long.ts")).toString();
 
-    loadBundledFonts();
     ApplicationRoot root;
-    if (!root.start([] { return new PlaceholderPage(QStringLiteral("Below")); })) {
-        std::fprintf(stderr, "the root window could not be made\n");
+    if (!bench::startRootWindow(root, size, 300))
         return 2;
-    }
-    QQuickWindow *window = root.window();
-    window->resize(size);
-    waitUntil([&] { return window->isExposed() && window->size() == size; }, 10000);
-    spin(300);
-    if (window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
-        std::fprintf(stderr, "the scene graph does not use OpenGL\n");
-        return 2;
-    }
 
     std::vector<Figures> blurred, plain;
     for (int round = 0; round < rounds; ++round) {

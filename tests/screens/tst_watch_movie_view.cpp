@@ -83,11 +83,11 @@ class TstWatchMovieView : public QObject
     FixtureServer media;
 
     // A player page over a page to go back to, for an address of the media server.
-    WatchMoviePage *openPage(const QString &path)
+    WatchMoviePage *openPage(const QString &path, bool live = false)
     {
         if (!harness->show(new PlaceholderPage(QStringLiteral("Below"))))
             return nullptr;
-        auto *page = new WatchMoviePage(media.url(path).toString(), QStringLiteral("Clip"), std::nullopt, std::nullopt, false,
+        auto *page = new WatchMoviePage(media.url(path).toString(), QStringLiteral("Clip"), std::nullopt, live, false,
                                         [](QObject *parent) {
                                             return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
                                         });
@@ -99,6 +99,15 @@ class TstWatchMovieView : public QObject
     {
         auto *video = qobject_cast<MpvVideoItem *>(harness->item(QStringLiteral("video")));
         return video && QTest::qWaitFor([&] { return video->framesDrawn() > 3 && page->isPlaying() && !page->isBuffering(); }, 15000);
+    }
+
+    // The long clip's page in a 1280 x 720 window, once it plays; null when it does not.
+    WatchMoviePage *openPlaying(bool live = false)
+    {
+        if (!harness->resize(QSize(1280, 720)))
+            return nullptr;
+        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"), live);
+        return page && waitUntilPlaying(page) ? page : nullptr;
     }
 
 private Q_SLOTS:
@@ -273,11 +282,9 @@ private Q_SLOTS:
     // (on rows clear of the controls); with the controls hidden the bands go and the edges are sharp.
     void shadesBlurThePictureBeneath()
     {
-        QVERIFY(harness->resize(QSize(1280, 720)));
-        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
+        WatchMoviePage *page = openPlaying();
         QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
-        QVERIFY(waitUntilPlaying(page));
         QQuickItem *top = harness->item(QStringLiteral("topShade"));
         QQuickItem *bottom = harness->item(QStringLiteral("bottomShade"));
         QVERIFY(top && bottom);
@@ -310,15 +317,9 @@ private Q_SLOTS:
     // height of its pulse than at its low; grey (no red) while paused.
     void liveBadgeGlowsInItsColour()
     {
-        QVERIFY(harness->resize(QSize(1280, 720)));
-        QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Below"))));
-        auto *page = new WatchMoviePage(media.url(QStringLiteral("/media/long.ts")).toString(), QStringLiteral("Channel"),
-                                        std::nullopt, true, false, [](QObject *parent) {
-                                            return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
-                                        });
-        QVERIFY(harness->push(page));
+        WatchMoviePage *page = openPlaying(true);
+        QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
-        QVERIFY(waitUntilPlaying(page));
         QQuickItem *badge = harness->item(QStringLiteral("liveBadge"), true);
         QVERIFY(badge);
         const QRectF box = sceneRect(badge);
@@ -372,11 +373,9 @@ private Q_SLOTS:
         QFETCH(QString, gesture);
         QFETCH(bool, closes);
         QFETCH(QString, chosen);
-        QVERIFY(harness->resize(QSize(1280, 720)));
-        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
+        WatchMoviePage *page = openPlaying();
         QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
-        QVERIFY(waitUntilPlaying(page));
         QTRY_COMPARE_WITH_TIMEOUT(page->playerEngine()->audioTracks().size(), 3, 5000);
         page->pressGlassButton(QStringLiteral("audio"));
         QQuickItem *panel = nullptr;
@@ -447,11 +446,9 @@ private Q_SLOTS:
     // the slider still mutes, and the next one gives full volume.
     void volumePillUnderThePointer()
     {
-        QVERIFY(harness->resize(QSize(1280, 720)));
-        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
+        WatchMoviePage *page = openPlaying();
         QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
-        QVERIFY(waitUntilPlaying(page));
         auto *core = qobject_cast<PlayerCore *>(page->playerEngine());
         QVERIFY(core);
         QQuickItem *pill = harness->item(QStringLiteral("volume"));
@@ -517,11 +514,9 @@ private Q_SLOTS:
     {
         using namespace std::chrono_literals;
         WatchMoviePage::setDelays(3s, 600ms);
-        QVERIFY(harness->resize(QSize(1280, 720)));
-        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
+        WatchMoviePage *page = openPlaying();
         QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
-        QVERIFY(waitUntilPlaying(page));
         for (const char *name : {"backButton", "playPause", "seekBar", "volume", "volumeSlider", "video"}) {
             QQuickItem *control = harness->item(QString::fromLatin1(name));
             QVERIFY2(control, name);
