@@ -20,6 +20,7 @@
 // no channels (Xtream) or of one channel (playlist), and with the big category shown, each against the
 // level before the screen was pushed (freed memory handed back to the system before each reading).
 #include "BenchWait.h"
+#include "BenchWindow.h"
 #include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HostWindow.h"
@@ -348,22 +349,9 @@ int main(int argc, char **argv)
     const QString alone = writePlaylist(data.path() + QStringLiteral("/alone.m3u"), 0, false);
     const QString big = writePlaylist(data.path() + QStringLiteral("/big.m3u"), channels, true);
 
-    loadBundledFonts();
     ApplicationRoot root;
-    if (!root.start([] { return new PlaceholderPage(QStringLiteral("Below")); })) {
-        std::fprintf(stderr, "the root window could not be made\n");
+    if (!bench::startRootWindow(root, size, 500))
         return 2;
-    }
-    QQuickWindow *window = root.window();
-    window->resize(size);
-    waitUntil([&] { return window->isExposed(); }, 10000);
-    window->requestActivate();
-    waitUntil([&] { return window->isActive(); }, 5000);
-    spin(500);
-    if (window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
-        std::fprintf(stderr, "the scene graph does not use OpenGL\n");
-        return 2;
-    }
     Harness h(&root);
     QFile load(QStringLiteral("/proc/loadavg"));
     const QByteArray loadAverage = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");

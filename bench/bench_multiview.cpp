@@ -4,6 +4,7 @@
 // with four slots playing the same CLIP in the same window (each drawn at a quarter of it). For each, the
 // process CPU time per second of playback and the resident memory while it plays (after a settling
 // second), the median of three rounds. The target: four slots cost at most 4 x one page + 10 %.
+#include "BenchProcess.h"
 #include "BenchWait.h"
 #include "platform/NavigationService.h"
 #include "player/MpvLibrary.h"
@@ -19,8 +20,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -28,17 +27,11 @@
 #include <vector>
 
 using namespace qorvex;
+using bench::cpuSeconds;
 using bench::spin;
 using bench::waitUntil;
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 long rssKb()
 {

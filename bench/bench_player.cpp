@@ -13,7 +13,9 @@
 //    the first frame returns, and the page also when the window has swapped that frame onto the screen;
 // 2. CYCLES (200) open/close cycles of the page (headless players) with the process's memory, threads
 //    and file descriptors before and after.
+#include "BenchClip.h"
 #include "BenchWait.h"
+#include "BenchWindow.h"
 #include "app/ApplicationRoot.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HostWindow.h"
@@ -423,16 +425,9 @@ int main(int argc, char **argv)
     Preferences::resetInstance();
     HostWindow::setQuitHandler([] {});
 
-    if (test::TestMedia::make(test::TestMedia::Kind::Clip, data.path()).isEmpty()) {
-        std::fprintf(stderr, "the clip could not be made\n");
-        return 2;
-    }
     test::FixtureServer server;
-    test::addMediaRoutes(server, data.path());
-    if (!server.start()) {
-        std::fprintf(stderr, "the clip server could not start\n");
+    if (!bench::serveClip(test::TestMedia::Kind::Clip, data.path(), server))
         return 2;
-    }
     DelayProxy proxy;
     quint16 port = server.port();
     if (delayMs > 0 && inNamespace) {
@@ -450,22 +445,10 @@ int main(int argc, char **argv)
     }
     const QString address = QStringLiteral("http://127.0.0.1:%1/media/clip.ts").arg(port);
 
-    loadBundledFonts();
     ApplicationRoot root;
-    if (!root.start([] { return new PlaceholderPage(QStringLiteral("Below")); })) {
-        std::fprintf(stderr, "the root window could not be made\n");
+    if (!bench::startRootWindow(root, QSize(960, 540), 300))
         return 2;
-    }
     QQuickWindow *window = root.window();
-    window->resize(960, 540);
-    waitUntil([&] { return window->isExposed(); }, 10000);
-    window->requestActivate();
-    waitUntil([&] { return window->isActive(); }, 5000);
-    spin(300);
-    if (window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
-        std::fprintf(stderr, "the scene graph does not use OpenGL\n");
-        return 2;
-    }
     PlayKey key(root, address);
     window->installEventFilter(&key);
     QFile loadavg(QStringLiteral("/proc/loadavg"));

@@ -29,6 +29,17 @@ void Overlay::dismiss()
         close();
 }
 
+bool Overlay::releaseDrag(qreal pulled, qreal height, qreal speed)
+{
+    constexpr qreal flingSpeed = 700; // pixels a second, downwards
+    if (closed || !canDismiss || kind != Kind::BottomSheet || pulled <= 0)
+        return false;
+    if (speed < flingSpeed && pulled < height / 2)
+        return false;
+    close();
+    return true;
+}
+
 void Overlay::markClosed(const QVariant &result)
 {
     if (closed)

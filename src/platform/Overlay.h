@@ -37,6 +37,10 @@ public:
     Q_INVOKABLE void close(const QVariant &result = {});
     // A click beside it (on the backdrop): closes it without a result when it is dismissible.
     Q_INVOKABLE void dismiss();
+    // A bottom sheet let go after a drag, `pulled` pixels below its place (of its `height`), moving down
+    // at `speed` pixels a second: pulled past half its height or flung down, it is dismissed as by a
+    // click beside it; otherwise (and when it cannot be dismissed) it goes back up. True when it closes.
+    Q_INVOKABLE bool releaseDrag(qreal pulled, qreal height, qreal speed);
 
 Q_SIGNALS:
     void finished(const QVariant &result);

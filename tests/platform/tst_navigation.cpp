@@ -321,6 +321,44 @@ private Q_SLOTS:
         QCOMPARE(nav.topOverlay(), locked);
     }
 
+    // A bottom sheet let go after a drag closes, without a result, when pulled past half its height or
+    // flung down; otherwise it stays, and a dialog or a sheet that cannot be dismissed always stays.
+    void aDraggedSheetClosesPastHalfOrByAFling_data()
+    {
+        QTest::addColumn<Overlay::Kind>("kind");
+        QTest::addColumn<bool>("dismissible");
+        QTest::addColumn<qreal>("pulled");
+        QTest::addColumn<qreal>("speed");
+        QTest::addColumn<bool>("closes");
+        const auto sheet = Overlay::Kind::BottomSheet;
+        QTest::newRow("slow, short of half") << sheet << true << 99.0 << 100.0 << false;
+        QTest::newRow("slow, at half") << sheet << true << 100.0 << 100.0 << true;
+        QTest::newRow("slow, past half, moving up") << sheet << true << 150.0 << -900.0 << true;
+        QTest::newRow("short, just under a fling") << sheet << true << 20.0 << 699.0 << false;
+        QTest::newRow("short, flung down") << sheet << true << 20.0 << 700.0 << true;
+        QTest::newRow("not pulled, flung") << sheet << true << 0.0 << 2000.0 << false;
+        QTest::newRow("not dismissible") << sheet << false << 180.0 << 2000.0 << false;
+        QTest::newRow("a dialog") << Overlay::Kind::Dialog << true << 180.0 << 2000.0 << false;
+    }
+    void aDraggedSheetClosesPastHalfOrByAFling()
+    {
+        QFETCH(Overlay::Kind, kind);
+        QFETCH(bool, dismissible);
+        QFETCH(qreal, pulled);
+        QFETCH(qreal, speed);
+        QFETCH(bool, closes);
+        NavigationService nav;
+        nav.push(new KindPage(QStringLiteral("A")));
+        auto *overlay = new Overlay(QUrl(), kind, dismissible);
+        nav.openOverlay(overlay);
+        QCOMPARE(overlay->releaseDrag(pulled, 200, speed), closes);
+        QCOMPARE(overlay->isClosed(), closes);
+        QCOMPARE(nav.overlayCount(), closes ? 0 : 1);
+        QVERIFY(!overlay->result().isValid());
+        if (closes)
+            QVERIFY(!overlay->releaseDrag(200, 200, 2000)); // closed once only
+    }
+
     void showOverlayCompletesWithTheResult()
     {
         NavigationService nav;

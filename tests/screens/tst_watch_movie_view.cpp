@@ -52,6 +52,23 @@ QPoint centreOf(QQuickItem *item)
     return sceneRect(item).center().toPoint();
 }
 
+// The largest change of colour between pixels two apart along row y of the image.
+int largestStepAlong(const QImage &image, int y)
+{
+    int largest = 0;
+    for (int x = 2; x < image.width(); ++x) {
+        const QRgb a = image.pixel(x - 2, y), b = image.pixel(x, y);
+        largest = qMax(largest, qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)));
+    }
+    return largest;
+}
+
+// How much redder than green a pixel is.
+int redness(QRgb c)
+{
+    return qRed(c) - qGreen(c);
+}
+
 } // namespace
 
 // The player page in the application's root window under Xvfb (Mesa): the clip is drawn through the
@@ -66,11 +83,11 @@ class TstWatchMovieView : public QObject
     FixtureServer media;
 
     // A player page over a page to go back to, for an address of the media server.
-    WatchMoviePage *openPage(const QString &path)
+    WatchMoviePage *openPage(const QString &path, bool live = false)
     {
         if (!harness->show(new PlaceholderPage(QStringLiteral("Below"))))
             return nullptr;
-        auto *page = new WatchMoviePage(media.url(path).toString(), QStringLiteral("Clip"), std::nullopt, std::nullopt, false,
+        auto *page = new WatchMoviePage(media.url(path).toString(), QStringLiteral("Clip"), std::nullopt, live, false,
                                         [](QObject *parent) {
                                             return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
                                         });
@@ -82,6 +99,15 @@ class TstWatchMovieView : public QObject
     {
         auto *video = qobject_cast<MpvVideoItem *>(harness->item(QStringLiteral("video")));
         return video && QTest::qWaitFor([&] { return video->framesDrawn() > 3 && page->isPlaying() && !page->isBuffering(); }, 15000);
+    }
+
+    // The long clip's page in a 1280 x 720 window, once it plays; null when it does not.
+    WatchMoviePage *openPlaying(bool live = false)
+    {
+        if (!harness->resize(QSize(1280, 720)))
+            return nullptr;
+        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"), live);
+        return page && waitUntilPlaying(page) ? page : nullptr;
     }
 
 private Q_SLOTS:
@@ -251,17 +277,178 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
     }
 
+    // Under the top and bottom shades the picture is blurred: the sharp edges of the test picture's
+    // colour bars, steps of hundreds across two pixels in the middle of the page, are soft in both bands
+    // (on rows clear of the controls); with the controls hidden the bands go and the edges are sharp.
+    void shadesBlurThePictureBeneath()
+    {
+        WatchMoviePage *page = openPlaying();
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QQuickItem *top = harness->item(QStringLiteral("topShade"));
+        QQuickItem *bottom = harness->item(QStringLiteral("bottomShade"));
+        QVERIFY(top && bottom);
+        const int topRow = int(sceneRect(top).bottom() - sceneRect(top).height() * 0.2);
+        const int bottomRow = int(sceneRect(bottom).top() + sceneRect(bottom).height() * 0.1);
+        const int middleRow = window->height() / 2 + 40;
+        harness->settle();
+        QVERIFY(page->controlsVisible());
+        const QImage shown = harness->grab(QStringLiteral("player_shades"));
+        const QString steps = QStringLiteral("top %1, bottom %2, middle %3")
+                                  .arg(largestStepAlong(shown, topRow))
+                                  .arg(largestStepAlong(shown, bottomRow))
+                                  .arg(largestStepAlong(shown, middleRow));
+        QVERIFY2(largestStepAlong(shown, middleRow) > 200, qPrintable(steps));
+        QVERIFY2(largestStepAlong(shown, topRow) < 40, qPrintable(steps));
+        QVERIFY2(largestStepAlong(shown, bottomRow) < 40, qPrintable(steps));
+
+        // A tap on the picture hides the controls and their shades.
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, middleRow));
+        QTRY_VERIFY(!page->controlsVisible());
+        harness->settle();
+        const QImage hidden = harness->grab(QStringLiteral("player_shades_hidden"));
+        QVERIFY2(largestStepAlong(hidden, topRow) > 200, qPrintable(QString::number(largestStepAlong(hidden, topRow))));
+        QVERIFY2(largestStepAlong(hidden, bottomRow) > 200, qPrintable(QString::number(largestStepAlong(hidden, bottomRow))));
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // The LIVE badge of a live page glows in its own colour beside it: red while playing, more at the
+    // height of its pulse than at its low; grey (no red) while paused.
+    void liveBadgeGlowsInItsColour()
+    {
+        WatchMoviePage *page = openPlaying(true);
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QQuickItem *badge = harness->item(QStringLiteral("liveBadge"), true);
+        QVERIFY(badge);
+        const QRectF box = sceneRect(badge);
+        // Just left of the badge, in its glow, and further left on the same row, beyond it.
+        const QPoint near(int(box.left()) - 3, int(box.center().y()));
+        const QPoint far(int(box.left()) - int(box.height()) * 2, int(box.center().y()));
+        const auto glowAt = [&](double low, double high, const QString &name) {
+            if (!QTest::qWaitFor([&] {
+                    const double pulse = badge->property("pulse").toDouble();
+                    return pulse >= low && pulse <= high;
+                }, 3000))
+                return -1000;
+            const QImage shot = harness->grab(name);
+            return redness(shot.pixel(near)) - redness(shot.pixel(far));
+        };
+        harness->setInstantAnimations(false);
+        const int atHeight = glowAt(0.9, 1.0, QStringLiteral("player_live_glow_high"));
+        const int atLow = glowAt(0.0, 0.1, QStringLiteral("player_live_glow_low"));
+        const QString figures = QStringLiteral("redder beside the badge by %1 at the pulse's height, %2 at its low").arg(atHeight).arg(atLow);
+        QVERIFY2(atLow > 30, qPrintable(figures));
+        QVERIFY2(atHeight > atLow + 20, qPrintable(figures));
+
+        // Paused: the badge and its glow are grey, far less red at the same point of the pulse.
+        page->pressGlassButton(QStringLiteral("playPause"));
+        QTRY_VERIFY(!page->isPlaying());
+        const int paused = glowAt(0.9, 1.0, QStringLiteral("player_live_glow_paused"));
+        harness->setInstantAnimations(true);
+        QVERIFY2(paused < atHeight / 2, qPrintable(figures + QStringLiteral(", %1 paused").arg(paused)));
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // An audio sheet over a playing film closes without a choice by a tap beside it, by Escape, by a drag
+    // down past half its height or by a flick down, each made with the pointer on the window (the drags
+    // start on a row that is not chosen, which must not be chosen by them); a short slow drag lets the
+    // panel go back to its place with the sheet still open; a tap on that row chooses it.
+    void trackSheetClosesWithoutAChoice_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("tap beside it") << "tap beside" << true << "auto";
+        QTest::newRow("Escape") << "escape" << true << "auto";
+        QTest::newRow("slow drag past half its height") << "long drag" << true << "auto";
+        QTest::newRow("short flick down") << "flick" << true << "auto";
+        QTest::newRow("short slow drag") << "short drag" << false << "auto";
+        QTest::newRow("tap on the row") << "tap row" << true << "no";
+    }
+    void trackSheetClosesWithoutAChoice()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(bool, closes);
+        QFETCH(QString, chosen);
+        WatchMoviePage *page = openPlaying();
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->playerEngine()->audioTracks().size(), 3, 5000);
+        page->pressGlassButton(QStringLiteral("audio"));
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = harness->windowItem(QStringLiteral("trackPanel"), true)));
+        harness->settle();
+        QPointer<Overlay> sheet = harness->navigation()->topOverlay();
+        QVERIFY(sheet);
+        auto *list = findItem(panel, QStringLiteral("trackRows"));
+        QVERIFY(list);
+        QQuickItem *row = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 1)));
+        QVERIFY(row);
+        const QRectF placed = sceneRect(panel);
+        const QPoint start = centreOf(row);
+        // A drag from the row, `distance` pixels down in `steps` moves `everyMs` apart.
+        const auto drag = [&](int distance, int steps, int everyMs) {
+            QTest::mousePress(window, Qt::LeftButton, {}, start);
+            for (int i = 1; i <= steps; ++i)
+                QTest::mouseMove(window, start + QPoint(0, distance * i / steps), everyMs);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(0, distance), everyMs);
+        };
+        const int half = qRound(placed.height() / 2);
+        if (gesture == QLatin1String("tap beside"))
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(int(placed.center().x()), int(placed.top()) / 2));
+        else if (gesture == QLatin1String("escape"))
+            QTest::keyClick(window, Qt::Key_Escape);
+        else if (gesture == QLatin1String("long drag"))
+            drag(half + 6, 12, 40); // under 200 pixels a second
+        else if (gesture == QLatin1String("flick"))
+            drag(half * 3 / 4, 3, 10); // over 1,000 pixels a second
+        else if (gesture == QLatin1String("short drag"))
+            drag(half * 3 / 4, 6, 60); // under 200 pixels a second
+        else
+            QTest::mouseClick(window, Qt::LeftButton, {}, start);
+        harness->settle();
+
+        if (closes) {
+            QTRY_VERIFY(!sheet || sheet->isClosed());
+            QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
+        } else {
+            QTRY_COMPARE(sceneRect(panel), placed); // the panel goes back up
+            QVERIFY(sheet && !sheet->isClosed());
+        }
+        QCOMPARE(page->selectedAudioTrack().id, chosen);
+
+        // Open again: the mark is on the row chosen last (the automatic one when none was).
+        if (!closes) {
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
+        }
+        page->pressGlassButton(QStringLiteral("audio"));
+        QTRY_VERIFY(harness->navigation()->overlayCount() == 1 && harness->windowItem(QStringLiteral("trackPanel"), true));
+        auto *again = qobject_cast<TrackSheet *>(harness->navigation()->topOverlay());
+        QVERIFY(again);
+        for (const QVariant &r : again->rows()) {
+            const QVariantMap m = r.toMap();
+            QCOMPARE(m.value(QStringLiteral("selected")).toBool(), m.value(QStringLiteral("trackId")).toString() == chosen);
+        }
+        again->close();
+        QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
     // The volume pill under the pointer: it opens, and stays open without a flicker while the pointer
     // rests 3 s on its slider, with the controls up; a click on the slider sets the level at that point
     // (never a mute) and the player follows; the keys do not move the slider; a press on the pill beside
     // the slider still mutes, and the next one gives full volume.
     void volumePillUnderThePointer()
     {
-        QVERIFY(harness->resize(QSize(1280, 720)));
-        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
+        WatchMoviePage *page = openPlaying();
         QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
-        QVERIFY(waitUntilPlaying(page));
         auto *core = qobject_cast<PlayerCore *>(page->playerEngine());
         QVERIFY(core);
         QQuickItem *pill = harness->item(QStringLiteral("volume"));
@@ -327,11 +514,9 @@ private Q_SLOTS:
     {
         using namespace std::chrono_literals;
         WatchMoviePage::setDelays(3s, 600ms);
-        QVERIFY(harness->resize(QSize(1280, 720)));
-        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
+        WatchMoviePage *page = openPlaying();
         QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
-        QVERIFY(waitUntilPlaying(page));
         for (const char *name : {"backButton", "playPause", "seekBar", "volume", "volumeSlider", "video"}) {
             QQuickItem *control = harness->item(QString::fromLatin1(name));
             QVERIFY2(control, name);

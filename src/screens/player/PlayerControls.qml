@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
 import qorvex.ui
 
@@ -8,6 +9,8 @@ import qorvex.ui
 Item {
     id: controls
     required property WatchMoviePage page
+    // The picture the controls lie over, blurred under their shades.
+    property Item backdrop
     readonly property color accent: Theme.playerAccent
     property real sh: 1
     property real sv: 1
@@ -80,22 +83,64 @@ Item {
         radius: width / 2
     }
 
-    // Top and bottom shades.
-    Rectangle {
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 160 * controls.sv
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.black75 }
-            GradientStop { position: 1; color: Theme.clear }
+    // A shade: the picture beneath the band blurred, then darkened by a gradient that is darkest at the
+    // band's outer edge. The blur works on a copy of the band an eighth of its size, blurred once per
+    // frame and stretched back over the band, so its cost stays small beside the frame's.
+    component Shade: Item {
+        id: shade
+        property color edge
+        property bool atTop
+        readonly property size copySize: Qt.size(Math.max(1, Math.ceil(width / 8)), Math.max(1, Math.ceil(height / 8)))
+        visible: controls.opacity > 0
+        ShaderEffectSource {
+            id: band
+            visible: false
+            live: blurred.visible
+            sourceItem: controls.backdrop
+            // The controls and the picture both fill the page: the band's place is the same in each.
+            sourceRect: Qt.rect(shade.x, shade.y, shade.width, shade.height)
+            textureSize: shade.copySize
+            width: shade.copySize.width
+            height: shade.copySize.height
+        }
+        Item {
+            id: blurred
+            objectName: "shadePicture"
+            width: shade.copySize.width
+            height: shade.copySize.height
+            transform: Scale { xScale: shade.width / shade.copySize.width; yScale: shade.height / shade.copySize.height }
+            layer.enabled: band.live
+            layer.smooth: true
+            GaussianBlur {
+                anchors.fill: parent
+                source: band
+                radius: 4
+                samples: 9
+                deviation: 2
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: shade.atTop ? shade.edge : Theme.clear }
+                GradientStop { position: 1; color: shade.atTop ? Theme.clear : shade.edge }
+            }
         }
     }
-    Rectangle {
+
+    // Top and bottom shades.
+    Shade {
+        objectName: "topShade"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 160 * controls.sv
+        atTop: true
+        edge: Theme.black75
+    }
+    Shade {
+        objectName: "bottomShade"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 220 * controls.sv
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.clear }
-            GradientStop { position: 1; color: Theme.black85 }
-        }
+        edge: Theme.black85
     }
 
     // Top bar.
@@ -142,6 +187,17 @@ Item {
             loops: Animation.Infinite
             NumberAnimation { from: 0; to: 1; duration: 900 }
             NumberAnimation { from: 1; to: 0; duration: 900 }
+        }
+        // The soft glow of the badge's own colour, pulsing with its dot.
+        RectangularGlow {
+            objectName: "liveGlow"
+            z: -1
+            anchors.fill: parent
+            glowRadius: 16 * controls.sh
+            spread: 0.3
+            cornerRadius: liveBadge.radius + glowRadius
+            color: liveBadge.color
+            opacity: 0.35 + 0.45 * liveBadge.pulse
         }
         Row {
             id: liveRow

@@ -12,34 +12,54 @@ Rectangle {
     readonly property real sv: Scaling.sv
     color: Theme.black
 
-    MpvVideoItem {
-        id: video
-        objectName: "video"
+    // What the controls lie over: the picture with its subtitles and the buffering layer, which the
+    // controls' shades blur.
+    Item {
+        id: picture
         anchors.fill: parent
-        output: root.page ? root.page.controller : null
-    }
 
-    // Subtitles, drawn here from the player's sub-text.
-    Rectangle {
-        objectName: "subtitles"
-        visible: subtitleText.text.length > 0
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 60 * root.sv
-        width: Math.min(subtitleText.implicitWidth + 24 * root.sh, root.width * 0.9)
-        height: subtitleText.implicitHeight + 8 * root.sv
-        color: Theme.black67
-        radius: 4
-        Text {
-            id: subtitleText
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, root.width * 0.9 - 24 * root.sh)
-            text: root.page && root.page.controller ? root.page.controller.subtitleText : ""
-            textFormat: Text.PlainText
-            color: Theme.white
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            font.pixelSize: 32 * root.sh
+        MpvVideoItem {
+            id: video
+            objectName: "video"
+            anchors.fill: parent
+            output: root.page ? root.page.controller : null
+        }
+
+        // Subtitles, drawn here from the player's sub-text.
+        Rectangle {
+            objectName: "subtitles"
+            visible: subtitleText.text.length > 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 60 * root.sv
+            width: Math.min(subtitleText.implicitWidth + 24 * root.sh, root.width * 0.9)
+            height: subtitleText.implicitHeight + 8 * root.sv
+            color: Theme.black67
+            radius: 4
+            Text {
+                id: subtitleText
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, root.width * 0.9 - 24 * root.sh)
+                text: root.page && root.page.controller ? root.page.controller.subtitleText : ""
+                textFormat: Text.PlainText
+                color: Theme.white
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                font.pixelSize: 32 * root.sh
+            }
+        }
+
+        Rectangle {
+            objectName: "bufferingLayer"
+            anchors.fill: parent
+            visible: root.page ? root.page.isBuffering : false
+            color: Theme.black60
+            BufferingRing {
+                objectName: "bufferingIndicator"
+                anchors.centerIn: parent
+                width: 64 * root.sv; height: width
+                stroke: 5 * root.sv
+            }
         }
     }
 
@@ -53,22 +73,10 @@ Rectangle {
         onClicked: root.page._toggleControls()
     }
 
-    Rectangle {
-        objectName: "bufferingLayer"
-        anchors.fill: parent
-        visible: root.page ? root.page.isBuffering : false
-        color: Theme.black60
-        BufferingRing {
-            objectName: "bufferingIndicator"
-            anchors.centerIn: parent
-            width: 64 * root.sv; height: width
-            stroke: 5 * root.sv
-        }
-    }
-
     PlayerControls {
         anchors.fill: parent
         page: root.page
+        backdrop: picture
         sh: root.sh
         sv: root.sv
     }
