@@ -96,7 +96,7 @@ void BrowserCatalogue::storeLoadedItems(const QString &categoryId, const StreamR
         _itemsCache.insert(categoryId, entries);
 }
 
-QCoro::Task<StreamRecords> BrowserCatalogue::requestCategory(OpenedProfile::Kind kind, QString categoryId)
+QCoro::Task<StreamRecords> BrowserCatalogue::requestItems(OpenedProfile::Kind kind, QString categoryId)
 {
     if (const auto it = m_inFlight.constFind(categoryId); it != m_inFlight.cend()) {
         const QFuture<StreamRecords> shared = *it;
@@ -155,51 +155,26 @@ QCoro::Task<StreamRecords> BrowserCatalogue::fetchPlaylistItems(QString group)
     }
 }
 
-QCoro::Task<StreamRecords> BrowserCatalogue::fetchItemsByCategory(QString categoryId)
+QCoro::Task<StreamRecords> BrowserCatalogue::fetchGatewayItems(QString categoryId)
 {
     QPointer<BrowserCatalogue> self(this);
-    switch (profile().source()) {
-    case OpenedProfile::Kind::Demo:
-        co_return demoItems(categoryId);
-    case OpenedProfile::Kind::PlaylistFile: {
-        auto loading = fetchPlaylistItems(categoryId);
-        StreamRecords entries = co_await std::move(loading);
-        co_return entries;
+    StreamRecords entries;
+    try {
+        prepareGateway(GatewayStep::Items);
+        auto loading = requestItems(OpenedProfile::Kind::Gateway, categoryId);
+        const StreamRecords rows = co_await std::move(loading);
+        if (!self)
+            co_return StreamRecords();
+        entries.reserve(rows.size());
+        for (const StreamRecord &row : rows)
+            entries.append(gatewayEntry(row.toJson(), categoryId));
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return StreamRecords();
+        logLine(lcCatalogue(), m_texts.gatewayItemsFailure + errorText(e));
     }
-    case OpenedProfile::Kind::Gateway: {
-        if (_itemsCache.contains(categoryId))
-            co_return _itemsCache.value(categoryId);
-        StreamRecords entries;
-        try {
-            prepareGateway(GatewayStep::Items);
-            auto loading = requestCategory(OpenedProfile::Kind::Gateway, categoryId);
-            const StreamRecords rows = co_await std::move(loading);
-            if (!self)
-                co_return StreamRecords();
-            entries.reserve(rows.size());
-            for (const StreamRecord &row : rows)
-                entries.append(gatewayEntry(row.toJson(), categoryId));
-        } catch (const std::exception &e) {
-            if (!self)
-                co_return StreamRecords();
-            logLine(lcCatalogue(), m_texts.gatewayItemsFailure + errorText(e));
-        }
-        if (!_itemsCache.contains(categoryId))
-            _itemsCache.insert(categoryId, entries);
-        co_return entries;
-    }
-    case OpenedProfile::Kind::Xtream: {
-        if (_itemsCache.contains(categoryId))
-            co_return _itemsCache.value(categoryId);
-        // Failures are not caught here (the category load reports them and caches nothing).
-        auto loading = requestCategory(OpenedProfile::Kind::Xtream, categoryId);
-        StreamRecords entries = co_await std::move(loading);
-        if (self && !_itemsCache.contains(categoryId))
-            _itemsCache.insert(categoryId, entries);
-        co_return entries;
-    }
-    }
-    co_return StreamRecords();
+    storeLoadedItems(categoryId, entries);
+    co_return entries;
 }
 
 // --- search

@@ -46,10 +46,8 @@ public:
     ~BrowserCatalogue() override;
 
     // --- loaders (the initial load, the categories and a category's load are the skeleton's)
-    // Throws on the Xtream-codes path only.
-    QCoro::Task<StreamRecords> fetchItemsByCategory(QString categoryId) override;
     QCoro::Task<CategoryRecords> fetchPlaylistCategories() override;
-    QCoro::Task<StreamRecords> fetchPlaylistItems(QString group);
+    QCoro::Task<StreamRecords> fetchPlaylistItems(QString group) override;
     QCoro::Task<std::shared_ptr<const M3UChannelGroups>> parseAndGroupPlaylist();
 
     // --- search
@@ -69,7 +67,6 @@ protected:
     BrowserCatalogue(CatalogueKind kind, OpenedProfile profile, Texts texts, QObject *parent);
 
     // --- what each browser gives
-    virtual StreamRecords demoItems(const QString &categoryId) const = 0;
     // The demo entries the search reads.
     virtual StreamRecords demoSearchPool() const = 0;
     virtual StreamRecord playlistEntry(const M3UChannel &channel) const = 0;
@@ -83,6 +80,9 @@ protected:
     // Whether a search text of blanks keeps the last query (the results are cleared either way).
     virtual bool blankSearchKeepsQuery() const { return false; }
 
+    QCoro::Task<StreamRecords> fetchGatewayItems(QString categoryId) override;
+    // One request per category at a time: a request in flight is shared by every load and search.
+    QCoro::Task<StreamRecords> requestItems(OpenedProfile::Kind kind, QString categoryId) override;
     std::optional<StreamRecords> cachedItems(const QString &categoryId) const override;
     void storeLoadedItems(const QString &categoryId, const StreamRecords &entries) override;
 
@@ -93,8 +93,6 @@ protected:
 
 private:
     PlaylistFileSource &playlist();
-    // The category's entries from the gateway or the panel, one request per category at a time.
-    QCoro::Task<StreamRecords> requestCategory(OpenedProfile::Kind kind, QString categoryId);
     // Adds the matches of key to *out in traversal order; throws on a failure, *out keeping the
     // matches found before it.
     QCoro::Task<void> collectMatches(QString key, std::shared_ptr<StreamRecords> out);

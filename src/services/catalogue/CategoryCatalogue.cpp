@@ -105,6 +105,32 @@ QCoro::Task<CategoryRecords> CategoryCatalogue::fetchCategories()
     co_return CategoryRecords();
 }
 
+QCoro::Task<StreamRecords> CategoryCatalogue::fetchItemsByCategory(QString categoryId)
+{
+    QPointer<CategoryCatalogue> self(this);
+    const OpenedProfile::Kind from = m_profile.source();
+    if (from == OpenedProfile::Kind::Demo)
+        co_return demoItems(categoryId);
+    if (from == OpenedProfile::Kind::PlaylistFile) {
+        auto loading = fetchPlaylistItems(categoryId);
+        StreamRecords entries = co_await std::move(loading);
+        co_return entries;
+    }
+    if (std::optional<StreamRecords> cached = cachedItems(categoryId))
+        co_return std::move(*cached);
+    if (from == OpenedProfile::Kind::Gateway) {
+        auto loading = fetchGatewayItems(categoryId);
+        StreamRecords entries = co_await std::move(loading);
+        co_return entries;
+    }
+    // The panel's failures are not caught here (the category load reports them and caches nothing).
+    auto loading = requestItems(OpenedProfile::Kind::Xtream, categoryId);
+    StreamRecords entries = co_await std::move(loading);
+    if (self)
+        storeLoadedItems(categoryId, entries);
+    co_return entries;
+}
+
 QCoro::Task<void> CategoryCatalogue::loadItemsForCategory(QString categoryId)
 {
     QPointer<CategoryCatalogue> self(this);

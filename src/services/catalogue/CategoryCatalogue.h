@@ -61,6 +61,10 @@ public:
     QCoro::Task<CategoryRecords> fetchCategories();
     QJsonArray loadSavedCategoriesOrder() const;
     QSet<QString> loadHiddenCategories() const;
+    // A category's entries by source: the demo's, the playlist file's, or the gateway's and the panel's
+    // (their cached list, else requested). Throws on the Xtream-codes path only; the panel's answer is
+    // cached here, the gateway's by the kind.
+    QCoro::Task<StreamRecords> fetchItemsByCategory(QString categoryId);
     // Selects the category and shows its cached or loaded entries (never throws). An answer that comes
     // after a newer selection (or anything else that took the shown entries) is cached but not shown.
     QCoro::Task<void> loadItemsForCategory(QString categoryId);
@@ -88,8 +92,12 @@ protected:
     virtual CategoryRecords demoCategories() const = 0;
     virtual QCoro::Task<CategoryRecords> fetchPlaylistCategories() = 0;
     virtual void prepareGateway(GatewayStep step) const = 0;
-    // The entries of a category by source; may throw (the load reports it and caches nothing).
-    virtual QCoro::Task<StreamRecords> fetchItemsByCategory(QString categoryId) = 0;
+    virtual StreamRecords demoItems(const QString &categoryId) = 0;
+    virtual QCoro::Task<StreamRecords> fetchPlaylistItems(QString categoryId) = 0;
+    // A gateway category not cached yet (never throws).
+    virtual QCoro::Task<StreamRecords> fetchGatewayItems(QString categoryId) = 0;
+    // One request for a category's entries from the gateway or the panel; throws on a failure.
+    virtual QCoro::Task<StreamRecords> requestItems(OpenedProfile::Kind kind, QString categoryId) = 0;
     // The cache of entries by category: a category's cached entries, and storing what a load obtained.
     virtual std::optional<StreamRecords> cachedItems(const QString &categoryId) const = 0;
     virtual void storeLoadedItems(const QString &categoryId, const StreamRecords &entries) = 0;

@@ -139,53 +139,40 @@ QCoro::Task<StreamRecords> LiveTvCatalogue::_fetchM3UChannelsByCategory(QString 
     }
 }
 
-QCoro::Task<StreamRecords> LiveTvCatalogue::_fetchChannelsByCategory(QString categoryId)
+StreamRecords LiveTvCatalogue::demoItems(const QString &categoryId)
+{
+    for (const CategoryRecord &c : DemoCatalogueSource::liveCategories()) {
+        if (c.idText() != categoryId)
+            continue;
+        const StreamRecords channels = c.channels.value_or(StreamRecords());
+        if (!_channelsCache.contains(categoryId))
+            cache(categoryId, channels);
+        return channels;
+    }
+    return StreamRecords();
+}
+
+QCoro::Task<StreamRecords> LiveTvCatalogue::fetchGatewayItems(QString categoryId)
 {
     QPointer<LiveTvCatalogue> self(this);
-    switch (profile().source()) {
-    case OpenedProfile::Kind::Demo: {
-        for (const CategoryRecord &c : DemoCatalogueSource::liveCategories()) {
-            if (c.idText() != categoryId)
-                continue;
-            const StreamRecords channels = c.channels.value_or(StreamRecords());
-            if (!_channelsCache.contains(categoryId))
-                cache(categoryId, channels);
-            co_return channels;
-        }
+    StreamRecords channels;
+    try {
+        auto loading = requestItems(OpenedProfile::Kind::Gateway, categoryId);
+        channels = co_await std::move(loading);
+    } catch (const std::exception &e) {
+        logLine(lcCatalogue(), QStringLiteral("Error fetching channels from Firestore: ") + errorText(e));
         co_return StreamRecords();
     }
-    case OpenedProfile::Kind::PlaylistFile: {
-        auto loading = _fetchM3UChannelsByCategory(categoryId);
-        StreamRecords channels = co_await std::move(loading);
-        co_return channels;
-    }
-    case OpenedProfile::Kind::Gateway: {
-        if (_channelsCache.contains(categoryId))
-            co_return _channelsCache.value(categoryId).channels;
-        StreamRecords channels;
-        try {
-            auto loading = source(OpenedProfile::Kind::Gateway).items(CatalogueKind::Live, categoryId);
-            channels = co_await std::move(loading);
-        } catch (const std::exception &e) {
-            logLine(lcCatalogue(), QStringLiteral("Error fetching channels from Firestore: ") + errorText(e));
-            co_return StreamRecords();
-        }
-        if (self)
-            cache(categoryId, channels);
-        co_return channels;
-    }
-    case OpenedProfile::Kind::Xtream: {
-        if (_channelsCache.contains(categoryId))
-            co_return _channelsCache.value(categoryId).channels;
-        // Failures are not caught here.
-        auto loading = source(OpenedProfile::Kind::Xtream).items(CatalogueKind::Live, categoryId);
-        StreamRecords channels = co_await std::move(loading);
-        if (self)
-            cache(categoryId, channels);
-        co_return channels;
-    }
-    }
-    co_return StreamRecords();
+    if (self)
+        cache(categoryId, channels);
+    co_return channels;
+}
+
+QCoro::Task<StreamRecords> LiveTvCatalogue::requestItems(OpenedProfile::Kind kind, QString categoryId)
+{
+    auto loading = source(kind).items(CatalogueKind::Live, categoryId);
+    StreamRecords channels = co_await std::move(loading);
+    co_return channels;
 }
 
 void LiveTvCatalogue::initialLoadStarted() const

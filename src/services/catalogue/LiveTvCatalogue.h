@@ -41,7 +41,7 @@ public:
     // Selects a category and shows its cached or fetched channels; never throws.
     QCoro::Task<void> _loadChannelsForCategory(QString categoryId) { return loadItemsForCategory(std::move(categoryId)); }
     // Throws on the Xtream-codes path only.
-    QCoro::Task<StreamRecords> _fetchChannelsByCategory(QString categoryId);
+    QCoro::Task<StreamRecords> _fetchChannelsByCategory(QString categoryId) { return fetchItemsByCategory(std::move(categoryId)); }
     QCoro::Task<CategoryRecords> _fetchM3UCategories();
     QCoro::Task<StreamRecords> _fetchM3UChannelsByCategory(QString categoryId);
     QJsonArray _loadSavedLiveCategoriesOrder() const { return loadSavedCategoriesOrder(); }
@@ -75,10 +75,13 @@ protected:
     CategoryRecords demoCategories() const override;
     QCoro::Task<CategoryRecords> fetchPlaylistCategories() override { return _fetchM3UCategories(); }
     void prepareGateway(GatewayStep) const override {}
-    QCoro::Task<StreamRecords> fetchItemsByCategory(QString categoryId) override
+    StreamRecords demoItems(const QString &categoryId) override;
+    QCoro::Task<StreamRecords> fetchPlaylistItems(QString categoryId) override
     {
-        return _fetchChannelsByCategory(std::move(categoryId));
+        return _fetchM3UChannelsByCategory(std::move(categoryId));
     }
+    QCoro::Task<StreamRecords> fetchGatewayItems(QString categoryId) override;
+    QCoro::Task<StreamRecords> requestItems(OpenedProfile::Kind kind, QString categoryId) override;
     std::optional<StreamRecords> cachedItems(const QString &categoryId) const override;
     void storeLoadedItems(const QString &categoryId, const StreamRecords &entries) override { cache(categoryId, entries); }
     void initialLoadStarted() const override;

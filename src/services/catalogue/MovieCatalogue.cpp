@@ -61,7 +61,7 @@ CategoryRecords MovieCatalogue::demoCategories() const
     return CategoryRecords{demo};
 }
 
-StreamRecords MovieCatalogue::demoItems(const QString &categoryId) const
+StreamRecords MovieCatalogue::demoItems(const QString &categoryId)
 {
     if (categoryId == kDemoMovies)
         return m_demoMovies;

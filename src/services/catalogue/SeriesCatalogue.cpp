@@ -171,7 +171,7 @@ CategoryRecords SeriesCatalogue::demoCategories() const
     return CategoryRecords{demo};
 }
 
-StreamRecords SeriesCatalogue::demoItems(const QString &categoryId) const
+StreamRecords SeriesCatalogue::demoItems(const QString &categoryId)
 {
     return categoryId == kDemoCategory ? builtInDemoSeries() : StreamRecords();
 }
