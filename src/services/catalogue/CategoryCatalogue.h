@@ -94,7 +94,7 @@ protected:
     virtual void prepareGateway(GatewayStep step) const = 0;
     virtual StreamRecords demoItems(const QString &categoryId) = 0;
     virtual QCoro::Task<StreamRecords> fetchPlaylistItems(QString categoryId) = 0;
-    // A gateway category not cached yet (never throws).
+    // The entries of a gateway category not cached yet; a failure is the kind's to log (never throws).
     virtual QCoro::Task<StreamRecords> fetchGatewayItems(QString categoryId) = 0;
     // One request for a category's entries from the gateway or the panel; throws on a failure.
     virtual QCoro::Task<StreamRecords> requestItems(OpenedProfile::Kind kind, QString categoryId) = 0;
