@@ -3,7 +3,6 @@
 #include "l10n/Localization.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
-#include "screens/livetv/BrowserActions.h"
 #include "services/catalogue/BrowserCatalogue.h"
 #include "ui/ParentalPinDialog.h"
 
@@ -30,12 +29,11 @@ void start(QCoro::Task<void> &&task)
 } // namespace
 
 PosterBrowser::PosterBrowser(PosterBrowserTraits traits, bool isDemo, QObject *parent)
-    : Page(parent),
+    : BrowserPage(std::make_unique<CategoryListModel>(),
+                  std::make_unique<StreamListModel>(QString(), QList<QLatin1StringView>{}), parent),
       rules(std::move(traits)),
       demo(isDemo),
-      categories(std::make_unique<CategoryListModel>()),
-      grid(std::make_unique<StreamListModel>(QString(), QList<QLatin1StringView>{})),
-      results(std::make_unique<StreamListModel>(QString(), QList<QLatin1StringView>{}))
+      grid(std::make_unique<StreamListModel>(QString(), QList<QLatin1StringView>{}))
 {
     grid->setCardRules(rules.cards);
     results->setCardRules(rules.cards);
@@ -43,12 +41,9 @@ PosterBrowser::PosterBrowser(PosterBrowserTraits traits, bool isDemo, QObject *p
 
 PosterBrowser::~PosterBrowser() = default;
 
-QObject *PosterBrowser::categoriesModel() const { return categories.get(); }
 QObject *PosterBrowser::itemsModel() const { return grid.get(); }
-QObject *PosterBrowser::searchModel() const { return results.get(); }
 const StreamRecords &PosterBrowser::items() const { return grid->records(); }
 const StreamRecords &PosterBrowser::searchResults() const { return results->records(); }
-int PosterBrowser::selectedCategoryIndex() const { return categories->indexOf(selectedCategory); }
 
 int PosterBrowser::searchViewState() const
 {
@@ -440,20 +435,5 @@ double PosterBrowser::categoryScrollTarget(int row, double verticalScale, double
 }
 
 // --- back and profiles
-
-void PosterBrowser::goBackOnWillPop()
-{
-    browser_actions::goBackOnWillPop(*this);
-}
-
-void PosterBrowser::popPage()
-{
-    browser_actions::popPage(*this);
-}
-
-void PosterBrowser::openProfilesPage()
-{
-    browser_actions::openProfilesPage(*this);
-}
 
 } // namespace qorvex

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/CatalogueRecord.h"
-#include "platform/Page.h"
 #include "screens/livetv/BrowserKeys.h"
 #include "screens/livetv/BrowserModels.h"
+#include "screens/livetv/BrowserPage.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -67,14 +67,12 @@ struct OpenPlan
 // (focused pane and look, selections, search mode, the typed text, the models) and every decision on
 // keys, pointer and scrolling; a kind of browser gives its differences as PosterBrowserTraits and
 // implements the hooks that reach its catalogue and open an item.
-class PosterBrowser : public Page
+class PosterBrowser : public BrowserPage
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("pages are made in C++")
-    Q_PROPERTY(QObject *categoriesModel READ categoriesModel CONSTANT)
     Q_PROPERTY(QObject *itemsModel READ itemsModel CONSTANT)
-    Q_PROPERTY(QObject *searchModel READ searchModel CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString searchHint READ searchHint CONSTANT)
     Q_PROPERTY(QString categoryIcon READ categoryIcon CONSTANT)
@@ -84,18 +82,11 @@ class PosterBrowser : public Page
     Q_PROPERTY(double categorySpacing READ categorySpacing CONSTANT)
     Q_PROPERTY(double resultsTopInset READ resultsTopInset CONSTANT)
     Q_PROPERTY(bool isDemo READ isDemo CONSTANT)
-    Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY selectionChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectionChanged)
     Q_PROPERTY(int selectedSearchIndex READ selectedSearchIndex NOTIFY selectionChanged)
-    Q_PROPERTY(int focusPane READ focusPane NOTIFY focusPaneChanged)
-    Q_PROPERTY(bool isCategoriesFocused READ isCategoriesFocused NOTIFY focusPaneChanged)
     Q_PROPERTY(bool resultLookNeedsFocus READ resultLookNeedsFocus CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool showsLoadingSpinner READ showsLoadingSpinner NOTIFY loadingChanged)
-    Q_PROPERTY(bool isSearchMode READ isSearchMode NOTIFY searchChanged)
-    Q_PROPERTY(int searchViewState READ searchViewState NOTIFY searchChanged)
-    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextReset)
-    Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY searchChanged)
 
 public:
     // The items that can hold the keyboard focus.
@@ -110,13 +101,7 @@ public:
     PosterBrowser(PosterBrowserTraits traits, bool isDemo, QObject *parent = nullptr);
     ~PosterBrowser() override;
 
-    // The window's back action closes this page through the navigation service and is refused.
-    bool allowsWindowBack() const override { return false; }
-    void onBackRefused() override { goBackOnWillPop(); }
-
-    QObject *categoriesModel() const;
     QObject *itemsModel() const;
-    QObject *searchModel() const;
     const StreamRecords &items() const;
     const StreamRecords &searchResults() const;
     QString title() const { return rules.title; }
@@ -128,25 +113,20 @@ public:
     double categorySpacing() const { return rules.categorySpacing; }
     double resultsTopInset() const { return rules.resultsTopInset; }
     bool isDemo() const { return demo; }
-    QString selectedCategoryId() const { return selectedCategory; }
-    int selectedCategoryIndex() const;
+    QString selectedCategoryId() const override { return selectedCategory; }
     int selectedIndex() const { return _selectedIndex; }
     int selectedSearchIndex() const { return _selectedSearchIndex; }
-    int focusPane() const { return pane; }
-    bool isCategoriesFocused() const { return _isCategoriesFocused; }
+    int focusPane() const override { return pane; }
+    bool isCategoriesFocused() const override { return _isCategoriesFocused; }
     bool resultLookNeedsFocus() const { return rules.resultLookNeedsFocus; }
     bool isLoading() const { return loading; }
     bool showsLoadingSpinner() const { return loading && rules.spinnerWhileLoading; }
-    bool isSearchMode() const { return _isSearchMode; }
-    int searchViewState() const;
+    int searchViewState() const override;
     // The cards the user sees: those of the grid (none while the search view or the spinner stands in
     // its place) and those of the search results (none while the search view shows no cards). The keys
     // reach no other card.
     int shownItems() const;
     int shownResults() const;
-    QString searchText() const { return typedText; }
-    bool showsClearButton() const { return _isSearchMode || !typedText.isEmpty(); }
-    bool isTapRunning() const { return tapRunning; }
 
     // Key-down events of the category list, the grid and the search results (qtKey a Qt::Key, mirrored
     // in the Arabic layout); true when the key is consumed. Repeats of a held key are never consumed.
@@ -175,20 +155,9 @@ public:
     Q_INVOKABLE double gridScrollTarget(double rowPitch, double windowHeight, double maxExtent) const;
     Q_INVOKABLE double categoryScrollTarget(int row, double verticalScale, double windowHeight, double maxExtent) const;
 
-    Q_INVOKABLE void goBackOnWillPop();
-    Q_INVOKABLE void popPage();
-    Q_INVOKABLE void openProfilesPage();
-
 Q_SIGNALS:
-    void selectionChanged();
-    void focusPaneChanged();
-    void loadingChanged();
-    void searchChanged();
-    // The search field shows searchText (not a change made by the user).
-    void searchTextReset();
-    // The view scrolls: the category list to an entry, the grid to the selected row, either back to its
-    // start (each after the next frame).
-    void categoryScrollRequested(int row);
+    // The view scrolls (the category list to an entry, categoryScrollRequested): the grid to the selected
+    // row, either back to its start (each after the next frame).
     void gridScrollRequested();
     void gridScrollReset();
     void categoryScrollReset();
@@ -228,9 +197,7 @@ private:
     PosterBrowserTraits rules;
     BrowserCatalogue *data = nullptr;
     bool demo = false;
-    std::unique_ptr<CategoryListModel> categories;
     std::unique_ptr<StreamListModel> grid;
-    std::unique_ptr<StreamListModel> results;
 
     QString selectedCategory;
     int _selectedIndex = 0;
@@ -238,9 +205,6 @@ private:
     Pane pane = CategoriesPane;
     bool _isCategoriesFocused = true;
     bool loading = false;
-    bool _isSearchMode = false;
-    QString typedText;
-    bool tapRunning = false;
 };
 
 } // namespace qorvex

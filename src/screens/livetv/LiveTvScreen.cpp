@@ -7,7 +7,6 @@
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
 #include "platform/SecretMasker.h"
-#include "screens/livetv/BrowserActions.h"
 #include "screens/livetv/BrowserModels.h"
 #include "screens/livetv/CategoryInfo.h"
 #include "screens/player/WatchMoviePage.h"
@@ -51,11 +50,11 @@ void start(QCoro::Task<void> &&task)
 } // namespace
 
 LiveTvScreen::LiveTvScreen(OpenedProfile opened, QObject *parent)
-    : Page(parent),
+    : BrowserPage(std::make_unique<CategoryListModel>([](const QString &title) { return CategoryInfo::forName(title).toMap(); }),
+                  std::make_unique<StreamListModel>(QStringLiteral("Unknown Channel"), QList<QLatin1StringView>{QLatin1StringView("stream_icon")}),
+                  parent),
       data(std::make_unique<LiveTvCatalogue>(std::move(opened))),
-      categories(std::make_unique<CategoryListModel>([](const QString &title) { return CategoryInfo::forName(title).toMap(); })),
       channels(std::make_unique<StreamListModel>(QStringLiteral("Unknown Channel"), QList<QLatin1StringView>{QLatin1StringView("stream_icon")})),
-      results(std::make_unique<StreamListModel>(QStringLiteral("Unknown Channel"), QList<QLatin1StringView>{QLatin1StringView("stream_icon")})),
       clock(std::make_unique<HeaderClock>()),
       weather(std::make_unique<LocationWeatherLoader>(LocationService::platform(),
                                                       std::make_unique<WeatherClient>(QStringLiteral("en"))))
@@ -95,11 +94,8 @@ QUrl LiveTvScreen::viewSource() const
 }
 
 const OpenedProfile &LiveTvScreen::profile() const { return data->profile(); }
-QObject *LiveTvScreen::categoriesModel() const { return categories.get(); }
 QObject *LiveTvScreen::channelsModel() const { return channels.get(); }
-QObject *LiveTvScreen::searchModel() const { return results.get(); }
 QString LiveTvScreen::selectedCategoryId() const { return data->selectedCategoryId(); }
-int LiveTvScreen::selectedCategoryIndex() const { return categories->indexOf(data->selectedCategoryId()); }
 int LiveTvScreen::selectedChannelIndex() const { return data->selectedChannelIndex(); }
 bool LiveTvScreen::isLoadingChannels() const { return data->isLoadingChannels(); }
 QString LiveTvScreen::searchQuery() const { return data->searchQuery(); }
@@ -378,21 +374,6 @@ void LiveTvScreen::_cancelSearch()
 double LiveTvScreen::channelScrollTarget(double rowPitch, double viewportHeight, double contentHeight) const
 {
     return browser_keys::gridScrollTarget(selectedChannelIndex() / kColumns, rowPitch, viewportHeight, contentHeight);
-}
-
-void LiveTvScreen::goBackOnWillPop()
-{
-    browser_actions::goBackOnWillPop(*this);
-}
-
-void LiveTvScreen::popPage()
-{
-    browser_actions::popPage(*this);
-}
-
-void LiveTvScreen::openProfilesPage()
-{
-    browser_actions::openProfilesPage(*this);
 }
 
 QString LiveTvScreen::channelAddress(const StreamRecord &channel) const

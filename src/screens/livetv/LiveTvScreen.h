@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/OpenedProfile.h"
-#include "platform/Page.h"
 #include "screens/livetv/BrowserKeys.h"
+#include "screens/livetv/BrowserPage.h"
 #include "services/SideLoaders.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -25,28 +25,19 @@ class StreamRecord;
 // search view) on the other, driven by the mouse or like a set-top box. Every decision is here; the view
 // lays out the state and forwards key-down events, pointer moves and clicks. The focused pane and the
 // selection are kept here, so they are as they were when the user comes back from the player.
-class LiveTvScreen : public Page
+class LiveTvScreen : public BrowserPage
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("pages are made in C++")
-    Q_PROPERTY(QObject *categoriesModel READ categoriesModel CONSTANT)
     Q_PROPERTY(QObject *channelsModel READ channelsModel CONSTANT)
-    Q_PROPERTY(QObject *searchModel READ searchModel CONSTANT)
     Q_PROPERTY(QString selectedCategoryId READ selectedCategoryId NOTIFY selectionChanged)
-    Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY selectionChanged)
     Q_PROPERTY(int selectedChannelIndex READ selectedChannelIndex NOTIFY selectionChanged)
-    Q_PROPERTY(int focusPane READ focusPane NOTIFY focusPaneChanged)
-    Q_PROPERTY(bool isCategoriesFocused READ isCategoriesFocused NOTIFY focusPaneChanged)
     Q_PROPERTY(bool isLoadingChannels READ isLoadingChannels NOTIFY loadingChanged)
-    Q_PROPERTY(bool isSearchMode READ isSearchMode NOTIFY searchChanged)
-    Q_PROPERTY(int searchViewState READ searchViewState NOTIFY searchChanged)
-    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextReset)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchChanged)
     Q_PROPERTY(QString searchingText READ searchingText NOTIFY searchChanged)
     Q_PROPERTY(QString noChannelsText READ noChannelsText CONSTANT)
     Q_PROPERTY(QString placeholderText READ placeholderText CONSTANT)
-    Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY searchChanged)
 
 public:
     // The panes that can hold the remote-control focus.
@@ -64,29 +55,20 @@ public:
 
     QString pageKind() const override { return QStringLiteral("LiveTvScreen"); }
     QUrl viewSource() const override;
-    // The window's back action closes this page through the navigation service and is refused, so the
-    // window does not close a second page.
-    bool allowsWindowBack() const override { return false; }
-    void onBackRefused() override { goBackOnWillPop(); }
 
     void setPlayerPageFactory(PlayerPageFactory factory) { makePlayerPage = std::move(factory); }
 
     LiveTvCatalogue &catalogue() { return *data; }
     const OpenedProfile &profile() const;
-    QObject *categoriesModel() const;
     QObject *channelsModel() const;
-    QObject *searchModel() const;
-    QString selectedCategoryId() const;
-    int selectedCategoryIndex() const;
+    QString selectedCategoryId() const override;
     int selectedChannelIndex() const;
-    int focusPane() const { return pane; }
+    int focusPane() const override { return pane; }
     // The category list holds the remote focus: on while it has the keyboard focus, off while the grid
     // or the search results have it, and unchanged while the search field has it.
-    bool isCategoriesFocused() const { return _isCategoriesFocused; }
+    bool isCategoriesFocused() const override { return _isCategoriesFocused; }
     bool isLoadingChannels() const;
-    bool isSearchMode() const { return _isSearchMode; }
-    int searchViewState() const;
-    QString searchText() const { return typedText; }
+    int searchViewState() const override;
     QString searchQuery() const;
     // The cards the user sees: those of the channel grid (none while the search view or the loading
     // spinner stands in its place) and those of the search results (none while the view shows its
@@ -96,10 +78,8 @@ public:
     QString searchingText() const;
     QString noChannelsText() const;
     QString placeholderText() const;
-    bool showsClearButton() const { return _isSearchMode || !typedText.isEmpty(); }
     const QSet<QString> &lockedChannelIds() const { return _lockedChannelIds; }
     const FavoriteSet &favorites() const { return _favorites; }
-    bool isTapRunning() const { return tapRunning; }
 
     // Key-down events of the three panes (qtKey a Qt::Key, mirrored in the Arabic layout); true when
     // the key is consumed. Repeats of a held key are never consumed.
@@ -126,26 +106,14 @@ public:
     // The grid scroll that brings the selected row into view, from the row's real extent.
     Q_INVOKABLE double channelScrollTarget(double rowPitch, double viewportHeight, double contentHeight) const;
 
-    // The shared back and profile actions of the browsers.
-    Q_INVOKABLE void goBackOnWillPop();
-    Q_INVOKABLE void popPage();
-    Q_INVOKABLE void openProfilesPage();
-
     // Plays a channel row (a card of the grid or of the search results).
     QCoro::Task<void> _onChannelTap(StreamRecord channel);
     // The address a channel plays from, for the kind of the open profile.
     QString channelAddress(const StreamRecord &channel) const;
 
 Q_SIGNALS:
-    void selectionChanged();
-    void focusPaneChanged();
-    void loadingChanged();
-    void searchChanged();
-    // The search field shows searchText (not a change made by the user).
-    void searchTextReset();
-    // The view scrolls: the category list to a row (at once), the grid to the selected row (after the next
-    // frame), the grid back to its start.
-    void categoryScrollRequested(int row);
+    // The view scrolls (the category list to a row at once, categoryScrollRequested): the grid to the
+    // selected row after the next frame, the grid back to its start.
     void channelScrollRequested();
     void channelsScrollReset();
     // The player page was pushed for a channel / closed again.
@@ -167,20 +135,15 @@ private:
     void tapChannel(const StreamRecord &channel);
 
     std::unique_ptr<LiveTvCatalogue> data;
-    std::unique_ptr<CategoryListModel> categories;
     std::unique_ptr<StreamListModel> channels;
-    std::unique_ptr<StreamListModel> results;
     std::unique_ptr<HeaderClock> clock;
     std::unique_ptr<LocationWeatherLoader> weather;
     PlayerPageFactory makePlayerPage;
 
     Pane pane = CategoriesPane;
     bool _isCategoriesFocused = true;
-    bool _isSearchMode = false;
-    QString typedText;
     QSet<QString> _lockedChannelIds;
     FavoriteSet _favorites;
-    bool tapRunning = false;
 };
 
 } // namespace qorvex

@@ -16,43 +16,16 @@ namespace qorvex {
 using category_preferences::errorText;
 
 BrowserCatalogue::BrowserCatalogue(CatalogueKind kind, OpenedProfile profile, Texts texts, QObject *parent)
-    : QObject(parent)
-    , m_kind(kind)
-    , m_profile(std::move(profile))
-    , m_keySuffix(m_profile.accountSuffix())
+    : CategoryCatalogue(kind, std::move(profile), texts, parent)
     , m_texts(std::move(texts))
 {
 }
 
 BrowserCatalogue::~BrowserCatalogue() = default;
 
-void BrowserCatalogue::categoriesLoaded(qsizetype) const {}
-
-CatalogueSource &BrowserCatalogue::source(OpenedProfile::Kind kind)
-{
-    auto &slot = m_sources[std::size_t(kind)];
-    if (!slot)
-        slot = makeCatalogueSource(kind, m_profile);
-    return *slot;
-}
-
 PlaylistFileSource &BrowserCatalogue::playlist()
 {
     return static_cast<PlaylistFileSource &>(source(OpenedProfile::Kind::PlaylistFile));
-}
-
-void BrowserCatalogue::setItems(StreamRecords items)
-{
-    _items = std::move(items);
-    Q_EMIT itemsChanged();
-}
-
-void BrowserCatalogue::setLoadingItems(bool on)
-{
-    if (_isLoadingItems == on)
-        return;
-    _isLoadingItems = on;
-    Q_EMIT isLoadingItemsChanged();
 }
 
 void BrowserCatalogue::setLockedIds(QSet<QString> ids)
@@ -67,26 +40,6 @@ void BrowserCatalogue::setLockedPlaylistIds(QSet<QString> ids)
     Q_EMIT lockedChanged();
 }
 
-QString BrowserCatalogue::orderKey() const
-{
-    return m_texts.orderKeyPrefix + m_keySuffix;
-}
-
-QString BrowserCatalogue::hiddenKey() const
-{
-    return m_texts.hiddenKeyPrefix + m_keySuffix;
-}
-
-QJsonArray BrowserCatalogue::loadSavedCategoriesOrder() const
-{
-    return category_preferences::loadSavedOrder(orderKey(), m_texts.orderFailure);
-}
-
-QSet<QString> BrowserCatalogue::loadHiddenCategories() const
-{
-    return category_preferences::loadHidden(hiddenKey(), m_texts.hiddenFailure);
-}
-
 // --- categories
 
 QCoro::Task<std::shared_ptr<const M3UChannelGroups>> BrowserCatalogue::parseAndGroupPlaylist()
@@ -97,7 +50,7 @@ QCoro::Task<std::shared_ptr<const M3UChannelGroups>> BrowserCatalogue::parseAndG
     std::shared_ptr<const M3UChannelGroups> groups;
     try {
         // The reader writes its own console line for a missing, unreadable or invalid file.
-        auto grouping = playlist().groups(m_kind);
+        auto grouping = playlist().groups(kind());
         groups = co_await std::move(grouping);
     } catch (const std::exception &e) {
         logLine(lcCatalogue(), m_texts.parseFailure + errorText(e));
@@ -110,7 +63,7 @@ QCoro::Task<std::shared_ptr<const M3UChannelGroups>> BrowserCatalogue::parseAndG
 
 QCoro::Task<CategoryRecords> BrowserCatalogue::fetchPlaylistCategories()
 {
-    if (!m_profile.hasPlaylistPath())
+    if (!profile().hasPlaylistPath())
         co_return CategoryRecords();
     try {
         auto grouping = parseAndGroupPlaylist();
@@ -128,48 +81,22 @@ QCoro::Task<CategoryRecords> BrowserCatalogue::fetchPlaylistCategories()
     }
 }
 
-QCoro::Task<CategoryRecords> BrowserCatalogue::fetchCategories()
-{
-    QPointer<BrowserCatalogue> self(this);
-    switch (m_profile.source()) {
-    case OpenedProfile::Kind::Demo:
-        co_return demoCategories();
-    case OpenedProfile::Kind::PlaylistFile: {
-        auto listing = fetchPlaylistCategories();
-        CategoryRecords categories = co_await std::move(listing);
-        co_return categories;
-    }
-    case OpenedProfile::Kind::Gateway: {
-        CategoryRecords categories;
-        try {
-            prepareGateway(GatewayStep::Categories);
-            auto listing = source(OpenedProfile::Kind::Gateway).categories(m_kind);
-            categories = co_await std::move(listing);
-        } catch (const std::exception &e) {
-            logLine(lcCatalogue(), m_texts.gatewayCategoriesFailure + errorText(e));
-            co_return CategoryRecords();
-        }
-        if (!self)
-            co_return CategoryRecords();
-        co_return category_preferences::orderAndFilter(std::move(categories), loadSavedCategoriesOrder(),
-                                                       loadHiddenCategories());
-    }
-    case OpenedProfile::Kind::Xtream: {
-        // Failures are not caught here: they reach the initial load.
-        auto listing = source(OpenedProfile::Kind::Xtream).categories(m_kind);
-        CategoryRecords categories = co_await std::move(listing);
-        if (!self)
-            co_return CategoryRecords();
-        co_return category_preferences::orderAndFilter(std::move(categories), loadSavedCategoriesOrder(),
-                                                       loadHiddenCategories());
-    }
-    }
-    co_return CategoryRecords();
-}
-
 // --- entries
 
-QCoro::Task<StreamRecords> BrowserCatalogue::requestCategory(OpenedProfile::Kind kind, QString categoryId)
+std::optional<StreamRecords> BrowserCatalogue::cachedItems(const QString &categoryId) const
+{
+    if (const auto it = _itemsCache.constFind(categoryId); it != _itemsCache.cend())
+        return *it;
+    return std::nullopt;
+}
+
+void BrowserCatalogue::storeLoadedItems(const QString &categoryId, const StreamRecords &entries)
+{
+    if (!_itemsCache.contains(categoryId))
+        _itemsCache.insert(categoryId, entries);
+}
+
+QCoro::Task<StreamRecords> BrowserCatalogue::requestItems(OpenedProfile::Kind kind, QString categoryId)
 {
     if (const auto it = m_inFlight.constFind(categoryId); it != m_inFlight.cend()) {
         const QFuture<StreamRecords> shared = *it;
@@ -183,7 +110,7 @@ QCoro::Task<StreamRecords> BrowserCatalogue::requestCategory(OpenedProfile::Kind
     std::exception_ptr failure;
     StreamRecords rows;
     try {
-        auto loading = source(kind).items(m_kind, categoryId);
+        auto loading = source(kind).items(this->kind(), categoryId);
         rows = co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();
@@ -202,7 +129,7 @@ QCoro::Task<StreamRecords> BrowserCatalogue::requestCategory(OpenedProfile::Kind
 
 QCoro::Task<StreamRecords> BrowserCatalogue::fetchPlaylistItems(QString group)
 {
-    if (!m_profile.hasPlaylistPath())
+    if (!profile().hasPlaylistPath())
         co_return StreamRecords();
     QPointer<BrowserCatalogue> self(this);
     try {
@@ -228,113 +155,26 @@ QCoro::Task<StreamRecords> BrowserCatalogue::fetchPlaylistItems(QString group)
     }
 }
 
-QCoro::Task<StreamRecords> BrowserCatalogue::fetchItemsByCategory(QString categoryId)
+QCoro::Task<StreamRecords> BrowserCatalogue::fetchGatewayItems(QString categoryId)
 {
     QPointer<BrowserCatalogue> self(this);
-    switch (m_profile.source()) {
-    case OpenedProfile::Kind::Demo:
-        co_return demoItems(categoryId);
-    case OpenedProfile::Kind::PlaylistFile: {
-        auto loading = fetchPlaylistItems(categoryId);
-        StreamRecords entries = co_await std::move(loading);
-        co_return entries;
-    }
-    case OpenedProfile::Kind::Gateway: {
-        if (_itemsCache.contains(categoryId))
-            co_return _itemsCache.value(categoryId);
-        StreamRecords entries;
-        try {
-            prepareGateway(GatewayStep::Items);
-            auto loading = requestCategory(OpenedProfile::Kind::Gateway, categoryId);
-            const StreamRecords rows = co_await std::move(loading);
-            if (!self)
-                co_return StreamRecords();
-            entries.reserve(rows.size());
-            for (const StreamRecord &row : rows)
-                entries.append(gatewayEntry(row.toJson(), categoryId));
-        } catch (const std::exception &e) {
-            if (!self)
-                co_return StreamRecords();
-            logLine(lcCatalogue(), m_texts.gatewayItemsFailure + errorText(e));
-        }
-        if (!_itemsCache.contains(categoryId))
-            _itemsCache.insert(categoryId, entries);
-        co_return entries;
-    }
-    case OpenedProfile::Kind::Xtream: {
-        if (_itemsCache.contains(categoryId))
-            co_return _itemsCache.value(categoryId);
-        // Failures are not caught here (the category load reports them and caches nothing).
-        auto loading = requestCategory(OpenedProfile::Kind::Xtream, categoryId);
-        StreamRecords entries = co_await std::move(loading);
-        if (self && !_itemsCache.contains(categoryId))
-            _itemsCache.insert(categoryId, entries);
-        co_return entries;
-    }
-    }
-    co_return StreamRecords();
-}
-
-QCoro::Task<void> BrowserCatalogue::loadItemsForCategory(QString categoryId)
-{
-    QPointer<BrowserCatalogue> self(this);
-    const quint64 load = ++m_itemLoad;
-    setLoadingItems(true);
-    if (_selectedCategoryId != categoryId) {
-        _selectedCategoryId = categoryId;
-        Q_EMIT selectedCategoryChanged();
-    }
+    StreamRecords entries;
     try {
-        StreamRecords entries;
-        if (_itemsCache.contains(categoryId)) {
-            entries = _itemsCache.value(categoryId);
-        } else {
-            auto fetching = fetchItemsByCategory(categoryId);
-            entries = co_await std::move(fetching);
-            if (!self)
-                co_return;
-            if (!_itemsCache.contains(categoryId))
-                _itemsCache.insert(categoryId, entries);
-        }
-        if (load != m_itemLoad)
-            co_return; // a newer selection owns the grid
-        setItems(std::move(entries));
-        setLoadingItems(false);
-        Q_EMIT itemsScrollReset();
+        prepareGateway(GatewayStep::Items);
+        auto loading = requestItems(OpenedProfile::Kind::Gateway, categoryId);
+        const StreamRecords rows = co_await std::move(loading);
+        if (!self)
+            co_return StreamRecords();
+        entries.reserve(rows.size());
+        for (const StreamRecord &row : rows)
+            entries.append(gatewayEntry(row.toJson(), categoryId));
     } catch (const std::exception &e) {
         if (!self)
-            co_return;
-        logLine(lcCatalogue(), m_texts.itemsFailure + errorText(e));
-        if (load != m_itemLoad)
-            co_return;
-        setItems(StreamRecords());
-        setLoadingItems(false);
+            co_return StreamRecords();
+        logLine(lcCatalogue(), m_texts.gatewayItemsFailure + errorText(e));
     }
-}
-
-QCoro::Task<void> BrowserCatalogue::_loadInitialData()
-{
-    QPointer<BrowserCatalogue> self(this);
-    try {
-        auto fetching = fetchCategories();
-        CategoryRecords categories = co_await std::move(fetching);
-        if (!self)
-            co_return;
-        categoriesLoaded(categories.size());
-        _categories = std::move(categories);
-        Q_EMIT categoriesChanged();
-        if (!_categories.isEmpty()) {
-            _selectedCategoryId = _categories.constFirst().idText();
-            Q_EMIT selectedCategoryChanged();
-            loadItemsForCategory(_selectedCategoryId);
-        }
-        if (self)
-            Q_EMIT categoriesScrollReset();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        logLine(lcCatalogue(), QStringLiteral("Error loading initial data: ") + errorText(e));
-    }
+    storeLoadedItems(categoryId, entries);
+    co_return entries;
 }
 
 // --- search
@@ -343,7 +183,7 @@ QCoro::Task<void> BrowserCatalogue::collectMatches(QString key, std::shared_ptr<
 {
     QPointer<BrowserCatalogue> self(this);
     QSet<QString> seen;
-    const OpenedProfile::Kind kind = m_profile.source();
+    const OpenedProfile::Kind kind = profile().source();
     const auto add = [&](const StreamRecord &entry) {
         if (const std::optional<QString> id = searchIdentity(entry, kind)) {
             if (seen.contains(*id))
@@ -360,7 +200,7 @@ QCoro::Task<void> BrowserCatalogue::collectMatches(QString key, std::shared_ptr<
         }
         break;
     case OpenedProfile::Kind::PlaylistFile: {
-        if (!m_profile.hasPlaylistPath())
+        if (!profile().hasPlaylistPath())
             break;
         auto grouping = parseAndGroupPlaylist();
         const std::shared_ptr<const M3UChannelGroups> groups = co_await std::move(grouping);
@@ -376,7 +216,7 @@ QCoro::Task<void> BrowserCatalogue::collectMatches(QString key, std::shared_ptr<
     }
     case OpenedProfile::Kind::Gateway: {
         prepareGateway(GatewayStep::Search);
-        auto listing = ApiService::getStreams(GatewayCatalogueSource::streamType(m_kind));
+        auto listing = ApiService::getStreams(GatewayCatalogueSource::streamType(this->kind()));
         const QJsonArray rows = co_await std::move(listing);
         if (!self)
             co_return;
@@ -390,7 +230,7 @@ QCoro::Task<void> BrowserCatalogue::collectMatches(QString key, std::shared_ptr<
         break;
     }
     case OpenedProfile::Kind::Xtream: {
-        const CategoryRecords categories = _categories; // the screen may replace the list meanwhile
+        const CategoryRecords categories = this->categories(); // the screen may replace the list meanwhile
         for (const CategoryRecord &c : categories) {
             const QString id = c.idText();
             StreamRecords entries;
@@ -434,18 +274,9 @@ QCoro::Task<void> BrowserCatalogue::_performSearch(QString text)
 {
     QPointer<BrowserCatalogue> self(this);
     const QString query = text.trimmed();
-    const quint64 search = ++m_search;
-    if (query.isEmpty()) {
-        _searchResults.clear();
-        if (!blankSearchKeepsQuery())
-            _searchQuery.clear();
-        _isSearching = false;
-        Q_EMIT searchChanged();
+    const std::optional<quint64> search = startSearch(query, blankSearchKeepsQuery());
+    if (!search)
         co_return;
-    }
-    _isSearching = true;
-    _searchQuery = query;
-    Q_EMIT searchChanged();
     StreamRecords results;
     try {
         auto searching = searchItems(query);
@@ -456,20 +287,14 @@ QCoro::Task<void> BrowserCatalogue::_performSearch(QString text)
         logLine(lcCatalogue(), QStringLiteral("Search error: ") + errorText(e));
         results.clear();
     }
-    if (!self || search != m_search)
+    if (!self || !isLatestSearch(*search))
         co_return; // a newer search or the search was left
-    _searchResults = std::move(results);
-    _isSearching = false;
-    Q_EMIT searchChanged();
+    endSearch(std::move(results));
 }
 
 void BrowserCatalogue::_cancelSearch()
 {
-    ++m_search;
-    _searchResults.clear();
-    _searchQuery.clear();
-    _isSearching = false;
-    Q_EMIT searchChanged();
+    dropSearch();
 }
 
 } // namespace qorvex

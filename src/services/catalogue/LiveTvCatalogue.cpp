@@ -27,24 +27,29 @@ QString count(qsizetype n)
     return QString::number(n);
 }
 
+CategoryCatalogue::Texts liveTexts()
+{
+    return {
+        QStringLiteral("live_categories_order_"),
+        QStringLiteral("hidden_live_categories_"),
+        QStringLiteral("Error loading saved live categories order: "),
+        QStringLiteral("Error loading hidden categories: "),
+        QStringLiteral("Error fetching categories from Firestore: "),
+        QStringLiteral("Error loading channels for category: "),
+    };
+}
+
 } // namespace
 
 LiveTvCatalogue::LiveTvCatalogue(OpenedProfile profile, QObject *parent)
-    : QObject(parent)
-    , m_profile(std::move(profile))
-    , m_keySuffix(m_profile.accountSuffix())
+    : CategoryCatalogue(CatalogueKind::Live, std::move(profile), liveTexts(), parent)
 {
+    connect(this, &CategoryCatalogue::itemsChanged, this, &LiveTvCatalogue::channelsChanged);
+    connect(this, &CategoryCatalogue::isLoadingItemsChanged, this, &LiveTvCatalogue::isLoadingChannelsChanged);
+    connect(this, &CategoryCatalogue::itemsScrollReset, this, &LiveTvCatalogue::channelsScrollReset);
 }
 
 LiveTvCatalogue::~LiveTvCatalogue() = default;
-
-CatalogueSource &LiveTvCatalogue::source(OpenedProfile::Kind kind)
-{
-    auto &slot = m_sources[std::size_t(kind)];
-    if (!slot)
-        slot = makeCatalogueSource(kind, m_profile);
-    return *slot;
-}
 
 void LiveTvCatalogue::setSelectedChannelIndex(int index)
 {
@@ -59,18 +64,11 @@ StreamRecords LiveTvCatalogue::cachedChannels(const QString &categoryId) const
     return _channelsCache.value(categoryId).channels;
 }
 
-void LiveTvCatalogue::setChannels(StreamRecords channels)
+std::optional<StreamRecords> LiveTvCatalogue::cachedItems(const QString &categoryId) const
 {
-    _channels = std::move(channels);
-    Q_EMIT channelsChanged();
-}
-
-void LiveTvCatalogue::setLoadingChannels(bool on)
-{
-    if (_isLoadingChannels == on)
-        return;
-    _isLoadingChannels = on;
-    Q_EMIT isLoadingChannelsChanged();
+    if (const auto it = _channelsCache.constFind(categoryId); it != _channelsCache.cend())
+        return it->channels;
+    return std::nullopt;
 }
 
 void LiveTvCatalogue::cache(const QString &categoryId, const StreamRecords &channels,
@@ -85,16 +83,6 @@ void LiveTvCatalogue::cache(const QString &categoryId, const StreamRecords &chan
     _channelsCache.insert(categoryId, CachedChannels{channels, std::move(names)});
 }
 
-QString LiveTvCatalogue::orderKey() const
-{
-    return QStringLiteral("live_categories_order_") + m_keySuffix;
-}
-
-QString LiveTvCatalogue::hiddenKey() const
-{
-    return QStringLiteral("hidden_live_categories_") + m_keySuffix;
-}
-
 bool LiveTvCatalogue::_isLiveChannel(const M3UChannel &entry)
 {
     return PlaylistFileSource::isLiveChannel(entry);
@@ -103,16 +91,6 @@ bool LiveTvCatalogue::_isLiveChannel(const M3UChannel &entry)
 bool LiveTvCatalogue::_isLiveTVCategory(QStringView title)
 {
     return PlaylistFileSource::isLiveTvCategory(title);
-}
-
-QJsonArray LiveTvCatalogue::_loadSavedLiveCategoriesOrder() const
-{
-    return category_preferences::loadSavedOrder(orderKey(), QStringLiteral("Error loading saved live categories order: "));
-}
-
-QSet<QString> LiveTvCatalogue::_loadHiddenCategories() const
-{
-    return category_preferences::loadHidden(hiddenKey(), QStringLiteral("Error loading hidden categories: "));
 }
 
 CategoryRecords LiveTvCatalogue::orderAndFilter(CategoryRecords categories, const QJsonArray &savedOrder,
@@ -124,50 +102,18 @@ CategoryRecords LiveTvCatalogue::orderAndFilter(CategoryRecords categories, cons
 QCoro::Task<CategoryRecords> LiveTvCatalogue::_fetchM3UCategories()
 {
     // A playlist profile without a file has no catalogue (and asks no other source).
-    if (!m_profile.hasPlaylistPath())
+    if (!profile().hasPlaylistPath())
         co_return CategoryRecords();
     auto listing = source(OpenedProfile::Kind::PlaylistFile).categories(CatalogueKind::Live);
     CategoryRecords categories = co_await std::move(listing);
     co_return categories;
 }
 
-QCoro::Task<CategoryRecords> LiveTvCatalogue::_fetchLiveCategories()
+CategoryRecords LiveTvCatalogue::demoCategories() const
 {
-    QPointer<LiveTvCatalogue> self(this);
-    switch (m_profile.source()) {
-    case OpenedProfile::Kind::Demo: {
-        const CategoryRecords demo = DemoCatalogueSource::liveCategories();
-        logLine(lcCatalogue(), QStringLiteral("Demo categories loaded: ") + count(demo.size()));
-        co_return demo;
-    }
-    case OpenedProfile::Kind::PlaylistFile: {
-        auto listing = _fetchM3UCategories();
-        CategoryRecords categories = co_await std::move(listing);
-        co_return categories;
-    }
-    case OpenedProfile::Kind::Gateway: {
-        CategoryRecords categories;
-        try {
-            auto listing = source(OpenedProfile::Kind::Gateway).categories(CatalogueKind::Live);
-            categories = co_await std::move(listing);
-        } catch (const std::exception &e) {
-            logLine(lcCatalogue(), QStringLiteral("Error fetching categories from Firestore: ") + errorText(e));
-            co_return CategoryRecords();
-        }
-        if (!self)
-            co_return CategoryRecords();
-        co_return orderAndFilter(std::move(categories), _loadSavedLiveCategoriesOrder(), _loadHiddenCategories());
-    }
-    case OpenedProfile::Kind::Xtream: {
-        // Failures are not caught here: they reach the initial load.
-        auto listing = source(OpenedProfile::Kind::Xtream).categories(CatalogueKind::Live);
-        CategoryRecords categories = co_await std::move(listing);
-        if (!self)
-            co_return CategoryRecords();
-        co_return orderAndFilter(std::move(categories), _loadSavedLiveCategoriesOrder(), _loadHiddenCategories());
-    }
-    }
-    co_return CategoryRecords();
+    const CategoryRecords demo = DemoCatalogueSource::liveCategories();
+    logLine(lcCatalogue(), QStringLiteral("Demo categories loaded: ") + count(demo.size()));
+    return demo;
 }
 
 QCoro::Task<StreamRecords> LiveTvCatalogue::_fetchM3UChannelsByCategory(QString categoryId)
@@ -193,130 +139,63 @@ QCoro::Task<StreamRecords> LiveTvCatalogue::_fetchM3UChannelsByCategory(QString 
     }
 }
 
-QCoro::Task<StreamRecords> LiveTvCatalogue::_fetchChannelsByCategory(QString categoryId)
+StreamRecords LiveTvCatalogue::demoItems(const QString &categoryId)
+{
+    for (const CategoryRecord &c : DemoCatalogueSource::liveCategories()) {
+        if (c.idText() != categoryId)
+            continue;
+        const StreamRecords channels = c.channels.value_or(StreamRecords());
+        if (!_channelsCache.contains(categoryId))
+            cache(categoryId, channels);
+        return channels;
+    }
+    return StreamRecords();
+}
+
+QCoro::Task<StreamRecords> LiveTvCatalogue::fetchGatewayItems(QString categoryId)
 {
     QPointer<LiveTvCatalogue> self(this);
-    switch (m_profile.source()) {
-    case OpenedProfile::Kind::Demo: {
-        for (const CategoryRecord &c : DemoCatalogueSource::liveCategories()) {
-            if (c.idText() != categoryId)
-                continue;
-            const StreamRecords channels = c.channels.value_or(StreamRecords());
-            if (!_channelsCache.contains(categoryId))
-                cache(categoryId, channels);
-            co_return channels;
-        }
+    StreamRecords channels;
+    try {
+        auto loading = requestItems(OpenedProfile::Kind::Gateway, categoryId);
+        channels = co_await std::move(loading);
+    } catch (const std::exception &e) {
+        logLine(lcCatalogue(), QStringLiteral("Error fetching channels from Firestore: ") + errorText(e));
         co_return StreamRecords();
     }
-    case OpenedProfile::Kind::PlaylistFile: {
-        auto loading = _fetchM3UChannelsByCategory(categoryId);
-        StreamRecords channels = co_await std::move(loading);
-        co_return channels;
-    }
-    case OpenedProfile::Kind::Gateway: {
-        if (_channelsCache.contains(categoryId))
-            co_return _channelsCache.value(categoryId).channels;
-        StreamRecords channels;
-        try {
-            auto loading = source(OpenedProfile::Kind::Gateway).items(CatalogueKind::Live, categoryId);
-            channels = co_await std::move(loading);
-        } catch (const std::exception &e) {
-            logLine(lcCatalogue(), QStringLiteral("Error fetching channels from Firestore: ") + errorText(e));
-            co_return StreamRecords();
-        }
-        if (self)
-            cache(categoryId, channels);
-        co_return channels;
-    }
-    case OpenedProfile::Kind::Xtream: {
-        if (_channelsCache.contains(categoryId))
-            co_return _channelsCache.value(categoryId).channels;
-        // Failures are not caught here.
-        auto loading = source(OpenedProfile::Kind::Xtream).items(CatalogueKind::Live, categoryId);
-        StreamRecords channels = co_await std::move(loading);
-        if (self)
-            cache(categoryId, channels);
-        co_return channels;
-    }
-    }
-    co_return StreamRecords();
+    if (self)
+        cache(categoryId, channels);
+    co_return channels;
 }
 
-QCoro::Task<void> LiveTvCatalogue::_loadChannelsForCategory(QString categoryId)
+QCoro::Task<StreamRecords> LiveTvCatalogue::requestItems(OpenedProfile::Kind kind, QString categoryId)
 {
-    QPointer<LiveTvCatalogue> self(this);
-    const quint64 load = ++m_channelLoad;
-    const quint64 owner = ++m_gridOwner;
-    setLoadingChannels(true);
-    if (_selectedCategoryId != categoryId) {
-        _selectedCategoryId = categoryId;
-        Q_EMIT selectedCategoryChanged();
-    }
-    setSelectedChannelIndex(0);
-    try {
-        StreamRecords channels;
-        if (_channelsCache.contains(categoryId)) {
-            channels = _channelsCache.value(categoryId).channels;
-            logLine(lcCatalogue(), QStringLiteral("Using cached channels for ") + categoryId + QStringLiteral(": ") + count(channels.size())
-                    + QStringLiteral(" channels"));
-        } else {
-            auto fetching = _fetchChannelsByCategory(categoryId);
-            channels = co_await std::move(fetching);
-            if (!self)
-                co_return;
-            logLine(lcCatalogue(), QStringLiteral("Fetched channels for ") + categoryId + QStringLiteral(": ") + count(channels.size())
-                    + QStringLiteral(" channels"));
-            cache(categoryId, channels);
-        }
-        // An answer for a category no longer shown neither fills nor moves the grid.
-        if (owner == m_gridOwner) {
-            setChannels(channels);
-            Q_EMIT channelsScrollReset();
-        }
-        if (load == m_channelLoad)
-            setLoadingChannels(false);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        logLine(lcCatalogue(), QStringLiteral("Error loading channels for category: ") + errorText(e));
-        if (owner == m_gridOwner)
-            setChannels(StreamRecords());
-        if (load == m_channelLoad)
-            setLoadingChannels(false);
-    }
+    auto loading = source(kind).items(CatalogueKind::Live, categoryId);
+    StreamRecords channels = co_await std::move(loading);
+    co_return channels;
 }
 
-QCoro::Task<void> LiveTvCatalogue::_loadInitialData()
+void LiveTvCatalogue::initialLoadStarted() const
 {
-    QPointer<LiveTvCatalogue> self(this);
     logLine(lcCatalogue(), QStringLiteral("Starting to load initial data..."));
-    try {
-        auto fetching = _fetchLiveCategories();
-        CategoryRecords categories = co_await std::move(fetching);
-        if (!self)
-            co_return;
-        logLine(lcCatalogue(), QStringLiteral("Demo mode: ") + (m_profile.isDemo ? QStringLiteral("true") : QStringLiteral("false")));
-        logLine(lcCatalogue(), QStringLiteral("Categories loaded: ") + count(categories.size()));
-        if (!categories.isEmpty()) {
-            const CategoryRecord &first = categories.constFirst();
-            logLine(lcCatalogue(), QStringLiteral("First category: ") + first.name());
-            logLine(lcCatalogue(), QStringLiteral("First category has ") + count(first.channels ? first.channels->size() : 0)
-                    + QStringLiteral(" channels"));
-        }
-        _categories = std::move(categories);
-        Q_EMIT categoriesChanged();
-        if (!_categories.isEmpty()) {
-            _selectedCategoryId = _categories.constFirst().idText();
-            Q_EMIT selectedCategoryChanged();
-            _loadChannelsForCategory(_selectedCategoryId);
-        }
-        if (self)
-            Q_EMIT categoriesScrollReset();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        logLine(lcCatalogue(), QStringLiteral("Error loading initial data: ") + errorText(e));
-    }
+}
+
+void LiveTvCatalogue::categoriesLoaded(const CategoryRecords &categories) const
+{
+    logLine(lcCatalogue(), QStringLiteral("Demo mode: ") + (profile().isDemo ? QStringLiteral("true") : QStringLiteral("false")));
+    logLine(lcCatalogue(), QStringLiteral("Categories loaded: ") + count(categories.size()));
+    if (categories.isEmpty())
+        return;
+    const CategoryRecord &first = categories.constFirst();
+    logLine(lcCatalogue(), QStringLiteral("First category: ") + first.name());
+    logLine(lcCatalogue(), QStringLiteral("First category has ") + count(first.channels ? first.channels->size() : 0)
+            + QStringLiteral(" channels"));
+}
+
+void LiveTvCatalogue::itemsObtained(const QString &categoryId, const StreamRecords &entries, bool fromCache) const
+{
+    logLine(lcCatalogue(), (fromCache ? QStringLiteral("Using cached channels for ") : QStringLiteral("Fetched channels for "))
+            + categoryId + QStringLiteral(": ") + count(entries.size()) + QStringLiteral(" channels"));
 }
 
 void LiveTvCatalogue::appendMatches(StreamRecords &out, const StreamRecords &channels, const NameIndex *names,
@@ -344,7 +223,7 @@ QCoro::Task<StreamRecords> LiveTvCatalogue::_searchAllChannels(QString query)
     StreamRecords results;
     QString failure;
     try {
-        const OpenedProfile::Kind kind = m_profile.source();
+        const OpenedProfile::Kind kind = profile().source();
         if (kind == OpenedProfile::Kind::Demo) {
             for (const CategoryRecord &c : DemoCatalogueSource::liveCategories())
                 appendMatches(results, c.channels.value_or(StreamRecords()), nullptr, key);
@@ -369,7 +248,7 @@ QCoro::Task<StreamRecords> LiveTvCatalogue::_searchAllChannels(QString query)
         if (categoryPass) {
             // The category pass: cached categories cost only the filtering, the others one fetch each,
             // in display order. A snapshot of the list, since the screen may replace it meanwhile.
-            const CategoryRecords categories = _categories;
+            const CategoryRecords categories = this->categories();
             for (const CategoryRecord &c : categories) {
                 const QString id = c.idText();
                 if (!_channelsCache.contains(id)) {
@@ -401,41 +280,29 @@ QCoro::Task<void> LiveTvCatalogue::_performSearch(QString text)
 {
     QPointer<LiveTvCatalogue> self(this);
     const QString query = text.trimmed();
-    const quint64 search = ++m_search;
-    const quint64 owner = ++m_gridOwner;
-    if (query.isEmpty()) {
-        _searchResults.clear();
-        _searchQuery.clear();
-        _isSearching = false;
-        Q_EMIT searchChanged();
+    const quint64 owner = claimItems();
+    const std::optional<quint64> search = startSearch(query);
+    if (!search)
         co_return;
-    }
-    _isSearching = true;
-    _searchQuery = query;
-    Q_EMIT searchChanged();
     setSelectedChannelIndex(0);
     QString failure;
     try {
         auto searching = _searchAllChannels(query);
         StreamRecords results = co_await std::move(searching);
-        if (!self || search != m_search)
+        if (!self || !isLatestSearch(*search))
             co_return; // the user moved on: a newer search, or the search was dropped
-        _searchResults = results;
-        _isSearching = false;
-        Q_EMIT searchChanged();
-        if (owner == m_gridOwner)
-            setChannels(std::move(results));
+        endSearch(results);
+        if (ownsItems(owner))
+            setItems(std::move(results));
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
     if (failure.isNull())
         co_return;
     logLine(lcCatalogue(), QStringLiteral("Search error: ") + failure);
-    if (!self || search != m_search)
+    if (!self || !isLatestSearch(*search))
         co_return;
-    _searchResults.clear();
-    _isSearching = false;
-    Q_EMIT searchChanged();
+    endSearch(StreamRecords());
     // The message is shown on screen: it is masked as console lines are.
     Q_EMIT searchFailed(QStringLiteral("Search Error"),
                         QStringLiteral("Failed to search channels: ") + SecretMasker::mask(failure));
@@ -443,12 +310,8 @@ QCoro::Task<void> LiveTvCatalogue::_performSearch(QString text)
 
 void LiveTvCatalogue::dropPendingSearches()
 {
-    ++m_search;
-    ++m_gridOwner;
-    _searchResults.clear();
-    _searchQuery.clear();
-    _isSearching = false;
-    Q_EMIT searchChanged();
+    claimItems();
+    dropSearch();
 }
 
 } // namespace qorvex

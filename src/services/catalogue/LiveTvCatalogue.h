@@ -2,29 +2,25 @@
 
 #include "models/CatalogueRecord.h"
 #include "models/OpenedProfile.h"
-#include "services/catalogue/CatalogueSource.h"
+#include "services/catalogue/CategoryCatalogue.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QObject>
-#include <QSet>
 
-#include <array>
 #include <memory>
 
 namespace qorvex {
 
 class Preferences;
 
-// The data side of the Live TV screen: its categories and the selected category's channels for every
-// kind of profile, the per-category cache, the saved category order and hidden categories, and the
-// channel search. The screen owns one and shows its state; nothing here is a view. Every difference
-// between the four kinds of profile is in the loaders below; each kind's requests are in its source.
+// The data side of the Live TV screen, over the catalogues' loading skeleton (CategoryCatalogue): the
+// channels of a category for every kind of profile, the per-category cache, and the channel search. The
+// screen owns one and shows its state; nothing here is a view. Every difference between the four kinds of
+// profile is in the loaders below; each kind's requests are in its source.
 //
 // Results that arrive after the user moved on are cached where they belong but not shown: a category's
 // channels only while it is still the one asked for last, a search's results only while no newer search,
 // category selection or dropPendingSearches() came after it.
-class LiveTvCatalogue : public QObject
+class LiveTvCatalogue : public CategoryCatalogue
 {
     Q_OBJECT
 
@@ -32,34 +28,24 @@ public:
     explicit LiveTvCatalogue(OpenedProfile profile, QObject *parent = nullptr);
     ~LiveTvCatalogue() override;
 
-    const OpenedProfile &profile() const { return m_profile; }
-
     // --- state
-    const CategoryRecords &categories() const { return _categories; }
-    QString selectedCategoryId() const { return _selectedCategoryId; }
-    const StreamRecords &channels() const { return _channels; }
-    bool isLoadingChannels() const { return _isLoadingChannels; }
+    const StreamRecords &channels() const { return items(); }
+    bool isLoadingChannels() const { return isLoadingItems(); }
     int selectedChannelIndex() const { return _selectedChannelIndex; }
     void setSelectedChannelIndex(int index);
-    bool isCached(const QString &categoryId) const { return _channelsCache.contains(categoryId); }
     StreamRecords cachedChannels(const QString &categoryId) const;
-    QString searchQuery() const { return _searchQuery; }
-    const StreamRecords &searchResults() const { return _searchResults; }
-    bool isSearching() const { return _isSearching; }
 
-    // --- loaders
-    // Loads the categories and selects the first (not awaited by the caller; never throws).
-    QCoro::Task<void> _loadInitialData();
+    // --- loaders (the skeleton's, under the live names)
     // Throws on the Xtream-codes path only (its failures reach the initial load).
-    QCoro::Task<CategoryRecords> _fetchLiveCategories();
+    QCoro::Task<CategoryRecords> _fetchLiveCategories() { return fetchCategories(); }
     // Selects a category and shows its cached or fetched channels; never throws.
-    QCoro::Task<void> _loadChannelsForCategory(QString categoryId);
+    QCoro::Task<void> _loadChannelsForCategory(QString categoryId) { return loadItemsForCategory(std::move(categoryId)); }
     // Throws on the Xtream-codes path only.
-    QCoro::Task<StreamRecords> _fetchChannelsByCategory(QString categoryId);
+    QCoro::Task<StreamRecords> _fetchChannelsByCategory(QString categoryId) { return fetchItemsByCategory(std::move(categoryId)); }
     QCoro::Task<CategoryRecords> _fetchM3UCategories();
     QCoro::Task<StreamRecords> _fetchM3UChannelsByCategory(QString categoryId);
-    QJsonArray _loadSavedLiveCategoriesOrder() const;
-    QSet<QString> _loadHiddenCategories() const;
+    QJsonArray _loadSavedLiveCategoriesOrder() const { return loadSavedCategoriesOrder(); }
+    QSet<QString> _loadHiddenCategories() const { return loadHiddenCategories(); }
 
     static bool _isLiveChannel(const M3UChannel &entry);
     static bool _isLiveTVCategory(QStringView title);
@@ -77,26 +63,33 @@ public:
     // Searches still running will not show their results; clears the search state.
     void dropPendingSearches();
 
-    QString orderKey() const;
-    QString hiddenKey() const;
-
 Q_SIGNALS:
-    void categoriesChanged();
-    void selectedCategoryChanged();
     void channelsChanged();
     void isLoadingChannelsChanged();
     void selectedChannelIndexChanged();
-    void searchChanged();
     // A failed search: the snackbar texts ("Search Error", "Failed to search channels: " + the masked error).
     void searchFailed(const QString &title, const QString &message);
-    // The list was replaced: the view scrolls it back to its start after the next frame.
-    void categoriesScrollReset();
     void channelsScrollReset();
 
+protected:
+    CategoryRecords demoCategories() const override;
+    QCoro::Task<CategoryRecords> fetchPlaylistCategories() override { return _fetchM3UCategories(); }
+    void prepareGateway(GatewayStep) const override {}
+    StreamRecords demoItems(const QString &categoryId) override;
+    QCoro::Task<StreamRecords> fetchPlaylistItems(QString categoryId) override
+    {
+        return _fetchM3UChannelsByCategory(std::move(categoryId));
+    }
+    QCoro::Task<StreamRecords> fetchGatewayItems(QString categoryId) override;
+    QCoro::Task<StreamRecords> requestItems(OpenedProfile::Kind kind, QString categoryId) override;
+    std::optional<StreamRecords> cachedItems(const QString &categoryId) const override;
+    void storeLoadedItems(const QString &categoryId, const StreamRecords &entries) override { cache(categoryId, entries); }
+    void initialLoadStarted() const override;
+    void categoriesLoaded(const CategoryRecords &categories) const override;
+    void itemsObtained(const QString &categoryId, const StreamRecords &entries, bool fromCache) const override;
+    void categorySelected() override { setSelectedChannelIndex(0); }
+
 private:
-    CatalogueSource &source(OpenedProfile::Kind kind);
-    void setChannels(StreamRecords channels);
-    void setLoadingChannels(bool on);
     void cache(const QString &categoryId, const StreamRecords &channels,
                std::shared_ptr<const NameIndex> names = nullptr);
     static void appendMatches(StreamRecords &out, const StreamRecords &channels, const NameIndex *names,
@@ -108,26 +101,8 @@ private:
         std::shared_ptr<const NameIndex> names;
     };
 
-    OpenedProfile m_profile;
-    // The account part of the preference keys, made once with the catalogue: making it can wait for the
-    // data-protection key in a local event loop, which must not run inside a load's continuation (the
-    // screen could close, and the catalogue go, before the wait returns).
-    QString m_keySuffix;
-    std::array<std::unique_ptr<CatalogueSource>, 4> m_sources;
-
-    CategoryRecords _categories;
-    QString _selectedCategoryId;
-    StreamRecords _channels;
-    bool _isLoadingChannels = false;
     int _selectedChannelIndex = 0;
     QHash<QString, CachedChannels> _channelsCache;
-    QString _searchQuery;
-    StreamRecords _searchResults;
-    bool _isSearching = false;
-
-    quint64 m_channelLoad = 0; // the latest category selection
-    quint64 m_gridOwner = 0;   // the latest operation that may set _channels
-    quint64 m_search = 0;      // the latest search (or drop)
 };
 
 } // namespace qorvex

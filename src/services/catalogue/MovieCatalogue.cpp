@@ -22,13 +22,15 @@ const QString kDemoKidsMovies = QStringLiteral("demo_cat_2");
 BrowserCatalogue::Texts movieTexts()
 {
     return {
-        QStringLiteral("movie_categories_order_"),
-        QStringLiteral("hidden_movie_categories_"),
-        QStringLiteral("Error loading saved movie categories order: "),
-        QStringLiteral("Error loading hidden movie categories: "),
+        {
+            QStringLiteral("movie_categories_order_"),
+            QStringLiteral("hidden_movie_categories_"),
+            QStringLiteral("Error loading saved movie categories order: "),
+            QStringLiteral("Error loading hidden movie categories: "),
+            QStringLiteral("Error fetching categories from Firestore: "),
+            QStringLiteral("Error loading movies for category: "),
+        },
         QStringLiteral("Error fetching M3U movie categories: "),
-        QStringLiteral("Error fetching categories from Firestore: "),
-        QStringLiteral("Error loading movies for category: "),
         QStringLiteral("Error fetching movies from Firestore: "),
         QStringLiteral("Error fetching M3U movies by category: "),
         QStringLiteral("Error parsing M3U movies file: "),
@@ -59,7 +61,7 @@ CategoryRecords MovieCatalogue::demoCategories() const
     return CategoryRecords{demo};
 }
 
-StreamRecords MovieCatalogue::demoItems(const QString &categoryId) const
+StreamRecords MovieCatalogue::demoItems(const QString &categoryId)
 {
     if (categoryId == kDemoMovies)
         return m_demoMovies;

@@ -62,7 +62,7 @@ Q_SIGNALS:
 
 protected:
     CategoryRecords demoCategories() const override;
-    StreamRecords demoItems(const QString &categoryId) const override;
+    StreamRecords demoItems(const QString &categoryId) override;
     StreamRecords demoSearchPool() const override { return m_demoMovies; }
     StreamRecord playlistEntry(const M3UChannel &channel) const override { return _m3uChannelToMovieMap(channel); }
     StreamRecord gatewayEntry(const QJsonObject &row, const std::optional<QString> &categoryId) const override

@@ -23,13 +23,15 @@ const QString kDemoCategory = QStringLiteral("demo_series_1");
 BrowserCatalogue::Texts seriesTexts()
 {
     return {
-        QStringLiteral("series_categories_order_"),
-        QStringLiteral("hidden_series_categories_"),
-        QStringLiteral("Error loading saved series categories order: "),
-        QStringLiteral("Error loading hidden series categories: "),
+        {
+            QStringLiteral("series_categories_order_"),
+            QStringLiteral("hidden_series_categories_"),
+            QStringLiteral("Error loading saved series categories order: "),
+            QStringLiteral("Error loading hidden series categories: "),
+            QStringLiteral("Error fetching series categories from Firebase: "),
+            QStringLiteral("Error loading series for category: "),
+        },
         QStringLiteral("Error fetching M3U series categories: "),
-        QStringLiteral("Error fetching series categories from Firebase: "),
-        QStringLiteral("Error loading series for category: "),
         QStringLiteral("Error fetching series from Firestore: "),
         QStringLiteral("Error fetching M3U series by category: "),
         QStringLiteral("Error parsing M3U series file: "),
@@ -169,7 +171,7 @@ CategoryRecords SeriesCatalogue::demoCategories() const
     return CategoryRecords{demo};
 }
 
-StreamRecords SeriesCatalogue::demoItems(const QString &categoryId) const
+StreamRecords SeriesCatalogue::demoItems(const QString &categoryId)
 {
     return categoryId == kDemoCategory ? builtInDemoSeries() : StreamRecords();
 }
@@ -202,9 +204,9 @@ void SeriesCatalogue::searchFailed(const QString &error) const
     throw ServiceError(QStringLiteral("Search failed: ") + error);
 }
 
-void SeriesCatalogue::categoriesLoaded(qsizetype count) const
+void SeriesCatalogue::categoriesLoaded(const CategoryRecords &categories) const
 {
-    logLine(lcCatalogue(), QStringLiteral("Categories loaded: ") + QString::number(count));
+    logLine(lcCatalogue(), QStringLiteral("Categories loaded: ") + QString::number(categories.size()));
 }
 
 // --- locked lists

@@ -60,7 +60,7 @@ Q_SIGNALS:
 
 protected:
     CategoryRecords demoCategories() const override;
-    StreamRecords demoItems(const QString &categoryId) const override;
+    StreamRecords demoItems(const QString &categoryId) override;
     StreamRecords demoSearchPool() const override { return builtInDemoSeries(); }
     StreamRecord playlistEntry(const M3UChannel &channel) const override { return _m3uChannelToSeriesMap(channel); }
     StreamRecord gatewayEntry(const QJsonObject &row, const std::optional<QString> &categoryId) const override
@@ -70,7 +70,7 @@ protected:
     void prepareGateway(GatewayStep step) const override;
     std::optional<QString> searchIdentity(const StreamRecord &entry, OpenedProfile::Kind source) const override;
     void searchFailed(const QString &error) const override;
-    void categoriesLoaded(qsizetype count) const override;
+    void categoriesLoaded(const CategoryRecords &categories) const override;
     // Blanks clear the results under the last query, so the search view tells "no results".
     bool blankSearchKeepsQuery() const override { return true; }
 
