@@ -103,6 +103,7 @@ ApplicationWindow {
         z: 10
         // A closing overlay hands the focus back to the page (the current view keeps its focused item).
         focusFallback: stack
+        backdropSource: pageLayer
     }
 
     SnackbarLayer {
