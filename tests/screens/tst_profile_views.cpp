@@ -292,11 +292,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
-        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
-        QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
-        QTest::newRow("Down") << int(Qt::Key_Down) << int(Qt::NoModifier) << false;
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << QSize(1920, 1080);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << QSize(1280, 720);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true << QSize(1280, 720);
+        QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false << QSize(1280, 720);
+        QTest::newRow("Down") << int(Qt::Key_Down) << int(Qt::NoModifier) << false << QSize(1280, 720);
     }
 
     void fileFieldKeysOpenTheDialog()
@@ -304,14 +305,15 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(bool, opens);
+        QFETCH(QSize, size);
         harness->setLanguage(QStringLiteral("en"));
-        QVERIFY(harness->resize(QSize(1280, 720)));
+        QVERIFY(harness->resize(size));
         auto *local = new LocalPlaylistPage({{QStringLiteral("name"), QStringLiteral("Local list")},
                                              {QStringLiteral("url"), QStringLiteral("/home/user/lists/my.list.m3u8")}},
                                             0);
         QVERIFY(harness->show(local));
+        // The name field has the focus once the page is shown; Tab moves it on to the file field.
         QQuickItem *name = item(QStringLiteral("nameField"));
-        QTest::mouseClick(harness->window(), Qt::LeftButton, {}, sceneRect(name).center().toPoint());
         QTRY_VERIFY(name->hasActiveFocus());
         QTest::keyClick(harness->window(), Qt::Key_Tab);
         QQuickItem *field = item(QStringLiteral("fileField"));
@@ -319,11 +321,14 @@ private Q_SLOTS:
         QCOMPARE(local->controller()->form()->focusedField(), int(LocalPlaylistFocus::FileField));
         QObject *dialog = harness->view()->findChild<QObject *>(QStringLiteral("fileDialog"));
         QVERIFY(dialog);
+        harness->settle();
+        harness->grab(QStringLiteral("local-playlist-file-focused-%1x%2").arg(size.width()).arg(size.height()));
         QSignalSpy asked(local->controller()->form(), &LocalPlaylistFocus::fileDialogRequested);
         QTest::keyClick(harness->window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(asked.size(), opens ? 1 : 0);
         if (opens) {
             QTRY_VERIFY(dialog->property("visible").toBool());
+            harness->grab(QStringLiteral("local-playlist-file-dialog-%1x%2").arg(size.width()).arg(size.height()));
             QMetaObject::invokeMethod(dialog, "reject");
             QTRY_VERIFY(!dialog->property("visible").toBool());
         } else {

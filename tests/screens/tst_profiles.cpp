@@ -983,13 +983,18 @@ private Q_SLOTS:
         QCOMPARE(scrolls.size(), 1); // and nothing more
     }
 
-    // A page that leaves (popped, or replaced by the hub) takes the focus from its fields.
-    void localPlaylistPageLeavingClearsFocus()
+    // A page that comes on screen gives its name field the focus; one that leaves (popped, or replaced by
+    // the hub) takes the focus from its fields.
+    void localPlaylistPageComingAndLeaving()
     {
         NavigationService nav;
         nav.push(new LocalPlaylistPage({}, 0));
         auto *page = new LocalPlaylistPage({{QStringLiteral("name"), QStringLiteral("L")}}, 1);
         QVERIFY(nav.push(page, {Transition::None, 0, true}));
+        QSignalSpy asked(page->controller()->form(), &LocalPlaylistFocus::focusRequested);
+        page->controller()->form()->pageShown();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).at(0).toInt(), int(LocalPlaylistFocus::NameField));
         page->controller()->form()->fieldFocusChanged(LocalPlaylistFocus::NameField, true);
         QSignalSpy cleared(page->controller()->form(), &LocalPlaylistFocus::focusCleared);
         QVERIFY(nav.pop());

@@ -45,6 +45,11 @@ void LocalPlaylistFocus::setFocused(int field)
     Q_EMIT focusedFieldChanged();
 }
 
+void LocalPlaylistFocus::pageShown()
+{
+    Q_EMIT focusRequested(NameField);
+}
+
 void LocalPlaylistFocus::fieldFocusChanged(int field, bool hasFocus)
 {
     if (field != NameField && field != FileField)

@@ -38,6 +38,8 @@ public:
     static QVariantList easeOut();
 
     // What happened in the view.
+    // The page has come on screen: the name field takes the focus.
+    Q_INVOKABLE void pageShown();
     Q_INVOKABLE void fieldFocusChanged(int field, bool hasFocus);
     Q_INVOKABLE void nameFieldClicked();
     // Enter in the name field: it gives up the focus and the form goes back to its top.
@@ -59,6 +61,8 @@ Q_SIGNALS:
     void focusedFieldChanged();
     // The form scrolls to offset (vertical design units) over durationMs along curve (see easeInOut).
     void scrollRequested(double offset, int durationMs, const QVariantList &curve);
+    // The view gives the field the keyboard focus.
+    void focusRequested(int field);
     // The view takes the keyboard focus from both fields.
     void focusCleared();
     // The view opens the system's file dialog.

@@ -16,10 +16,13 @@ FormPanel {
     errorText: c.errorMessage
     onBack: { root.forceActiveFocus(); page._onBack() }
     onOutsideTapped: root.table._clearAllFocus()
+    // Shown once the page stack has made it the current page and focused it (after that frame).
+    StackView.onActivated: Qt.callLater(root.table.pageShown)
 
     Connections {
         target: root.table
         function onScrollRequested(offset, durationMs, curve) { scroller.run(offset * Scaling.sv, durationMs, curve) }
+        function onFocusRequested(field) { (field === LocalPlaylistFocus.NameField ? nameField : fileField).forceActiveFocus() }
         function onFocusCleared() { root.forceActiveFocus() }
         function onFileDialogRequested() { fileDialog.open() }
     }
@@ -34,6 +37,7 @@ FormPanel {
     }
 
     ProfileField {
+        id: nameField
         objectName: "nameField"
         width: parent.width
         symbol: "person"
@@ -43,7 +47,6 @@ FormPanel {
         onActiveFocusChanged: root.table.fieldFocusChanged(LocalPlaylistFocus.NameField, activeFocus)
         onPressed: root.table.nameFieldClicked()
         onConfirmed: root.table.nameEditingFinished()
-        Component.onCompleted: forceActiveFocus()
     }
     Rectangle {
         id: fileField
