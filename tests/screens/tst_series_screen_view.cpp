@@ -53,6 +53,27 @@ class TstSeriesScreenView : public QObject
 
     void click(QQuickItem *target) { QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(target).center()); }
 
+    // The series browser opened from the hub's tile, once it shows its first category's `count` series,
+    // with the pointer over no card; null when it does not come.
+    Series *openFromHub(const ProfileArguments &args, int count)
+    {
+        auto *hub = new HomePage(args);
+        if (!harness->show(hub) || !QTest::qWaitFor([&] { return !hub->countsLoading(); }, 5000))
+            return nullptr;
+        harness->settle();
+        QQuickItem *tile = item(QStringLiteral("tile3"));
+        if (!tile)
+            return nullptr;
+        click(tile);
+        Series *screen = nullptr;
+        if (!QTest::qWaitFor([&] { return (screen = qobject_cast<Series *>(harness->navigation()->currentPage())) != nullptr; }, 5000))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return harness->view() && screen->items().size() == count && !screen->isLoading(); }, 8000))
+            return nullptr;
+        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2));
+        return screen;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -126,17 +147,8 @@ private Q_SLOTS:
         args.profileId = QStringLiteral("demo_profile");
         args.isDemo = true;
         args.isM3U = true;
-        auto *hub = new HomePage(args);
-        QVERIFY(harness->show(hub));
-        QTRY_VERIFY(!hub->countsLoading());
-        harness->settle();
-        QQuickItem *tile = item(QStringLiteral("tile3"));
-        QVERIFY(tile);
-        click(tile);
-        QTRY_VERIFY(qobject_cast<Series *>(harness->navigation()->currentPage()));
-        auto *screen = qobject_cast<Series *>(harness->navigation()->currentPage());
-        QTRY_VERIFY_WITH_TIMEOUT(harness->view() && screen->items().size() == 2 && !screen->isLoading(), 8000);
-        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2));
+        Series *screen = openFromHub(args, 2);
+        QVERIFY(screen);
         QTRY_COMPARE(findItem(item(QStringLiteral("posterCard1")), QStringLiteral("posterImage"))->property("status").toInt(), 1);
         harness->settle();
         const QImage grid = harness->grab(name + QStringLiteral("-grid"));
@@ -191,17 +203,8 @@ private Q_SLOTS:
         args.username = panel->username();
         args.password = panel->password();
         args.profileId = QStringLiteral("xtream_series");
-        auto *hub = new HomePage(args);
-        QVERIFY(harness->show(hub));
-        QTRY_VERIFY(!hub->countsLoading());
-        harness->settle();
-        QQuickItem *tile = item(QStringLiteral("tile3"));
-        QVERIFY(tile);
-        click(tile);
-        QTRY_VERIFY(qobject_cast<Series *>(harness->navigation()->currentPage()));
-        auto *screen = qobject_cast<Series *>(harness->navigation()->currentPage());
-        QTRY_VERIFY_WITH_TIMEOUT(harness->view() && screen->items().size() == 7 && !screen->isLoading(), 8000);
-        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2));
+        Series *screen = openFromHub(args, 7);
+        QVERIFY(screen);
         harness->settle();
         QCOMPARE(item(QStringLiteral("browserTitle"))->property("text").toString(), QStringLiteral("Series"));
         QTRY_COMPARE(findItem(item(QStringLiteral("posterCard0")), QStringLiteral("posterImage"))->property("status").toInt(), 1);
