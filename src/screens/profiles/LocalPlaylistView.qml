@@ -23,7 +23,7 @@ FormPanel {
         target: root.table
         function onScrollRequested(offset, durationMs, curve) { scroller.run(offset * Scaling.sv, durationMs, curve) }
         function onFocusRequested(field) { (field === LocalPlaylistFocus.NameField ? nameField : fileField).forceActiveFocus() }
-        function onFocusCleared() { root.forceActiveFocus() }
+        function onFocusCleared() { if (nameField.activeFocus || fileField.activeFocus) root.forceActiveFocus() }
         function onFileDialogRequested() { fileDialog.open() }
     }
     FormScroll { id: scroller; form: root.form }
