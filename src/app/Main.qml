@@ -20,6 +20,14 @@ ApplicationWindow {
 
     // Duration of the page change under way; 0 means no transition.
     property int transitionMs: 300
+    // The page change under way is the page stack's own slide, not the application's fade.
+    property bool toolkitTransition: false
+    readonly property Transition fadeIn: FadeTransition { targetOpacity: 1; ms: window.transitionMs }
+    readonly property Transition fadeOut: FadeTransition { targetOpacity: 0; ms: window.transitionMs }
+    readonly property Transition slideInFromEnd: SlideTransition { stack: stack; from: 1; to: 0 }
+    readonly property Transition slideOutToStart: SlideTransition { stack: stack; from: 0; to: -1 }
+    readonly property Transition slideInFromStart: SlideTransition { stack: stack; from: -1; to: 0 }
+    readonly property Transition slideOutToEnd: SlideTransition { stack: stack; from: 0; to: 1 }
 
     // The pages' focus scope: the window's back action is handled here, below whatever item of the current
     // page holds the focus.
@@ -36,12 +44,12 @@ ApplicationWindow {
             focus: true
             background: Rectangle { color: Theme.background }
 
-            pushEnter: FadeTransition { targetOpacity: 1; ms: window.transitionMs }
-            pushExit: FadeTransition { targetOpacity: 0; ms: window.transitionMs }
-            popEnter: FadeTransition { targetOpacity: 1; ms: window.transitionMs }
-            popExit: FadeTransition { targetOpacity: 0; ms: window.transitionMs }
-            replaceEnter: FadeTransition { targetOpacity: 1; ms: window.transitionMs }
-            replaceExit: FadeTransition { targetOpacity: 0; ms: window.transitionMs }
+            pushEnter: window.toolkitTransition ? window.slideInFromEnd : window.fadeIn
+            pushExit: window.toolkitTransition ? window.slideOutToStart : window.fadeOut
+            popEnter: window.toolkitTransition ? window.slideInFromStart : window.fadeIn
+            popExit: window.toolkitTransition ? window.slideOutToEnd : window.fadeOut
+            replaceEnter: window.toolkitTransition ? window.slideInFromEnd : window.fadeIn
+            replaceExit: window.toolkitTransition ? window.slideOutToStart : window.fadeOut
 
             onCurrentItemChanged: Qt.callLater(window.focusCurrentPage)
         }
@@ -75,6 +83,7 @@ ApplicationWindow {
     }
     function operation(kind, ms) {
         window.transitionMs = ms
+        window.toolkitTransition = kind === Navigation.ToolkitTransition
         return (kind === Navigation.NoTransition || ms <= 0) ? StackView.Immediate : StackView.Transition
     }
 
@@ -103,6 +112,7 @@ ApplicationWindow {
         z: 10
         // A closing overlay hands the focus back to the page (the current view keeps its focused item).
         focusFallback: stack
+        backdropSource: pageLayer
     }
 
     SnackbarLayer {

@@ -57,6 +57,11 @@ int channelStreamCount() { return kChannels; }
 QString filmClip(int index) { return fileUrl(QStringLiteral("film%1.mp4").arg(wrap(index, kFilms) + 1)); }
 int filmClipCount() { return kFilms; }
 
+QString filmPoster(int index)
+{
+    return fileUrl(QStringLiteral("film%1-poster.png").arg(wrap(index, kFilms) + 1));
+}
+
 QString episodeClip(int index)
 {
     return fileUrl(QStringLiteral("episode%1.mp4").arg(wrap(index, kEpisodes) + 1));

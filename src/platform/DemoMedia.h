@@ -26,7 +26,9 @@ int filmClipCount();
 // A short MP4 clip for a demo episode.
 QString episodeClip(int index);
 int episodeClipCount();
-// A poster picture (films, series) and a logo picture (channels).
+// The poster of a demo film (filmClip's index), titled with the film's name.
+QString filmPoster(int index);
+// A poster picture (series, episodes, the children's film) and a logo picture (channels).
 QString poster(int index);
 int posterCount();
 QString logo(int index);

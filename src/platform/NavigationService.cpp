@@ -18,7 +18,30 @@ NavigationService::~NavigationService() = default;
 
 int NavigationService::transitionKind(Transition t)
 {
-    return t == Transition::None ? NoTransition : FadeTransition;
+    switch (t) {
+    case Transition::None:
+        return NoTransition;
+    case Transition::Toolkit:
+        return ToolkitTransition;
+    case Transition::Default:
+    case Transition::Fade:
+        break;
+    }
+    return FadeTransition;
+}
+
+int NavigationService::durationOf(const NavOptions &options)
+{
+    switch (options.transition) {
+    case Transition::None:
+        return 0;
+    case Transition::Toolkit:
+        return kToolkitTransitionMs;
+    case Transition::Default:
+    case Transition::Fade:
+        break;
+    }
+    return options.durationMs;
 }
 
 void NavigationService::adopt(Page *page)
@@ -62,7 +85,7 @@ bool NavigationService::push(Page *page, NavOptions options)
         return false;
     }
     adopt(page);
-    const int duration = options.transition == Transition::None ? 0 : options.durationMs;
+    const int duration = durationOf(options);
     history.append({page, options.transition, duration});
     page->onAttached();
     Q_EMIT pagePushed(page, transitionKind(options.transition), duration);
@@ -79,7 +102,7 @@ void NavigationService::replace(Page *page, NavOptions options)
         return;
     }
     adopt(page);
-    const int duration = options.transition == Transition::None ? 0 : options.durationMs;
+    const int duration = durationOf(options);
     Entry old = history.takeLast();
     history.append({page, options.transition, duration});
     page->onAttached();
@@ -93,7 +116,7 @@ void NavigationService::clearAndPush(Page *page, NavOptions options)
     if (!page)
         return;
     adopt(page);
-    const int duration = options.transition == Transition::None ? 0 : options.durationMs;
+    const int duration = durationOf(options);
     const QList<Entry> old = history;
     history.clear();
     history.append({page, options.transition, duration});

@@ -13,7 +13,9 @@
 
 namespace qorvex {
 
-enum class Transition { Default, None, Fade };
+// Default and Fade are the application's fade; Toolkit is the page stack's own transition (its slide,
+// at its own pace: durationMs is not used).
+enum class Transition { Default, None, Fade, Toolkit };
 
 struct NavOptions
 {
@@ -35,8 +37,10 @@ class NavigationService : public QObject
     Q_PROPERTY(int overlayCount READ overlayCount NOTIFY overlaysChanged)
 
 public:
-    enum TransitionKind { NoTransition = 0, FadeTransition = 1 };
+    enum TransitionKind { NoTransition = 0, FadeTransition = 1, ToolkitTransition = 2 };
     Q_ENUM(TransitionKind)
+    // How long the page stack's own transition runs.
+    static constexpr int kToolkitTransitionMs = 400;
 
     explicit NavigationService(QObject *parent = nullptr);
     ~NavigationService() override;
@@ -96,6 +100,7 @@ private:
     };
 
     static int transitionKind(Transition t);
+    static int durationOf(const NavOptions &options);
     void adopt(Page *page);
     void release(Page *page, int afterMs);
     void deleteWhenViewGone(QPointer<Page> page, int afterMs, int waitedMs);

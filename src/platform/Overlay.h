@@ -20,6 +20,7 @@ class Overlay : public QObject
     Q_PROPERTY(bool dismissible READ dismissible CONSTANT)
     Q_PROPERTY(bool bottomSheet READ isBottomSheet CONSTANT)
     Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
+    Q_PROPERTY(double backdropBlur READ backdropBlur CONSTANT)
 
 public:
     enum class Kind { Dialog, BottomSheet };
@@ -31,6 +32,9 @@ public:
     bool isBottomSheet() const { return kind == Kind::BottomSheet; }
     bool isClosed() const { return closed; }
     QVariant result() const { return value; }
+    // What lies beneath the overlay: the pages blurred with this standard deviation (logical pixels)
+    // when above 0, else dimmed by the common veil.
+    double backdropBlur() const { return blurSigma; }
 
     // Closes this overlay with a result (through the navigation service when it is shown); only the
     // first call counts.
@@ -46,6 +50,10 @@ Q_SIGNALS:
     void finished(const QVariant &result);
     void closedChanged();
 
+protected:
+    // Set by the overlay's own class, before it is shown.
+    void setBackdropBlur(double sigma) { blurSigma = sigma; }
+
 private:
     friend class NavigationService;
     void markClosed(const QVariant &result);
@@ -55,6 +63,7 @@ private:
     bool canDismiss;
     bool closed = false;
     QVariant value;
+    double blurSigma = 0;
 };
 
 // A question with two answers ("Exit app?" / "No", "Yes"): closes with true for the confirming one.

@@ -1,8 +1,10 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
 import qorvex.ui
 
-// Dialogs and bottom sheets of the navigation service: modal over a dimmed backdrop, 300 ms fade in,
+// Dialogs and bottom sheets of the navigation service: modal over a dimmed backdrop (or over the pages
+// blurred, for an overlay that asks for it: backdropSource is what is blurred), 300 ms fade in,
 // a click on the backdrop closes a dismissible one. An overlay takes the keyboard focus while it shows;
 // when it closes, the focus goes back to the item that held it before it opened (or to focusFallback,
 // the page layer, when that item is gone), and during its fade out it takes no input.
@@ -14,6 +16,8 @@ Item {
     readonly property bool showing: Navigation.overlayCount > 0
     // Where the focus goes when the item that held it before an overlay opened is gone or hidden.
     property Item focusFallback
+    // The pages beneath the overlays (what a blurred backdrop shows).
+    property Item backdropSource
 
     function restoreFocus(host) {
         const previous = host.previousFocus
@@ -31,6 +35,8 @@ Item {
             property var overlay
             property string source
             property Item previousFocus
+            // What a blurred backdrop shows (the layer's backdropSource).
+            property Item backdrop
             readonly property bool closing: !overlay || overlay.closed
             anchors.fill: parent
             opacity: 0
@@ -41,13 +47,38 @@ Item {
             Keys.onEscapePressed: (event) => { Navigation.handleWindowBack(); event.accepted = true }
             Keys.onBackPressed: (event) => { Navigation.handleWindowBack(); event.accepted = true }
 
+            readonly property real blurSigma: overlay ? overlay.backdropBlur : 0
             Rectangle {
+                objectName: "overlayVeil"
                 anchors.fill: parent
+                visible: host.blurSigma <= 0
                 color: Theme.black60
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: if (host.overlay) host.overlay.dismiss()
+            }
+            // Made only for an overlay over a blurred backdrop.
+            Loader {
+                anchors.fill: parent
+                active: host.blurSigma > 0 && host.backdrop !== null
+                sourceComponent: Item {
+                    ShaderEffectSource {
+                        id: pages
+                        anchors.fill: parent
+                        visible: false
+                        sourceItem: host.backdrop
+                        live: true
+                    }
+                    GaussianBlur {
+                        objectName: "overlayBlur"
+                        anchors.fill: parent
+                        source: pages
+                        deviation: host.blurSigma
+                        radius: Math.ceil(3 * host.blurSigma)
+                        samples: 2 * radius + 1
+                    }
                 }
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: if (host.overlay) host.overlay.dismiss()
             }
             Loader {
                 id: content
@@ -74,7 +105,8 @@ Item {
         target: Navigation
         function onOverlayOpened(overlay) {
             const h = hostComponent.createObject(layer, { overlay: overlay, source: overlay.viewSource,
-                                                          previousFocus: layer.Window.activeFocusItem })
+                                                          previousFocus: layer.Window.activeFocusItem,
+                                                          backdrop: layer.backdropSource })
             const map = layer.hosts
             map[overlay] = h
             layer.hosts = map

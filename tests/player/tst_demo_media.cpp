@@ -116,6 +116,23 @@ Playback play(const QString &address, int boundMs = 15000)
     return out;
 }
 
+// How many pixels of two pictures of one size differ clearly in some channel.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x])) + std::abs(qBlue(p[x]) - qBlue(q[x])) > 48)
+                ++n;
+        }
+    }
+    return n;
+}
+
 } // namespace
 
 class TstDemoMedia : public QObject
@@ -175,6 +192,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QSize>("size");
+        for (int i = 0; i < DemoMedia::filmClipCount(); ++i)
+            QTest::addRow("film poster %d", i + 1) << DemoMedia::filmPoster(i) << QSize(400, 600);
         for (int i = 0; i < DemoMedia::posterCount(); ++i)
             QTest::addRow("poster %d", i + 1) << DemoMedia::poster(i) << QSize(400, 600);
         for (int i = 0; i < DemoMedia::logoCount(); ++i)
@@ -188,6 +207,32 @@ private Q_SLOTS:
         const QImage image(QUrl(address).toLocalFile());
         QVERIFY2(!image.isNull(), qPrintable(address));
         QCOMPARE(image.size(), size);
+    }
+
+    // Each demo film shows a poster of its own (the one titled with its name) on its card and its details
+    // page, and no two of the pictures a film grid shows are alike, nor like a series poster.
+    void eachFilmHasAPosterOfItsOwn()
+    {
+        const QVariantList films = demo::movies();
+        QCOMPARE(films.size(), DemoMedia::filmClipCount());
+        QList<QImage> pictures;
+        for (int i = 0; i < films.size(); ++i) {
+            const QVariantMap film = films.at(i).toMap();
+            const QString icon = film.value(QStringLiteral("stream_icon")).toString();
+            QCOMPARE(icon, DemoMedia::filmPoster(i));
+            QCOMPARE(film.value(QStringLiteral("info")).toMap().value(QStringLiteral("cover_big")).toString(), icon);
+            QCOMPARE(film.value(QStringLiteral("name")).toString(), QStringLiteral("Demo Film %1").arg(i + 1));
+            pictures.append(QImage(QUrl(icon).toLocalFile()).convertToFormat(QImage::Format_RGB32));
+        }
+        const int filmPictures = int(pictures.size());
+        for (int i = 0; i < DemoMedia::posterCount(); ++i)
+            pictures.append(QImage(QUrl(DemoMedia::poster(i)).toLocalFile()).convertToFormat(QImage::Format_RGB32));
+        for (int a = 0; a < filmPictures; ++a) {
+            QVERIFY(!pictures.at(a).isNull());
+            for (int b = a + 1; b < pictures.size(); ++b)
+                QVERIFY2(differingPixels(pictures.at(a), pictures.at(b)) > 400 * 600 / 10,
+                         qPrintable(QStringLiteral("pictures %1 and %2 look alike").arg(a).arg(b)));
+        }
     }
 
     // Where the player looks for the media from its own folder: `demo-media` beside it (the build folder)

@@ -271,6 +271,57 @@ private Q_SLOTS:
         QTRY_COMPARE(harness->navigation()->currentPage(), details);
     }
 
+    // The films browser's window: a dark diagonal gradient, a purple glow beyond the bottom left corner
+    // (its blue one lies under the header, beyond the top right corner), nothing plain. Its search view
+    // shows only its centred texts: the catalogue's placeholder before a search, "No movies found" after
+    // one that found nothing; no symbol. Its card titles are centred.
+    void windowAndSearchTexts_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1280x720") << QSize(1280, 720);
+    }
+
+    void windowAndSearchTexts()
+    {
+        QFETCH(QSize, size);
+        const QString name = QStringLiteral("movies-browser-en-%1x%2").arg(size.width()).arg(size.height());
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(size));
+        MoviesScreen *screen = openFromHub(demoArguments());
+        QVERIFY(screen);
+        QTRY_COMPARE(findItem(item(QStringLiteral("posterCard4")), QStringLiteral("posterImage"))->property("status").toInt(), 1);
+        const QImage grid = harness->grab(name + QStringLiteral("-grid"));
+        QCOMPARE(backdropTint(grid, backdropPoint(grid, 140, -140)), QStringLiteral("purple"));
+        QCOMPARE(backdropTint(grid, backdropPoint(grid, 140, 260)), QStringLiteral("other"));
+        QCOMPARE(findItem(item(QStringLiteral("posterCard0")), QStringLiteral("posterTitle"))->property("effectiveHorizontalAlignment").toInt(),
+                 int(Qt::AlignHCenter));
+
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(field).center());
+        QTRY_VERIFY(screen->isSearchMode());
+        const QRectF view = sceneRect(item(QStringLiteral("searchView")));
+        const auto showsOnlyText = [&](const QString &text, const char *textName, const char *iconName) {
+            QQuickItem *label = item(QString::fromLatin1(textName));
+            QVERIFY(label);
+            QCOMPARE(label->property("text").toString(), text);
+            QVERIFY(qAbs(sceneRect(label).center().x() - view.center().x()) < 2);
+            QVERIFY(qAbs(sceneRect(label).center().y() - view.center().y()) < 40 * size.height() / 1080.0);
+            QVERIFY(!item(QString::fromLatin1(iconName)));
+        };
+        showsOnlyText(screen->placeholderText(), "placeholderText", "placeholderIcon");
+        QCOMPARE(screen->placeholderText(), Localization::instance()->text(QStringLiteral("searchMovies")));
+        harness->grab(name + QStringLiteral("-search-placeholder"));
+        for (char c : QByteArray("zzz"))
+            QTest::keyClick(window, c);
+        QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchNoResults));
+        harness->settle();
+        showsOnlyText(QStringLiteral("No movies found"), "noResultsText", "noResultsIcon");
+        harness->grab(name + QStringLiteral("-search-none"));
+        screen->_cancelSearch();
+        harness->settle();
+    }
+
     // Search mode: the category list holds the keys (a tap on a category gives it them) while the search
     // view hides the grid. Right and Enter never open a card of the hidden grid; with results shown, they
     // go to the results, and Enter opens the result the user sees.

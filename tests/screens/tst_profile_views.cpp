@@ -10,10 +10,13 @@
 #include "screens/profiles/LocalPlaylistPage.h"
 #include "screens/profiles/M3UController.h"
 #include "screens/profiles/NewCheckM3UPage.h"
+#include "screens/profiles/ProfileDialogs.h"
+#include "screens/profiles/ProfileOpening.h"
 #include "screens/profiles/Profiles.h"
 #include "screens/profiles/XtreamController.h"
 #include "screens/profiles/Xtreamcodes.h"
 #include "services/ProfileStore.h"
+#include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
@@ -59,6 +62,26 @@ QQuickItem *findClass(QQuickItem *root, const char *fragment)
             return found;
     }
     return nullptr;
+}
+
+// How sharp what an image shows in area (outside hole) is: the brightness steps between neighbouring
+// pixels, each weighed by its own size (the sum of their squares over the sum of their sizes). A blur
+// spreads an edge over many small steps and lowers it; a veil scales every step and the figure with them.
+double sharpness(const QImage &image, const QRect &area, const QRect &hole)
+{
+    double squares = 0, sizes = 0;
+    for (int y = area.top(); y < area.bottom() - 1; ++y) {
+        for (int x = area.left(); x < area.right() - 1; ++x) {
+            if (hole.contains(x, y))
+                continue;
+            for (const int step : {qGray(image.pixel(x, y)) - qGray(image.pixel(x + 1, y)),
+                                   qGray(image.pixel(x, y)) - qGray(image.pixel(x, y + 1))}) {
+                squares += double(step) * step;
+                sizes += qAbs(step);
+            }
+        }
+    }
+    return sizes > 0 ? squares / sizes : 0;
 }
 
 QString text(const char *key)
@@ -316,6 +339,117 @@ private Q_SLOTS:
         QVERIFY(findText(item(QStringLiteral("fileField")), QStringLiteral("my.list.m3u8")));
         QCOMPARE(item(QStringLiteral("saveButton"))->property("label").toString(), text("updateProfile"));
         harness->grab(QStringLiteral("local_") + tag);
+    }
+
+    // The key lookup's progress dialog stands over the profiles screen blurred (sigma 5): the screen's
+    // sharp edges are gone beneath it. A message dialog keeps the common veil: the screen shows through
+    // dimmed, its edges still there.
+    void keyLookupDialogBlursThePages_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1280x720") << QSize(1280, 720);
+    }
+
+    void keyLookupDialogBlursThePages()
+    {
+        QFETCH(QSize, size);
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(size));
+        QVERIFY(harness->show(new Profiles()));
+        QVERIFY(item(QStringLiteral("tile_demo_0")));
+        harness->settle();
+        // The window less a middle band wide enough for either dialog's card.
+        const QRect backdrop(0, 0, size.width(), size.height());
+        const QRect middle(size.width() / 2 - 350, size.height() / 2 - 250, 700, 500);
+        const double sharp = sharpness(harness->grab(QStringLiteral("profiles-under-dialogs")), backdrop, middle);
+        QVERIFY(sharp > 0);
+
+        FixtureResponse slow = FixtureResponse::json(R"({"status":"error"})");
+        slow.delayMs = 1500;
+        server.route("POST", QStringLiteral("/qorvex/api.php"), slow);
+        ProfileOpener opener(harness->navigation());
+        QCoro::Task<void> lookup = opener.handleProfileTap(
+            {{QStringLiteral("type"), QStringLiteral("va9ze")}, {QStringLiteral("isKeyAccess"), true},
+             {QStringLiteral("key"), QStringLiteral("KEY-1")}, {QStringLiteral("isHiddenKey"), true}});
+        QTRY_VERIFY(harness->openOverlayHost());
+        harness->settle();
+        QQuickItem *host = harness->openOverlayHost();
+        QQuickItem *blur = findItem(host, QStringLiteral("overlayBlur"), true);
+        QVERIFY(blur);
+        QCOMPARE(blur->property("deviation").toDouble(), 5.0);
+        QVERIFY(!findItem(host, QStringLiteral("overlayVeil"), true));
+        QVERIFY(findText(host, text("verifyingLabel")));
+        const double blurred = sharpness(harness->grab(QStringLiteral("key-lookup-dialog-%1x%2").arg(size.width()).arg(size.height())),
+                                          backdrop, middle);
+        await(std::move(lookup), 8000);
+        harness->navigation()->snackbars()->clear();
+        harness->settle();
+
+        harness->navigation()->openOverlay(new MessageDialog(QStringLiteral("Invalid link"), QStringLiteral("Try again"), QStringLiteral("OK")));
+        harness->settle();
+        QVERIFY(findItem(harness->openOverlayHost(), QStringLiteral("overlayVeil"), true));
+        QVERIFY(!findItem(harness->openOverlayHost(), QStringLiteral("overlayBlur"), true));
+        const double veiled = sharpness(harness->grab(QStringLiteral("message-dialog")), backdrop, middle);
+        harness->navigation()->topOverlay()->close();
+        harness->settle();
+        QTRY_VERIFY(!harness->windowItem(QStringLiteral("overlayHost"))); // gone, faded out
+
+        QVERIFY2(blurred < 0.25 * sharp, qPrintable(QStringLiteral("blurred %1 of sharp %2").arg(blurred).arg(sharp)));
+        QVERIFY2(veiled > 0.3 * sharp, qPrintable(QStringLiteral("veiled %1 of sharp %2").arg(veiled).arg(sharp)));
+    }
+
+    // The file field opens the file dialog on Return, the keypad's Enter and Space pressed on the window
+    // while it holds the focus, and on no other key.
+    void fileFieldKeysOpenTheDialog_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << QSize(1920, 1080);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << QSize(1280, 720);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true << QSize(1280, 720);
+        QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false << QSize(1280, 720);
+        QTest::newRow("Down") << int(Qt::Key_Down) << int(Qt::NoModifier) << false << QSize(1280, 720);
+    }
+
+    void fileFieldKeysOpenTheDialog()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        QFETCH(QSize, size);
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(size));
+        auto *local = new LocalPlaylistPage({{QStringLiteral("name"), QStringLiteral("Local list")},
+                                             {QStringLiteral("url"), QStringLiteral("/home/user/lists/my.list.m3u8")}},
+                                            0);
+        QVERIFY(harness->show(local));
+        // The name field has the focus once the page is shown; Tab moves it on to the file field.
+        QQuickItem *name = item(QStringLiteral("nameField"));
+        QTRY_VERIFY(name->hasActiveFocus());
+        QTest::keyClick(harness->window(), Qt::Key_Tab);
+        QQuickItem *field = item(QStringLiteral("fileField"));
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(local->controller()->form()->focusedField(), int(LocalPlaylistFocus::FileField));
+        QObject *dialog = harness->view()->findChild<QObject *>(QStringLiteral("fileDialog"));
+        QVERIFY(dialog);
+        harness->settle();
+        harness->grab(QStringLiteral("local-playlist-file-focused-%1x%2").arg(size.width()).arg(size.height()));
+        QSignalSpy asked(local->controller()->form(), &LocalPlaylistFocus::fileDialogRequested);
+        QTest::keyClick(harness->window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(asked.size(), opens ? 1 : 0);
+        if (opens) {
+            QTRY_VERIFY(dialog->property("visible").toBool());
+            harness->grab(QStringLiteral("local-playlist-file-dialog-%1x%2").arg(size.width()).arg(size.height()));
+            QMetaObject::invokeMethod(dialog, "reject");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        } else {
+            QTest::qWait(50);
+            QVERIFY(!dialog->property("visible").toBool());
+        }
+        harness->settle();
     }
 
     // A tile is one target, its name included: pointing at a stored profile's name, below its circle,

@@ -908,6 +908,124 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 3000);
     }
 
+    // The local playlist page's focus and scroll table: what each event of the form asks of the view, and
+    // how long after it. A prelude brings the form to its state first (its requests are let pass).
+    void localPlaylistFocusTable_data()
+    {
+        QTest::addColumn<QStringList>("prelude");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<double>("offset"); // the one scroll asked for; -1: none
+        QTest::addColumn<int>("durationMs");
+        QTest::addColumn<bool>("easeOut"); // else easing in and out
+        QTest::addColumn<int>("earliestMs");
+        QTest::addColumn<int>("focusCleared");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<int>("focusedAfter");
+        QTest::newRow("name field takes the focus") << QStringList{} << "focus:0" << 0.0 << 300 << false << 100 << 0 << 0 << 0;
+        QTest::newRow("file field takes the focus") << QStringList{} << "focus:1" << 54.0 << 300 << false << 100 << 0 << 0 << 1;
+        QTest::newRow("file field under the error box") << QStringList{"error"} << "focus:1" << 114.0 << 300 << false << 100 << 0 << 0 << 1;
+        QTest::newRow("error shown, name focused") << QStringList{"focus:0"} << "error" << 60.0 << 300 << false << 200 << 0 << 0 << 0;
+        QTest::newRow("error cleared, file focused") << QStringList{"error", "focus:1"} << "type" << 54.0 << 300 << false << 200 << 0 << 0 << 1;
+        QTest::newRow("error shown, nothing focused") << QStringList{} << "error" << -1.0 << 0 << false << 0 << 0 << 0 << -1;
+        QTest::newRow("focus moves on to the file field") << QStringList{"focus:0"} << "blur:0 focus:1" << 54.0 << 300 << false << 100 << 0 << 0 << 1;
+        QTest::newRow("click in the name field") << QStringList{"focus:0"} << "click" << 0.0 << 300 << false << 200 << 0 << 0 << 0;
+        QTest::newRow("Enter ends the name") << QStringList{"focus:0"} << "enter" << 0.0 << 400 << true << 0 << 1 << 0 << -1;
+        QTest::newRow("Return on the file field") << QStringList{"focus:1"} << "key:return" << 54.0 << 300 << false << 200 << 0 << 1 << 1;
+        QTest::newRow("keypad Enter on the file field") << QStringList{"focus:1"} << "key:enter" << 54.0 << 300 << false << 200 << 0 << 1 << 1;
+        QTest::newRow("Space on the file field") << QStringList{"focus:1"} << "key:space" << 54.0 << 300 << false << 200 << 0 << 1 << 1;
+        QTest::newRow("another key on the file field") << QStringList{"focus:1"} << "key:a" << -1.0 << 0 << false << 0 << 0 << 0 << 1;
+        QTest::newRow("click on the file field") << QStringList{} << "activate" << 54.0 << 300 << false << 200 << 0 << 1 << -1;
+        QTest::newRow("tap outside the controls") << QStringList{"focus:1"} << "outside" << 0.0 << 400 << true << 100 << 1 << 0 << -1;
+    }
+
+    void localPlaylistFocusTable()
+    {
+        QFETCH(QStringList, prelude);
+        QFETCH(QString, event);
+        QFETCH(double, offset);
+        QFETCH(int, durationMs);
+        QFETCH(bool, easeOut);
+        QFETCH(int, earliestMs);
+        QFETCH(int, focusCleared);
+        QFETCH(int, dialogs);
+        QFETCH(int, focusedAfter);
+        LocalPlaylistController c;
+        LocalPlaylistFocus *form = c.form();
+        c.setName(QStringLiteral("List"));
+        const QMap<QString, int> keys{{"return", Qt::Key_Return}, {"enter", Qt::Key_Enter}, {"space", Qt::Key_Space}, {"a", Qt::Key_A}};
+        const auto step = [&](const QString &what) {
+            const QString arg = what.section(QLatin1Char(':'), 1);
+            if (what == QLatin1String("error")) {
+                c.setName(QStringLiteral("  ")); // blanks pass the button and are refused by the save
+                await(c.processAndNavigate());
+                QCOMPARE(c.errorMessage(), AppLocalizations::current().pleaseEnterProfileName());
+            } else if (what == QLatin1String("type")) {
+                c.setName(QStringLiteral("List"));
+                QCOMPARE(c.errorMessage(), QString());
+            } else if (what.startsWith(QLatin1String("focus:"))) {
+                form->fieldFocusChanged(arg.toInt(), true);
+            } else if (what.startsWith(QLatin1String("blur:"))) {
+                form->fieldFocusChanged(arg.toInt(), false);
+            } else if (what == QLatin1String("click")) {
+                form->nameFieldClicked();
+            } else if (what == QLatin1String("enter")) {
+                form->nameEditingFinished();
+            } else if (what.startsWith(QLatin1String("key:"))) {
+                QCOMPARE(form->fileFieldKey(keys.value(arg)), arg != QLatin1String("a"));
+            } else if (what == QLatin1String("activate")) {
+                form->activateFileField();
+            } else if (what == QLatin1String("outside")) {
+                form->_clearAllFocus();
+            } else {
+                QFAIL(qPrintable(what));
+            }
+        };
+        for (const QString &what : prelude)
+            step(what);
+        QTest::qWait(350); // the prelude's own requests
+        QSignalSpy scrolls(form, &LocalPlaylistFocus::scrollRequested);
+        QSignalSpy cleared(form, &LocalPlaylistFocus::focusCleared);
+        QSignalSpy opened(form, &LocalPlaylistFocus::fileDialogRequested);
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString &what : event.split(QLatin1Char(' ')))
+            step(what);
+        QCOMPARE(cleared.size(), focusCleared);
+        QCOMPARE(opened.size(), dialogs);
+        QCOMPARE(form->focusedField(), focusedAfter);
+        if (offset < 0) {
+            QTest::qWait(400);
+            QCOMPARE(scrolls.size(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(scrolls.size(), 1, 3000);
+        QVERIFY2(clock.elapsed() >= earliestMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(scrolls.at(0).at(0).toDouble(), offset);
+        QCOMPARE(scrolls.at(0).at(1).toInt(), durationMs);
+        QCOMPARE(scrolls.at(0).at(2).toList(), easeOut ? LocalPlaylistFocus::easeOut() : LocalPlaylistFocus::easeInOut());
+        QTest::qWait(300);
+        QCOMPARE(scrolls.size(), 1); // and nothing more
+    }
+
+    // A page that comes on screen gives its name field the focus; one that leaves (popped, or replaced by
+    // the hub) takes the focus from its fields.
+    void localPlaylistPageComingAndLeaving()
+    {
+        NavigationService nav;
+        nav.push(new LocalPlaylistPage({}, 0));
+        auto *page = new LocalPlaylistPage({{QStringLiteral("name"), QStringLiteral("L")}}, 1);
+        QVERIFY(nav.push(page, {Transition::None, 0, true}));
+        QSignalSpy asked(page->controller()->form(), &LocalPlaylistFocus::focusRequested);
+        page->controller()->form()->pageShown();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).at(0).toInt(), int(LocalPlaylistFocus::NameField));
+        page->controller()->form()->fieldFocusChanged(LocalPlaylistFocus::NameField, true);
+        QSignalSpy cleared(page->controller()->form(), &LocalPlaylistFocus::focusCleared);
+        QVERIFY(nav.pop());
+        QCOMPARE(cleared.size(), 1);
+        QCOMPARE(page->controller()->form()->focusedField(), int(LocalPlaylistFocus::NoField));
+    }
+
     void submitEmptyAndBlank()
     {
         M3UController c;

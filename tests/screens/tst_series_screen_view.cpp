@@ -53,6 +53,27 @@ class TstSeriesScreenView : public QObject
 
     void click(QQuickItem *target) { QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(target).center()); }
 
+    // The series browser opened from the hub's tile, once it shows its first category's `count` series,
+    // with the pointer over no card; null when it does not come.
+    Series *openFromHub(const ProfileArguments &args, int count)
+    {
+        auto *hub = new HomePage(args);
+        if (!harness->show(hub) || !QTest::qWaitFor([&] { return !hub->countsLoading(); }, 5000))
+            return nullptr;
+        harness->settle();
+        QQuickItem *tile = item(QStringLiteral("tile3"));
+        if (!tile)
+            return nullptr;
+        click(tile);
+        Series *screen = nullptr;
+        if (!QTest::qWaitFor([&] { return (screen = qobject_cast<Series *>(harness->navigation()->currentPage())) != nullptr; }, 5000))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return harness->view() && screen->items().size() == count && !screen->isLoading(); }, 8000))
+            return nullptr;
+        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2));
+        return screen;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -103,6 +124,65 @@ private Q_SLOTS:
         Preferences::resetInstance();
     }
 
+    // The series browser's window: the plain background colour with a blue glow at the top left and a
+    // purple one at the bottom right (the bottom left corner stays plain). Its search view shows only its
+    // centred symbols, no text; its cards are start-aligned columns, titles included (mirrored in Arabic).
+    void windowAndSearchSymbols_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en-1920x1080") << "en" << QSize(1920, 1080);
+        QTest::newRow("en-1280x720") << "en" << QSize(1280, 720);
+        QTest::newRow("ar-1280x720") << "ar" << QSize(1280, 720);
+    }
+
+    void windowAndSearchSymbols()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString name = QStringLiteral("series-browser-%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(size));
+        ProfileArguments args;
+        args.profileId = QStringLiteral("demo_profile");
+        args.isDemo = true;
+        args.isM3U = true;
+        Series *screen = openFromHub(args, 2);
+        QVERIFY(screen);
+        QTRY_COMPARE(findItem(item(QStringLiteral("posterCard1")), QStringLiteral("posterImage"))->property("status").toInt(), 1);
+        harness->settle();
+        const QImage grid = harness->grab(name + QStringLiteral("-grid"));
+        const bool rtl = language == QLatin1String("ar");
+        // The glows belong to the window, not to the layout: they stay where they are in Arabic.
+        QCOMPARE(backdropTint(grid, backdropPoint(grid, 140, -140)), QStringLiteral("plain"));
+        QCOMPARE(backdropTint(grid, backdropPoint(grid, -140, -100)), QStringLiteral("purple"));
+        if (!rtl)
+            QCOMPARE(backdropTint(grid, backdropPoint(grid, 140, 260)), QStringLiteral("blue"));
+        QQuickItem *title = findItem(item(QStringLiteral("posterCard0")), QStringLiteral("posterTitle"));
+        QCOMPARE(title->property("effectiveHorizontalAlignment").toInt(), int(rtl ? Qt::AlignRight : Qt::AlignLeft));
+
+        click(item(QStringLiteral("searchField")));
+        QTRY_VERIFY(screen->isSearchMode());
+        const QRectF view = sceneRect(item(QStringLiteral("searchView")));
+        const auto showsOnlySymbol = [&](const char *iconName, const char *textName) {
+            QQuickItem *icon = item(QString::fromLatin1(iconName));
+            QVERIFY(icon);
+            QVERIFY(qAbs(sceneRect(icon).center().x() - view.center().x()) < 2);
+            QVERIFY(!item(QString::fromLatin1(textName)));
+        };
+        QCOMPARE(screen->searchViewState(), int(PosterBrowser::SearchPlaceholder));
+        showsOnlySymbol("placeholderIcon", "placeholderText");
+        harness->grab(name + QStringLiteral("-search-placeholder"));
+        for (char c : QByteArray("zzz"))
+            QTest::keyClick(window, c);
+        QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchNoResults));
+        harness->settle();
+        showsOnlySymbol("noResultsIcon", "noResultsText");
+        harness->grab(name + QStringLiteral("-search-none"));
+        screen->_cancelSearch();
+        harness->settle();
+    }
+
     void flow_data()
     {
         QTest::addColumn<QString>("language");
@@ -123,17 +203,8 @@ private Q_SLOTS:
         args.username = panel->username();
         args.password = panel->password();
         args.profileId = QStringLiteral("xtream_series");
-        auto *hub = new HomePage(args);
-        QVERIFY(harness->show(hub));
-        QTRY_VERIFY(!hub->countsLoading());
-        harness->settle();
-        QQuickItem *tile = item(QStringLiteral("tile3"));
-        QVERIFY(tile);
-        click(tile);
-        QTRY_VERIFY(qobject_cast<Series *>(harness->navigation()->currentPage()));
-        auto *screen = qobject_cast<Series *>(harness->navigation()->currentPage());
-        QTRY_VERIFY_WITH_TIMEOUT(harness->view() && screen->items().size() == 7 && !screen->isLoading(), 8000);
-        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2));
+        Series *screen = openFromHub(args, 7);
+        QVERIFY(screen);
         harness->settle();
         QCOMPARE(item(QStringLiteral("browserTitle"))->property("text").toString(), QStringLiteral("Series"));
         QTRY_COMPARE(findItem(item(QStringLiteral("posterCard0")), QStringLiteral("posterImage"))->property("status").toInt(), 1);

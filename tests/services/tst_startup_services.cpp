@@ -187,14 +187,20 @@ private Q_SLOTS:
         NavigationService nav;
         nav.push(new AskingPage);
         nav.push(new AskingPage, {Transition::Default, 300, true});
+        QSignalSpy cleared(&nav, &NavigationService::historyCleared);
         const bool opened = VersionStatusPage::showVerdict(&nav, verdict);
         QCOMPARE(opened, outcome != QStringLiteral("continue"));
         if (outcome == QStringLiteral("continue")) {
             QCOMPARE(int(verdict.kind), int(VersionVerdict::Kind::Continue));
             QCOMPARE(nav.depth(), 2);
+            QCOMPARE(cleared.size(), 0);
             return;
         }
         QCOMPARE(nav.depth(), 1);
+        // With the page stack's own transition, not the application's fade.
+        QCOMPARE(cleared.size(), 1);
+        QCOMPARE(cleared.at(0).at(1).toInt(), int(NavigationService::ToolkitTransition));
+        QCOMPARE(cleared.at(0).at(2).toInt(), NavigationService::kToolkitTransitionMs);
         auto *page = qobject_cast<VersionStatusPage *>(nav.currentPage());
         QVERIFY(page);
         if (outcome == QStringLiteral("update")) {

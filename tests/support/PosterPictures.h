@@ -46,4 +46,28 @@ inline int changedPixels(const QImage &a, const QImage &b, const QRect &area)
     return changed;
 }
 
+// What a poster browser's window shows at one point of its backdrop, from the pixel's colour: the plain
+// background colour (0x0F1E2E), a purple glow (red above green), a blue glow (green and blue well above
+// red), or "other".
+inline QString backdropTint(const QImage &image, QPoint at)
+{
+    const QColor c = image.pixelColor(at);
+    const QColor plain(0x0F, 0x1E, 0x2E);
+    if (qAbs(c.red() - plain.red()) + qAbs(c.green() - plain.green()) + qAbs(c.blue() - plain.blue()) <= 12)
+        return QStringLiteral("plain");
+    if (c.red() - c.green() > 8 && c.blue() > c.green())
+        return QStringLiteral("purple");
+    if (c.green() - c.red() > 20 && c.blue() - c.red() > 40)
+        return QStringLiteral("blue");
+    return QStringLiteral("other");
+}
+
+// A point of a browser's window in design units (1920 wide; y measured from the top, or from the bottom
+// when negative), as the glows are placed: both by the horizontal scale.
+inline QPoint backdropPoint(const QImage &image, double x, double y)
+{
+    const double s = image.width() / 1920.0;
+    return QPoint(x < 0 ? int(image.width() + x * s) : int(x * s), y < 0 ? int(image.height() + y * s) : int(y * s));
+}
+
 } // namespace qorvex::test

@@ -5,6 +5,7 @@
 #include "support/ViewProbe.h"
 #include "ui/Fonts.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -107,6 +108,61 @@ private Q_SLOTS:
         harness->navigation()->snackbars()->clear();
         harness->navigation()->topOverlay()->close();
         harness->settle();
+    }
+
+    // The status pages replace the history with the page stack's own slide: the page comes in from the
+    // side at full opacity. Another page cleared in with the application's fade stays in place and fades.
+    void statusPagesSlideInOtherPagesFade_data()
+    {
+        QTest::addColumn<bool>("status");
+        QTest::newRow("update page") << true;
+        QTest::newRow("faded page") << false;
+    }
+
+    void statusPagesSlideInOtherPagesFade()
+    {
+        QFETCH(bool, status);
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QVERIFY(harness->show(new VersionStatusPage(VersionStatusPage::Kind::Maintenance, QStringLiteral("System Notice"),
+                                                    QStringLiteral("Back soon"), QStringLiteral("Exit app"), QString())));
+        harness->setInstantAnimations(false);
+        NavigationService *nav = harness->navigation();
+        if (status) {
+            VersionStatusPage::showRequiredUpdatePage(nav, QStringLiteral("https://get.example/app"), QStringLiteral("Please update"));
+        } else {
+            nav->clearAndPush(new VersionStatusPage(VersionStatusPage::Kind::Update, QStringLiteral("Update required"),
+                                                    QStringLiteral("Please update"), QStringLiteral("Update now"), QString()),
+                              {Transition::Fade, 300});
+        }
+        Page *page = nav->currentPage();
+        double minX = 1e9, maxX = -1e9, minOpacity = 2;
+        int between = 0; // samples with the page part way in
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 600) {
+            QTest::qWait(10);
+            QQuickItem *view = pageView(harness->window()->contentItem(), page);
+            if (!view)
+                continue;
+            minX = std::min(minX, view->x());
+            maxX = std::max(maxX, view->x());
+            between += view->x() > 20 && view->x() < 1260 ? 1 : 0;
+            minOpacity = std::min(minOpacity, view->opacity());
+        }
+        harness->setInstantAnimations(true);
+        harness->settle();
+        QQuickItem *view = pageView(harness->window()->contentItem(), page);
+        QVERIFY(view);
+        QCOMPARE(view->x(), 0.0);
+        QCOMPARE(view->opacity(), 1.0);
+        if (status) {
+            QVERIFY2(between > 0 && maxX <= 1280, qPrintable(QStringLiteral("x from %1 to %2").arg(minX).arg(maxX)));
+            QCOMPARE(minOpacity, 1.0);
+        } else {
+            QCOMPARE(minX, 0.0);
+            QCOMPARE(maxX, 0.0);
+            QVERIFY2(minOpacity < 0.9, qPrintable(QString::number(minOpacity)));
+        }
     }
 
     void statusBackgroundRunsDiagonally_data()

@@ -17,15 +17,30 @@ namespace qorvex {
 class BrowserCatalogue;
 struct NavOptions;
 
+// The window behind a poster browser's content.
+enum class BrowserBackdrop {
+    // A dark diagonal gradient, a blue glow partly beyond the top right corner and a purple one partly
+    // beyond the bottom left corner.
+    DiagonalGradient,
+    // The background colour, a blurred blue glow at the top left and a purple one at the bottom right.
+    PlainWithGlows,
+};
+
 // What one kind of poster browser (films, series) shows and does differently from the other; everything
 // else is PosterBrowser's.
 struct PosterBrowserTraits
 {
+    BrowserBackdrop backdrop = BrowserBackdrop::DiagonalGradient;
     QString title;         // the left panel's title
     QString searchHint;    // the search field's hint
     QString categoryIcon;  // the icon before a category's name: "film" or "tv" (drawn filled or outlined)
-    QString noResultsText; // the search view when a search found nothing ("" shows only the symbol)
-    std::function<QString()> placeholderText; // the search view before a search ("" shows only the symbol)
+    QString noResultsText; // the search view when a search found nothing
+    std::function<QString()> placeholderText; // the search view before a search
+    // The search view's states without results show a symbol (a magnifying glass, struck through when
+    // nothing was found) in place of their texts.
+    bool searchStateSymbols = false;
+    // A card's column, its title included, is aligned to the start of the cell (else centred).
+    bool cardStartAligned = false;
     browser_keys::PosterSearchKeys searchKeys;
     // The search field's text turns the search view on (not empty) and off (empty); else only the
     // field's focus turns it on.
@@ -78,6 +93,9 @@ class PosterBrowser : public BrowserPage
     Q_PROPERTY(QString categoryIcon READ categoryIcon CONSTANT)
     Q_PROPERTY(QString noResultsText READ noResultsText CONSTANT)
     Q_PROPERTY(QString placeholderText READ placeholderText CONSTANT)
+    Q_PROPERTY(bool searchStateSymbols READ searchStateSymbols CONSTANT)
+    Q_PROPERTY(bool cardStartAligned READ cardStartAligned CONSTANT)
+    Q_PROPERTY(Backdrop backdrop READ backdrop CONSTANT)
     Q_PROPERTY(double categoryRowHeight READ categoryRowHeight CONSTANT)
     Q_PROPERTY(double categorySpacing READ categorySpacing CONSTANT)
     Q_PROPERTY(double resultsTopInset READ resultsTopInset CONSTANT)
@@ -95,6 +113,9 @@ public:
     // What the search view shows.
     enum SearchViewState { SearchLoading, SearchNoResults, SearchResults, SearchPlaceholder };
     Q_ENUM(SearchViewState)
+    // BrowserBackdrop, for the view.
+    enum Backdrop { DiagonalGradient = int(BrowserBackdrop::DiagonalGradient), PlainWithGlows = int(BrowserBackdrop::PlainWithGlows) };
+    Q_ENUM(Backdrop)
 
     static constexpr int kColumns = 3;
 
@@ -109,6 +130,9 @@ public:
     QString categoryIcon() const { return rules.categoryIcon; }
     QString noResultsText() const { return rules.noResultsText; }
     QString placeholderText() const { return rules.placeholderText ? rules.placeholderText() : QString(); }
+    bool searchStateSymbols() const { return rules.searchStateSymbols; }
+    bool cardStartAligned() const { return rules.cardStartAligned; }
+    Backdrop backdrop() const { return Backdrop(int(rules.backdrop)); }
     double categoryRowHeight() const { return rules.categoryRowHeight; }
     double categorySpacing() const { return rules.categorySpacing; }
     double resultsTopInset() const { return rules.resultsTopInset; }

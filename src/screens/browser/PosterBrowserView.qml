@@ -34,36 +34,50 @@ FocusScope {
     }
     Component.onCompleted: applyFocus()
 
-    // ---- background: a dark diagonal gradient with a blue and a purple glow, drawn once into a
-    // texture (the shader effects would otherwise run over the whole window at every frame)
-    Item {
+    // ---- background, as the kind of browser has it, drawn once into a texture (the shader effects would
+    // otherwise run over the whole window at every frame)
+    Loader {
+        objectName: "browserBackdrop"
         anchors.fill: parent
         layer.enabled: true
-        LinearGradient {
-            anchors.fill: parent
-            start: Qt.point(0, 0)
-            end: Qt.point(width, height)
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Theme.night }
-                GradientStop { position: 0.5; color: Theme.midnight }
-                GradientStop { position: 1.0; color: Theme.navy }
+        sourceComponent: root.page.backdrop === PosterBrowser.PlainWithGlows ? plainWithGlows : diagonalGradient
+    }
+    // A dark diagonal gradient, a blue glow partly beyond the top right corner and a purple one partly
+    // beyond the bottom left corner.
+    Component {
+        id: diagonalGradient
+        Item {
+            objectName: "diagonalBackdrop"
+            LinearGradient {
+                anchors.fill: parent
+                start: Qt.point(0, 0)
+                end: Qt.point(width, height)
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: Theme.night }
+                    GradientStop { position: 0.5; color: Theme.midnight }
+                    GradientStop { position: 1.0; color: Theme.navy }
+                }
             }
+            BackdropGlow { x: root.width - width * 0.65; y: -height * 0.35; tint: Theme.blue25 }
+            BackdropGlow { x: -width * 0.35; y: root.height - height * 0.65; tint: Theme.violet25 }
         }
-        RadialGradient {
-            x: root.width - width * 0.65; y: -height * 0.35
-            width: Scaling.w(900); height: width
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Theme.blue25 }
-                GradientStop { position: 0.5; color: Theme.clear }
-            }
+    }
+    // The background colour, a blurred blue glow at the top left and a purple one at the bottom right.
+    Component {
+        id: plainWithGlows
+        Rectangle {
+            objectName: "plainBackdrop"
+            color: Theme.background
+            BackdropGlow { x: -width * 0.3; y: -height * 0.3; tint: Theme.blue25 }
+            BackdropGlow { x: root.width - width * 0.7; y: root.height - height * 0.7; tint: Theme.violet25 }
         }
-        RadialGradient {
-            x: -width * 0.35; y: root.height - height * 0.65
-            width: Scaling.w(900); height: width
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Theme.violet25 }
-                GradientStop { position: 0.5; color: Theme.clear }
-            }
+    }
+    component BackdropGlow: RadialGradient {
+        property color tint
+        width: Scaling.w(900); height: width
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: tint }
+            GradientStop { position: 0.5; color: Theme.clear }
         }
     }
 
@@ -306,10 +320,11 @@ FocusScope {
                     anchors.centerIn: parent
                     spacing: Scaling.h(12)
                     visible: root.page.searchViewState === 1
-                    VectorIcon { objectName: "noResultsIcon"; anchors.horizontalCenter: parent.horizontalCenter; width: Math.max(24, Scaling.r(48)); name: "search-off"; color: Theme.grey }
+                    VectorIcon { objectName: "noResultsIcon"; visible: root.page.searchStateSymbols; anchors.horizontalCenter: parent.horizontalCenter; width: Math.max(24, Scaling.r(48)); name: "search-off"; color: Theme.grey }
                     Text {
+                        objectName: "noResultsText"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        visible: text !== ""
+                        visible: !root.page.searchStateSymbols
                         text: root.page.noResultsText
                         color: Theme.white70; font.pixelSize: Math.max(10, Scaling.font(16))
                     }
@@ -319,10 +334,11 @@ FocusScope {
                     anchors.centerIn: parent
                     spacing: Scaling.h(12)
                     visible: root.page.searchViewState === 3
-                    VectorIcon { objectName: "placeholderIcon"; anchors.horizontalCenter: parent.horizontalCenter; width: Math.max(24, Scaling.r(48)); name: "search"; color: Theme.grey }
+                    VectorIcon { objectName: "placeholderIcon"; visible: root.page.searchStateSymbols; anchors.horizontalCenter: parent.horizontalCenter; width: Math.max(24, Scaling.r(48)); name: "search"; color: Theme.grey }
                     Text {
+                        objectName: "placeholderText"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        visible: text !== ""
+                        visible: !root.page.searchStateSymbols
                         text: root.page.placeholderText
                         color: Theme.grey; font.pixelSize: Math.max(10, Scaling.font(16))
                     }

@@ -155,7 +155,8 @@ GridView {
                 objectName: "posterTitle"
                 width: parent.width
                 height: grid.titleHeight
-                horizontalAlignment: Text.AlignHCenter
+                // Start-aligned follows the layout's direction, whatever the title's script.
+                horizontalAlignment: grid.page.cardStartAligned ? Text.AlignLeft : Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: cell.name
                 textFormat: Text.PlainText

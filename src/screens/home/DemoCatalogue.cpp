@@ -21,7 +21,8 @@ struct Film
     const char *minutes;
 };
 
-// The clips are test pictures with a tone, made by the build (assets/demo-media); film n plays clip n.
+// The clips are test pictures with a tone, made by the build (assets/demo-media); film n plays clip n and
+// shows poster n, which bears its name.
 const Film kFilms[] = {
     {"demo_movie_1", "Demo Film 1", "A moving test pattern with a clock and a steady tone: the first film of the demo.",
      "Qorvex Player", "Qorvex Player", "Demo, Test Pattern", "8.0", "2026", "1"},
@@ -42,7 +43,7 @@ QVariantList movies()
     QVariantList out;
     int n = 0;
     for (const Film &f : kFilms) {
-        const QString poster = DemoMedia::poster(n);
+        const QString poster = DemoMedia::filmPoster(n);
         const QVariantMap info{
             {QStringLiteral("description"), QString::fromUtf8(f.description)},
             {QStringLiteral("cast"), QString::fromUtf8(f.cast)},

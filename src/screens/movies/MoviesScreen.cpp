@@ -20,6 +20,10 @@ PosterBrowserTraits MoviesScreen::filmTraits()
     t.title = QStringLiteral("Movies");
     t.searchHint = QStringLiteral("Search Movies...");
     t.categoryIcon = QStringLiteral("film");
+    t.backdrop = BrowserBackdrop::DiagonalGradient;
+    // The search view shows its texts only.
+    t.searchStateSymbols = false;
+    t.cardStartAligned = false;
     t.noResultsText = QStringLiteral("No movies found");
     t.placeholderText = [] {
         const QString text = AppLocalizations::current().text(AppLocalizations::Key::searchMovies);

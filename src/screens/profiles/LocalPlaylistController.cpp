@@ -43,6 +43,7 @@ QString localPathOf(const QString &chosen)
 LocalPlaylistController::LocalPlaylistController(Page *owner, QObject *parent)
     : QObject(parent)
     , page(owner)
+    , formFocus(new LocalPlaylistFocus([this] { return !error.isEmpty(); }, this))
 {
 }
 
@@ -74,11 +75,7 @@ void LocalPlaylistController::setError(const QString &text)
         return;
     error = text;
     Q_EMIT errorMessageChanged();
-}
-
-qreal LocalPlaylistController::scrollTargetFor(int field) const
-{
-    return field * 54 + (error.isEmpty() ? 0 : 60);
+    formFocus->errorMessageChanged();
 }
 
 void LocalPlaylistController::showError(const QString &message)

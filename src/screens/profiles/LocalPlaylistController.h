@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/profiles/LocalPlaylistFocus.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
@@ -28,6 +30,7 @@ class LocalPlaylistController : public QObject
     Q_PROPERTY(bool isEditing READ isEditing NOTIFY editStateChanged)
     Q_PROPERTY(int editingIndex READ editingIndex NOTIFY editStateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(qorvex::LocalPlaylistFocus *form READ form CONSTANT)
 
 public:
     static constexpr const char *kCurrentProfileNameKey = "current_profile_name";
@@ -44,6 +47,8 @@ public:
     bool isEditing() const { return editing; }
     int editingIndex() const { return editIndex; }
     QString errorMessage() const { return error; }
+    // The form's focus and scroll table.
+    LocalPlaylistFocus *form() const { return formFocus; }
     // The id of the record being edited (its own `profileId`); a new `local_` id when it has none.
     QString profileId() const { return editedId; }
 
@@ -55,7 +60,6 @@ public:
     // The save button.
     Q_INVOKABLE void _onSaveTap();
     QCoro::Task<void> processAndNavigate();
-    Q_INVOKABLE qreal scrollTargetFor(int field) const;
 
     // The cleaned copy of path in the application's playlists folder, named after the profile id;
     // nothing on failure.
@@ -95,6 +99,7 @@ private:
     QString editedId;
     QString error;
     QPointer<class ProgressDialog> progress;
+    LocalPlaylistFocus *formFocus;
 };
 
 } // namespace qorvex

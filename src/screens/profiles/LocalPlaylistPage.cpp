@@ -13,6 +13,8 @@ LocalPlaylistPage::LocalPlaylistPage(QVariantMap profileData, int profileIndex, 
     , local(new LocalPlaylistController(this, this))
 {
     local->setEditingMode(index, data);
+    // Popped (or replaced): no field keeps the focus.
+    connect(this, &Page::leaving, local->form(), &LocalPlaylistFocus::_clearAllFocus);
 }
 
 QUrl LocalPlaylistPage::viewSource() const

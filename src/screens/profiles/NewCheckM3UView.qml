@@ -210,7 +210,16 @@ Rectangle {
                             objectName: "submitButton"
                             width: parent.width; height: 52; radius: 14
                             color: Theme.accent
-                            BusyIndicator { anchors.centerIn: parent; width: 28; height: 28; running: visible; visible: root.c && root.c.isLoading }
+                            // Small and white in every style (Basic draws with dark, Fusion with text).
+                            BusyIndicator {
+                                objectName: "submitSpinner"
+                                anchors.centerIn: parent
+                                width: 24; height: 24
+                                running: visible
+                                visible: root.c && root.c.isLoading
+                                palette.dark: Theme.white
+                                palette.text: Theme.white
+                            }
                             Text {
                                 anchors.centerIn: parent
                                 visible: !(root.c && root.c.isLoading)

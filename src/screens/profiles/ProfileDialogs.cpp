@@ -2,11 +2,12 @@
 
 namespace qorvex {
 
-ProgressDialog::ProgressDialog(QString label, QString hint, QObject *parent)
+ProgressDialog::ProgressDialog(QString label, QString hint, double backdropBlur, QObject *parent)
     : Overlay(QUrl(QStringLiteral("qrc:/qorvex/screens/profiles/ProgressDialogView.qml")), Kind::Dialog, false, parent)
     , labelText(std::move(label))
     , hintText(std::move(hint))
 {
+    setBackdropBlur(backdropBlur);
 }
 
 MessageDialog::MessageDialog(QString title, QString message, QString buttonText, QObject *parent)

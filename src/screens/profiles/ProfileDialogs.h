@@ -7,8 +7,9 @@
 namespace qorvex {
 
 // The modal progress dialog of the profile pages: a spinner, with an optional label and hint under it
-// (the key lookup shows "Verifying..." / "Please wait..."; the source pages show the spinner alone).
-// A click outside does not close it and it has no cancel: whoever opened it closes it.
+// (the key lookup shows "Verifying..." / "Please wait..." over the pages blurred with backdropBlur; the
+// source pages show the spinner alone over the common veil). A click outside does not close it and it
+// has no cancel: whoever opened it closes it.
 class ProgressDialog : public Overlay
 {
     Q_OBJECT
@@ -18,7 +19,7 @@ class ProgressDialog : public Overlay
     Q_PROPERTY(QString hint READ hint CONSTANT)
 
 public:
-    explicit ProgressDialog(QString label = {}, QString hint = {}, QObject *parent = nullptr);
+    explicit ProgressDialog(QString label = {}, QString hint = {}, double backdropBlur = 0, QObject *parent = nullptr);
 
     QString label() const { return labelText; }
     QString hint() const { return hintText; }

@@ -307,7 +307,9 @@ QCoro::Task<void> ProfileOpener::openKeyAccess(QPointer<NavigationService> navig
         co_return;
     const QString verifying = texts.verifyingLabel().isEmpty() ? QStringLiteral("Verifying...") : texts.verifyingLabel();
     const QString wait = texts.pleaseWait().isEmpty() ? QStringLiteral("Please wait...") : texts.pleaseWait();
-    QPointer<ProgressDialog> dialog = new ProgressDialog(verifying, wait);
+    // The lookup's dialog stands over the profiles screen blurred.
+    constexpr double kBackdropBlurSigma = 5;
+    QPointer<ProgressDialog> dialog = new ProgressDialog(verifying, wait, kBackdropBlurSigma);
     navigation->openOverlay(dialog);
 
     const QString key = textOf(row, ProfileRecord::kKey).value_or(QString());

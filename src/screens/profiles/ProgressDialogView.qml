@@ -27,7 +27,9 @@ Item {
                 width: 40
                 height: 40
                 running: true
+                // White in every style (Basic draws with dark, Fusion with text).
                 palette.dark: Theme.white
+                palette.text: Theme.white
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -30,7 +30,10 @@ PosterBrowserTraits Series::seriesTraits()
     t.title = QStringLiteral("Series");
     t.searchHint = QStringLiteral("Search Series...");
     t.categoryIcon = QStringLiteral("tv");
+    t.backdrop = BrowserBackdrop::PlainWithGlows;
     // The search view shows symbols only.
+    t.searchStateSymbols = true;
+    t.cardStartAligned = true;
     t.searchKeys = {.upFromFirstRowToField = false, .selectOpens = false, .escapeLeaves = true};
     t.textTogglesSearchMode = true;
     t.categoryTapTakesFocus = false;

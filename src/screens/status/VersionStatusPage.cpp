@@ -46,7 +46,8 @@ void VersionStatusPage::showRequiredUpdatePage(NavigationService *navigation, co
     if (!navigation)
         return;
     navigation->clearAndPush(new VersionStatusPage(Kind::Update, QStringLiteral("Update required"), message,
-                                                   QStringLiteral("Update now"), updateUrl));
+                                                   QStringLiteral("Update now"), updateUrl),
+                             {Transition::Toolkit});
 }
 
 void VersionStatusPage::showSystemMaintenancePage(NavigationService *navigation, const QString &message)
@@ -54,7 +55,8 @@ void VersionStatusPage::showSystemMaintenancePage(NavigationService *navigation,
     if (!navigation)
         return;
     navigation->clearAndPush(new VersionStatusPage(Kind::Maintenance, QStringLiteral("System Notice"), message,
-                                                   QStringLiteral("Exit app"), {}));
+                                                   QStringLiteral("Exit app"), {}),
+                             {Transition::Toolkit});
 }
 
 bool VersionStatusPage::showVerdict(NavigationService *navigation, const VersionVerdict &verdict)
