@@ -197,6 +197,8 @@ private Q_SLOTS:
         QQuickItem *avatar = nullptr;
         QTRY_VERIFY((avatar = harness->item(QStringLiteral("avatarButton"), true)));
         harness->settle();
+        // The source page's progress dialog takes no clicks while it fades out.
+        QTRY_VERIFY(!harness->windowItem(QStringLiteral("overlayHost")));
         click(avatar);
         Profiles *screen = nullptr;
         QTRY_VERIFY((screen = qobject_cast<Profiles *>(harness->navigation()->currentPage())));
