@@ -33,11 +33,11 @@ Item {
             Rectangle {
                 id: back
                 objectName: "backButton"
-                x: Scaling.w(20)
+                anchors { left: parent.left; leftMargin: Scaling.w(20) }
                 y: Scaling.h(16)
                 width: Math.max(36, Scaling.r(46)); height: width; radius: width / 2
                 color: Theme.white8
-                HubIcon { anchors.centerIn: parent; name: "arrow_back"; size: parent.width * 0.5 }
+                HubIcon { anchors.centerIn: parent; name: L10n.rtl ? "arrow_forward" : "arrow_back"; size: parent.width * 0.5 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.goBack() }
             }
             Column {
