@@ -67,11 +67,11 @@ class TstWatchMovieView : public QObject
     FixtureServer media;
 
     // A player page over a page to go back to, for an address of the media server.
-    WatchMoviePage *openPage(const QString &path, const QString &title = QStringLiteral("Clip"))
+    WatchMoviePage *openPage(const QString &path)
     {
         if (!harness->show(new PlaceholderPage(QStringLiteral("Below"))))
             return nullptr;
-        auto *page = new WatchMoviePage(media.url(path).toString(), title, std::nullopt, std::nullopt, false,
+        auto *page = new WatchMoviePage(media.url(path).toString(), QStringLiteral("Clip"), std::nullopt, std::nullopt, false,
                                         [](QObject *parent) {
                                             return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
                                         });
@@ -369,7 +369,7 @@ private Q_SLOTS:
         harness->setLanguage(QStringLiteral("ar"));
         const auto english = qScopeGuard([this] { harness->setLanguage(QStringLiteral("en")); });
         QVERIFY(harness->resize(size));
-        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"), QStringLiteral("فيلم تجريبي"));
+        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
         QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
         QVERIFY(waitUntilPlaying(page));
