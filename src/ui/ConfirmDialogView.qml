@@ -28,6 +28,7 @@ Item {
             spacing: 16
             Text {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft // at the start edge (mirrored with the layout)
                 text: overlay ? overlay.title : ""
                 textFormat: Text.PlainText
                 color: Theme.white
@@ -38,6 +39,7 @@ Item {
             }
             Text {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft // at the start edge (mirrored with the layout)
                 text: overlay ? overlay.message : ""
                 textFormat: Text.PlainText
                 color: Theme.white80

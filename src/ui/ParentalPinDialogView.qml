@@ -87,7 +87,10 @@ FocusScope {
                 font.pixelSize: 20
                 placeholderText: "••••"
                 inputMethodHints: Qt.ImhPreferNumbers
-                leftPadding: 40
+                // The key symbol at the start edge (mirrored with the layout).
+                readonly property bool mirrored: LayoutMirroring.enabled
+                leftPadding: mirrored ? padding : 40
+                rightPadding: mirrored ? 40 : padding
                 color: Theme.white
                 background: Rectangle {
                     radius: 10
@@ -98,8 +101,7 @@ FocusScope {
                         name: "key"
                         color: Theme.errorRed
                         width: 20
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: 12
+                        anchors { verticalCenter: parent.verticalCenter; left: parent.left; leftMargin: 12 }
                     }
                 }
                 onTextChanged: root.overlay.onParentalPinChanged(text)

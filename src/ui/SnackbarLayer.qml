@@ -26,8 +26,8 @@ Item {
             objectName: "snackbarIcon"
             readonly property bool warning: snackbarLayer.queue.icon === "warning"
             visible: snackbarLayer.queue.icon === "errorOutline" || warning
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
+            // At the start edge, the texts after it (mirrored with the layout).
+            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             width: visible ? 28 : 0
             height: 28
             Shape {
@@ -77,6 +77,7 @@ Item {
             spacing: 4
             Text {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: snackbarLayer.queue.title
                 textFormat: Text.PlainText
                 color: Theme.white
@@ -86,6 +87,7 @@ Item {
             }
             Text {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: snackbarLayer.queue.message
                 textFormat: Text.PlainText
                 color: Theme.white

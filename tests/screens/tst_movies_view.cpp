@@ -7,6 +7,7 @@
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
+#include "platform/Scaling.h"
 #include "platform/SnackbarQueue.h"
 #include "player/MpvLibrary.h"
 #include "player/MpvVideoItem.h"
@@ -30,6 +31,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -227,6 +229,66 @@ private Q_SLOTS:
         args.profileId = QStringLiteral("demo_profile");
         args.isDemo = true;
         return args;
+    }
+
+    // The film details page follows the language whole: the back button in the start corner (top left,
+    // top right in Arabic) with its arrow pointing back toward that edge, and the title, the facts line,
+    // "Play Now" and the plot starting at the start edge of the content, the title's letters too.
+    void detailsStartAtTheStartEdge_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "ar"})
+            for (QSize size : {QSize(1920, 1080), QSize(800, 600)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height()) << QString::fromLatin1(language) << size;
+    }
+    void detailsStartAtTheStartEdge()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        harness->setLanguage(language);
+        const auto english = qScopeGuard([this] { harness->setLanguage(QStringLiteral("en")); });
+        QVERIFY(harness->resize(size));
+        MoviesScreen *screen = openFromHub(demoArguments());
+        QVERIFY(screen);
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<Infosmovies *>(harness->navigation()->currentPage()));
+        QTRY_VERIFY(harness->view() && item(QStringLiteral("playButton")));
+        harness->settle();
+        const QImage shot = harness->grab(QStringLiteral("movies-details-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+
+        const bool arabic = language == QLatin1String("ar");
+        const Scaling *s = harness->scaling();
+        // How far the item stands from the start edge of the window.
+        const auto fromStart = [&](QQuickItem *it) {
+            const QRectF r = sceneRect(it);
+            return arabic ? size.width() - r.right() : r.left();
+        };
+        QQuickItem *back = item(QStringLiteral("backButton"));
+        QVERIFY(back);
+        QVERIFY2(qAbs(fromStart(back) - s->w(20)) < 1.5, qPrintable(QString::number(fromStart(back))));
+        const QRect glyph = pixelRect(back).adjusted(back->width() / 5, back->height() / 5, -back->width() / 5, -back->height() / 5);
+        QCOMPARE(arrowDirection(shot, glyph), arabic ? 1 : -1);
+
+        for (const char *name : {"movieTitle", "metaYear", "playButton", "moviePlot"}) {
+            QQuickItem *part = item(QString::fromLatin1(name));
+            QVERIFY2(part, name);
+            QVERIFY2(qAbs(fromStart(part) - s->w(30)) < 1.5, qPrintable(QStringLiteral("%1 at %2").arg(name).arg(fromStart(part))));
+        }
+        // The letters of the short title stand at the start end of its line, and the plot's lines start there.
+        QQuickItem *title = item(QStringLiteral("movieTitle"));
+        const QRect line = pixelRect(title);
+        const QRect letters = lightInk(shot, line);
+        QVERIFY(!letters.isEmpty() && letters.width() < line.width() / 2);
+        const int gap = arabic ? line.right() - letters.right() : letters.left() - line.left();
+        QVERIFY2(gap >= 0 && gap < s->w(12), qPrintable(QStringLiteral("letters %1..%2 in %3..%4").arg(letters.left()).arg(letters.right()).arg(line.left()).arg(line.right())));
+        const int start = arabic ? Qt::AlignRight : Qt::AlignLeft;
+        QCOMPARE(item(QStringLiteral("moviePlot"))->property("effectiveHorizontalAlignment").toInt(), start);
+
+        // Its back button takes the click: the browser again.
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(back).center());
+        QTRY_COMPARE(harness->navigation()->currentPage(), screen);
     }
 
     // Movies, Right, Enter opens the first film's details with "Play Now" focused; each key that

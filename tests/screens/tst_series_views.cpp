@@ -142,7 +142,17 @@ private Q_SLOTS:
         QCOMPARE(harness->item(QStringLiteral("seasonCount"), true)->property("text").toString(), QStringLiteral("2 Seasons"));
         QVERIFY(harness->item(QStringLiteral("episodeRow0"), true));
         QVERIFY(!harness->item(QStringLiteral("episodeRow1"), true));
-        harness->grab(QStringLiteral("series-details-season1-") + language + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()));
+        const QImage first = harness->grab(QStringLiteral("series-details-season1-") + language
+                                           + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()));
+        // The back arrow points toward the start edge, and the title's letters stand at that end of its line.
+        const bool arabic = language == QLatin1String("ar");
+        const QRect glyph = pixelRect(back).adjusted(back->width() / 5, back->height() / 5, -back->width() / 5, -back->height() / 5);
+        QCOMPARE(arrowDirection(first, glyph), arabic ? 1 : -1);
+        const QRect line = pixelRect(title);
+        const QRect letters = lightInk(first, line);
+        QVERIFY(!letters.isEmpty() && letters.width() < line.width() / 2);
+        const int gap = arabic ? line.right() - letters.right() : letters.left() - line.left();
+        QVERIFY2(gap >= 0 && gap < s->w(12), qPrintable(QString::number(gap)));
 
         // The second season, picked with the mouse.
         QQuickItem *second = harness->item(QStringLiteral("seasonChip1"), true);

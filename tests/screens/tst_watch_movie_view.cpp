@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <chrono>
@@ -533,6 +534,114 @@ private Q_SLOTS:
             QVERIFY2(alwaysShown, name);
             QTRY_VERIFY2_WITH_TIMEOUT(!page->controlsVisible(), name, 3000);
         }
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // In Arabic the window is mirrored, the player's controls are not: the seek bar and the volume slider
+    // run from the left, each drawn red from its left end to its thumb and translucent after it, a click
+    // at a tenth of the bar from the left seeks to a tenth of the film, and the back button, the skips and
+    // play/pause keep the left side, the choosers and the volume the right one.
+    void arabicControlsRunLeftToRight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("800x600") << QSize(800, 600);
+    }
+    void arabicControlsRunLeftToRight()
+    {
+        QFETCH(QSize, size);
+        harness->setLanguage(QStringLiteral("ar"));
+        const auto english = qScopeGuard([this] { harness->setLanguage(QStringLiteral("en")); });
+        QVERIFY(harness->resize(size));
+        WatchMoviePage *page = openPage(QStringLiteral("/media/long.ts"));
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QVERIFY(waitUntilPlaying(page));
+        QVERIFY(page->durationMs() > 15000);
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+
+        QQuickItem *playPause = harness->item(QStringLiteral("playPause"));
+        QVERIFY(playPause);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(playPause));
+        QTRY_VERIFY(!page->isPlaying());
+
+        // Where each control stands, as in English.
+        const double middle = size.width() / 2.0;
+        const QRectF back = sceneRect(harness->item(QStringLiteral("backButton")));
+        QVERIFY2(back.right() < size.width() * 0.15, qPrintable(QString::number(back.left())));
+        QVERIFY(sceneRect(playPause).right() < middle);
+        QQuickItem *pill = harness->item(QStringLiteral("volume"));
+        QVERIFY(pill && sceneRect(pill).left() > middle);
+
+        // A tenth of the way along the bar, from the left.
+        auto *seek = harness->item(QStringLiteral("seekBar"));
+        QVERIFY(seek);
+        auto *seekTrack = seek->property("background").value<QQuickItem *>();
+        auto *seekThumb = seek->property("handle").value<QQuickItem *>();
+        QQuickItem *seekFill = findItem(seek, QStringLiteral("sliderFill"));
+        QVERIFY(seekTrack && seekThumb && seekFill);
+        const QRectF bar = sceneRect(seekTrack);
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(int(bar.left() + 0.1 * bar.width()), int(bar.center().y())));
+        const double tenth = 0.1 * page->durationMs();
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(page->positionMs() - tenth) < 0.03 * page->durationMs() && !page->isBuffering(),
+                                  qPrintable(QStringLiteral("position %1 of %2").arg(page->positionMs()).arg(page->durationMs())), 10000);
+
+        // The red runs from the left end of a track to its thumb, and only there.
+        const auto fillEndsAtThumb = [](QQuickItem *track, QQuickItem *fill, QQuickItem *thumb, double fraction) {
+            const QRectF line = sceneRect(track), red = sceneRect(fill), knob = sceneRect(thumb);
+            const QString where = QStringLiteral("track %1..%2, fill %3..%4, thumb %5..%6")
+                                      .arg(line.left()).arg(line.right()).arg(red.left()).arg(red.right())
+                                      .arg(knob.left()).arg(knob.right());
+            const bool startsLeft = qAbs(red.left() - line.left()) < 1.5;
+            const bool endsAtThumb = red.right() >= knob.left() - 1 && red.right() <= knob.right() + 1;
+            const bool thumbPlaced = qAbs(knob.center().x() - (line.left() + fraction * line.width())) < knob.width();
+            return std::make_pair(startsLeft && endsAtThumb && thumbPlaced, where);
+        };
+        const auto redAt = [](const QImage &shot, QQuickItem *track, double fraction) {
+            const QRectF line = sceneRect(track);
+            return isAccent(shot.pixel(QPoint(int(line.left() + fraction * line.width()), int(line.center().y()))));
+        };
+        const double played = double(page->positionMs()) / page->durationMs();
+        harness->settle();
+        QImage shot = harness->grab(QStringLiteral("player_ar_seek_") + tag);
+        auto [seekRight, seekWhere] = fillEndsAtThumb(seekTrack, seekFill, seekThumb, played);
+        QVERIFY2(seekRight, qPrintable(seekWhere));
+        QVERIFY(redAt(shot, seekTrack, played / 3));
+        QVERIFY(!redAt(shot, seekTrack, 0.5));
+        QVERIFY(!redAt(shot, seekTrack, 0.9));
+
+        // The volume slider (open while paused): 30 from the left, then full after a mute and back.
+        QQuickItem *volume = harness->item(QStringLiteral("volumeSlider"), true);
+        QVERIFY(volume);
+        auto *volumeTrack = volume->property("background").value<QQuickItem *>();
+        auto *volumeThumb = volume->property("handle").value<QQuickItem *>();
+        QQuickItem *volumeFill = findItem(volume, QStringLiteral("sliderFill"));
+        QVERIFY(volumeTrack && volumeThumb && volumeFill);
+        const QRectF line = sceneRect(volumeTrack);
+        const QPoint at(int(line.left() + 0.3 * line.width()), int(line.center().y()));
+        QTest::mouseMove(window, at);
+        harness->settle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        harness->settle();
+        QVERIFY2(qAbs(page->volume() - 30) < 8, qPrintable(QString::number(page->volume())));
+        shot = harness->grab(QStringLiteral("player_ar_volume_") + tag);
+        auto [volumeRight, volumeWhere] = fillEndsAtThumb(volumeTrack, volumeFill, volumeThumb, page->volume() / 100);
+        QVERIFY2(volumeRight, qPrintable(volumeWhere));
+        QVERIFY(redAt(shot, volumeTrack, 0.1));
+        QVERIFY(!redAt(shot, volumeTrack, 0.7));
+
+        QQuickItem *icon = harness->item(QStringLiteral("volumeIcon"));
+        QVERIFY(icon);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(icon));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(icon));
+        harness->settle();
+        QCOMPARE(page->volume(), 100.0);
+        shot = harness->grab(QStringLiteral("player_ar_volume_full_") + tag);
+        auto [fullRight, fullWhere] = fillEndsAtThumb(volumeTrack, volumeFill, volumeThumb, 1.0);
+        QVERIFY2(fullRight, qPrintable(fullWhere));
+        QVERIFY(redAt(shot, volumeTrack, 0.1) && redAt(shot, volumeTrack, 0.5));
+
         page->_handleBack();
         QTRY_VERIFY(!guard);
     }

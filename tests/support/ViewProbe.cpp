@@ -342,4 +342,54 @@ QImage RootWindow::grab(const QString &name) const
     return keepScreenshot(w ? w->grabWindow().convertToFormat(QImage::Format_RGB32) : QImage(), name);
 }
 
+namespace {
+
+bool isLight(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
+}
+
+// The height over which the light pixels of the columns [left, right] spread.
+int lightHeight(const QImage &image, const QRect &box, int left, int right)
+{
+    int top = box.bottom() + 1, bottom = box.top() - 1;
+    for (int x = left; x <= right; ++x) {
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            if (isLight(image.pixel(x, y))) {
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+    }
+    return qMax(0, bottom - top + 1);
+}
+
+} // namespace
+
+QRect lightInk(const QImage &image, const QRect &area)
+{
+    const QRect r = area.intersected(image.rect());
+    QRect box;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (isLight(image.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+int arrowDirection(const QImage &image, const QRect &area)
+{
+    const QRect box = lightInk(image, area);
+    if (box.width() < 8)
+        return 0;
+    const int quarter = box.width() / 4;
+    const int left = lightHeight(image, box, box.left(), box.left() + quarter - 1);
+    const int right = lightHeight(image, box, box.right() - quarter + 1, box.right());
+    if (qAbs(left - right) < 2)
+        return 0;
+    return right > left ? 1 : -1;
+}
+
 } // namespace qorvex::test

@@ -56,6 +56,13 @@ QImage keepScreenshot(const QImage &image, const QString &name);
 // Grabs the window and keeps the image as above.
 QImage grabAndKeep(QQuickWindow *window, const QString &name);
 
+// The bounding box of the light pixels (each channel above 200: white text and icons) of the image
+// inside area; empty when there are none.
+QRect lightInk(const QImage &image, const QRect &area);
+// Which way the light arrow drawn inside area points: 1 to the right, -1 to the left, 0 when its two
+// ends are alike. The head is the end of the ink that spreads tallest.
+int arrowDirection(const QImage &image, const QRect &area);
+
 // The window harness of the view tests: the application's own root window (Main.qml with its page stack,
 // overlay layer and snackbar layer, the bundled fonts, the Qorvex singletons), shown at a size and in a
 // language, with its animations driven by the test AnimationClock (instant unless a test asks for real

@@ -62,6 +62,7 @@ Item {
                 objectName: "tournamentText"
                 anchors.verticalCenter: chip.verticalCenter
                 width: parent.width - chip.width - parent.spacing
+                horizontalAlignment: Text.AlignLeft // beside the chip, whatever the name's script
                 text: tile.card ? tile.card.tournament : ""
                 textFormat: Text.PlainText
                 color: Theme.white70

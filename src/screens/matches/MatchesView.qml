@@ -33,11 +33,11 @@ Item {
             Rectangle {
                 id: back
                 objectName: "backButton"
-                x: Scaling.w(20)
+                anchors { left: parent.left; leftMargin: Scaling.w(20) }
                 y: Scaling.h(16)
                 width: Math.max(36, Scaling.r(46)); height: width; radius: width / 2
                 color: Theme.white8
-                HubIcon { anchors.centerIn: parent; name: "arrow_back"; size: parent.width * 0.5 }
+                HubIcon { anchors.centerIn: parent; name: L10n.rtl ? "arrow_forward" : "arrow_back"; size: parent.width * 0.5 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.goBack() }
             }
             Column {
@@ -46,6 +46,7 @@ Item {
                 anchors.leftMargin: Scaling.w(14)
                 anchors.verticalCenter: back.verticalCenter
                 Text {
+                    anchors.left: parent.left
                     text: "Today's Match"
                     textFormat: Text.PlainText
                     color: Theme.white
@@ -53,6 +54,7 @@ Item {
                     font.bold: true
                 }
                 Text {
+                    anchors.left: parent.left
                     text: "Live football moments"
                     textFormat: Text.PlainText
                     color: Theme.white70
@@ -93,9 +95,11 @@ Item {
                     implicitHeight: Math.max(summaryText.implicitHeight, countsBox.height)
                     Column {
                         id: summaryText
+                        anchors.left: parent.left // at the start edge, the counts at the end
                         width: parent.width - countsBox.width - Scaling.w(18)
                         spacing: Scaling.h(8)
                         Row {
+                            anchors.left: parent.left
                             spacing: Scaling.w(8)
                             Rectangle {
                                 width: todayText.implicitWidth + Scaling.w(16)
@@ -116,6 +120,8 @@ Item {
                             HubIcon { name: "football"; size: Scaling.legibleFont(18); color: Theme.white70; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: "Today's Matches"
                             textFormat: Text.PlainText
                             color: Theme.white
@@ -124,6 +130,7 @@ Item {
                         }
                         Text {
                             width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: "Stay on top of every live kick-off and game in one elegant view."
                             textFormat: Text.PlainText
                             color: Theme.white70

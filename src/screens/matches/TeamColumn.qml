@@ -5,9 +5,12 @@ import Qorvex 1.0
 import qorvex.ui
 
 // A team: its logo in a rounded square (a football icon when there is no address or it cannot be
-// loaded) and its name on at most two lines. The home side aligns to the start edge, the away side to the end.
+// loaded) and its name on at most two lines. The home side aligns to the left edge, the away side to the
+// right, in every language: the tile places home on the left as the score reads ("home - away").
 Item {
     id: team
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     property string name
     property string logo   // an http/https address or ""
     property bool isHome: true

@@ -61,6 +61,7 @@ FocusScope {
                 width: parent.width
                 text: root.page.title
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft // mirrored with the layout, whatever the title's script
                 wrapMode: Text.Wrap
                 color: Theme.white; font.bold: true; font.pixelSize: Scaling.font(32)
                 layer.enabled: true
@@ -96,6 +97,7 @@ FocusScope {
             Button {
                 id: playButton
                 objectName: "playButton"
+                anchors.left: parent.left
                 width: Scaling.w(200)
                 height: Scaling.h(56)
                 focus: true
@@ -115,6 +117,8 @@ FocusScope {
             }
             Item { width: 1; height: Scaling.h(40) }
             Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: "Plot Summary"
                 color: Theme.white; font.bold: true; font.pixelSize: Scaling.font(20)
             }
@@ -124,6 +128,7 @@ FocusScope {
                 width: parent.width
                 text: root.page.plot
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 color: Theme.white80; font.pixelSize: Scaling.font(14); lineHeight: 1.5
             }
@@ -133,7 +138,8 @@ FocusScope {
     // ---- back button
     Rectangle {
         objectName: "backButton"
-        x: Scaling.w(20); y: Scaling.h(40)
+        anchors { left: parent.left; leftMargin: Scaling.w(20) }
+        y: Scaling.h(40)
         width: Math.max(32, Scaling.r(48)); height: width; radius: width / 2
         color: Theme.white10; border.color: Theme.white20; border.width: 1
         Text {

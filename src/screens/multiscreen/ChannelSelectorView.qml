@@ -76,11 +76,13 @@ Item {
                     width: categoryList.width
                     height: Scaling.h(52)
                     color: isSelected ? Theme.blue12 : (rowHover.containsMouse ? Theme.white4 : Theme.clear)
-                    Rectangle { visible: parent.isSelected; width: 3; height: parent.height; color: root.accent }
+                    // The selection bar at the start edge, the name from there (mirrored with the layout).
+                    Rectangle { visible: parent.isSelected; anchors.left: parent.left; width: 3; height: parent.height; color: root.accent }
                     Text {
                         anchors { left: parent.left; right: parent.right; leftMargin: Scaling.w(18); rightMargin: Scaling.w(8); verticalCenter: parent.verticalCenter }
                         text: parent.title
                         textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
                         color: parent.isSelected ? root.accent : Theme.white80
                         font.weight: parent.isSelected ? Font.DemiBold : Font.Normal
@@ -110,10 +112,14 @@ Item {
                 visible: right.selected
                 anchors { left: parent.left; right: parent.right; top: parent.top }
                 placeholderText: root.overlay ? root.overlay.searchHint : ""
-                leftPadding: Scaling.w(40)
+                // The magnifier at the start edge, the query from there (mirrored with the layout).
+                readonly property bool mirrored: LayoutMirroring.enabled
+                leftPadding: mirrored ? padding : Scaling.w(40)
+                rightPadding: mirrored ? Scaling.w(40) : padding
+                horizontalAlignment: TextInput.AlignLeft
                 color: Theme.white
                 background: Rectangle { radius: Scaling.r(10); color: Theme.white6 }
-                Text { x: Scaling.w(12); anchors.verticalCenter: parent.verticalCenter; text: "\uD83D\uDD0D"; color: Theme.white50 }
+                Text { anchors { left: parent.left; leftMargin: Scaling.w(12); verticalCenter: parent.verticalCenter } text: "\uD83D\uDD0D"; color: Theme.white50 }
                 onTextEdited: root.overlay._onSearchChanged(text)
                 Connections {
                     target: root.overlay

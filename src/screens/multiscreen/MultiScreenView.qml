@@ -19,7 +19,12 @@ Rectangle {
     readonly property real gap: Scaling.w(2)
     readonly property real cellWidth: (width - gap * (columns - 1)) / columns
     readonly property real cellHeight: (height - gap * (rows - 1)) / rows
-    function cellX(n) { return ((n - 1) % columns) * (cellWidth + gap) }
+    // Slots are counted from the start edge (the right one in a mirrored layout).
+    readonly property bool mirrored: LayoutMirroring.enabled
+    function cellX(n) {
+        const column = (n - 1) % columns
+        return (mirrored ? columns - 1 - column : column) * (cellWidth + gap)
+    }
     function cellY(n) { return Math.floor((n - 1) / columns) * (cellHeight + gap) }
     // How far below its top edge a slot's badge and top controls start: past the back button's lower
     // edge for the slot the button lies over, nothing for the others.
@@ -122,12 +127,13 @@ Rectangle {
     Rectangle {
         id: backButton
         objectName: "backButton"
-        x: Scaling.w(20); y: Scaling.h(20)
+        anchors { left: parent.left; leftMargin: Scaling.w(20) }
+        y: Scaling.h(20)
         width: Scaling.r(48); height: width; radius: width / 2
         color: Theme.black50
         border.width: 1
         border.color: Theme.white20
-        Text { anchors.centerIn: parent; text: "\u2190"; color: Theme.white; font.pixelSize: Scaling.font(24) }
+        Text { anchors.centerIn: parent; text: root.mirrored ? "\u2192" : "\u2190"; color: Theme.white; font.pixelSize: Scaling.font(24) }
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor

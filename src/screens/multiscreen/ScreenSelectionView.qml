@@ -28,15 +28,14 @@ Rectangle {
             id: backButton
             objectName: "backButton"
             readonly property bool focused: root.page && root.page.focusedTarget === 0
-            x: Scaling.w(20)
-            anchors.verticalCenter: parent.verticalCenter
+            anchors { left: parent.left; leftMargin: Scaling.w(20); verticalCenter: parent.verticalCenter }
             width: Scaling.r(56); height: width; radius: width / 2
             color: focused ? Theme.white20 : Theme.clear
             border.width: focused ? 2 : 0
             border.color: Theme.blue
             Text {
                 anchors.centerIn: parent
-                text: "\u2190"
+                text: L10n.rtl ? "\u2192" : "\u2190"
                 color: Theme.white
                 font.pixelSize: Scaling.font(30)
             }

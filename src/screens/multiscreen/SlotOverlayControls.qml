@@ -5,8 +5,11 @@ import qorvex.ui
 
 // The controls over a filled slot, shown while the pointer is on it: Change Channel, Remove Channel, the
 // channel's name and its sound switch. Only the three buttons take clicks; the rest reaches the video.
+// Like the player's controls they keep their places in every language (never mirrored).
 Item {
     id: controls
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     property string channelName
     property bool hasAudio
     // Where the top controls may start from the top (clear of what the screen lays over this slot's

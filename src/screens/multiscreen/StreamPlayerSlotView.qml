@@ -8,6 +8,9 @@ import qorvex.ui
 // the video toggles play and pause; a click on the time-shift badge goes back to the live edge.
 Rectangle {
     id: view
+    // The badge keeps its corner in every language, as the slot's controls do.
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     property var player
     // Where the badge may start from the top (clear of what the screen lays over this slot's corner).
     property real topClearance: 0
@@ -42,7 +45,7 @@ Rectangle {
         id: badge
         objectName: "statusBadge"
         readonly property bool live: view.player ? view.player.isLive : true
-        // At the slot's leading top corner, above Change Channel (mirrored with the layout).
+        // At the slot's top-left corner, above Change Channel.
         anchors { left: parent.left; top: parent.top; leftMargin: Scaling.w(12); topMargin: view.topClearance + Scaling.h(12) }
         width: badgeText.implicitWidth + Scaling.w(16); height: badgeText.implicitHeight + Scaling.h(8)
         radius: Scaling.r(4)

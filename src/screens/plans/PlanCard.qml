@@ -126,6 +126,7 @@ Item {
                 height: featureRow.height + 2 * Scaling.h(8)
                 Row {
                     id: featureRow
+                    anchors.left: parent.left // from the start edge, the mark first
                     y: Scaling.h(8)
                     spacing: Scaling.w(10)
                     HubIcon { name: "check_circle"; size: Math.max(12, Scaling.h(20)); color: card.accent; anchors.verticalCenter: parent.verticalCenter }

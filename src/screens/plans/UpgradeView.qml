@@ -64,14 +64,14 @@ Item {
 
     // Top bar over the content.
     Row {
-        x: Scaling.w(24)
+        anchors { left: parent.left; leftMargin: Scaling.w(24) }
         y: Scaling.h(20)
         spacing: Scaling.w(16)
         Item {
             objectName: "backButton"
             width: Math.max(32, Scaling.r(48)); height: width
             anchors.verticalCenter: parent.verticalCenter
-            HubIcon { anchors.centerIn: parent; name: "arrow_back"; size: parent.width * 0.6 }
+            HubIcon { anchors.centerIn: parent; name: L10n.rtl ? "arrow_forward" : "arrow_back"; size: parent.width * 0.6 }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.goBack() }
         }
         Text {

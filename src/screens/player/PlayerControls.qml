@@ -6,8 +6,12 @@ import qorvex.ui
 
 // The controls overlay: top bar, LIVE badge, paused sign, seek bar and the row of buttons. A hidden
 // overlay still takes presses; the page decides whether a press only reveals or also acts.
+// Media controls read left to right in every language: the overlay is never mirrored (the title keeps
+// its own reading direction).
 Item {
     id: controls
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     required property WatchMoviePage page
     // The picture the controls lie over, blurred under their shades.
     property Item backdrop
@@ -50,7 +54,7 @@ Item {
         }
     }
 
-    // A slider's track: filled up to the thumb, translucent white after it.
+    // A slider's track: filled from the slider's start up to the thumb, translucent white after it.
     component SliderTrack: Item {
         id: track
         required property Slider slider
@@ -68,7 +72,8 @@ Item {
         }
         Rectangle {
             objectName: "sliderFill"
-            width: track.slider.visualPosition * parent.width
+            x: track.slider.mirrored ? track.slider.visualPosition * parent.width : 0
+            width: (track.slider.mirrored ? 1 - track.slider.visualPosition : track.slider.visualPosition) * parent.width
             height: parent.height
             radius: height / 2
             color: track.fill

@@ -32,7 +32,7 @@ Rectangle {
 
     Rectangle {
         objectName: "backButton"
-        x: 28; y: 28
+        anchors { left: parent.left; top: parent.top; margins: 28 }
         width: 48; height: 48; radius: 24
         color: Theme.white12
         Text { anchors.centerIn: parent; text: L10n.rtl ? "→" : "←"; color: Theme.white; font.pixelSize: 22 }

@@ -59,11 +59,12 @@ FormPanel {
         activeFocusOnTab: true
         onActiveFocusChanged: root.table.fieldFocusChanged(LocalPlaylistFocus.FileField, activeFocus)
         Keys.onPressed: (event) => { if (!event.isAutoRepeat) event.accepted = root.table.fileFieldKey(event.key) }
-        Text { x: 14; anchors.verticalCenter: parent.verticalCenter; text: "⬆"; color: Theme.white70; font.pixelSize: 16 }
+        // The symbol at the start edge and the name from there (mirrored with the layout).
+        Text { anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter } text: "⬆"; color: Theme.white70; font.pixelSize: 16 }
         Text {
-            x: 44
+            anchors { left: parent.left; leftMargin: 44; verticalCenter: parent.verticalCenter }
             width: parent.width - 58
-            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             text: root.c && root.c.selectedFileName !== "" ? root.c.selectedFileName : L10n.texts.selectAFile
             textFormat: Text.PlainText

@@ -22,6 +22,7 @@ Item {
             spacing: 16
             Text {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft // at the start edge (mirrored with the layout)
                 text: root.overlay ? root.overlay.title : ""
                 textFormat: Text.PlainText
                 color: Theme.coral
@@ -31,6 +32,7 @@ Item {
             }
             Text {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft // at the start edge (mirrored with the layout)
                 text: root.overlay ? root.overlay.message : ""
                 textFormat: Text.PlainText
                 color: Theme.white

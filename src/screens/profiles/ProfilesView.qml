@@ -155,6 +155,7 @@ Rectangle {
             Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
             Item {
+                anchors.horizontalCenter: parent.horizontalCenter // over the middle of a name wider than it
                 width: tile.diameter
                 height: tile.diameter
 
