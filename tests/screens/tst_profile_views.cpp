@@ -236,6 +236,92 @@ private Q_SLOTS:
         QCOMPARE(playlistRequests(), downloads); // cleaned where it lies, not downloaded
     }
 
+    // A playlist profile whose address is edited on the source entry page, the download of the new
+    // address left with Escape, downloads that address when it is opened again: the hub counts the new
+    // playlist, not the cleaned copy of the old one. (It types into the window too.)
+    void anEditedAddressOpensItsNewPlaylist()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1920, 1080)));
+        const QList<ProfileRecord> storedBefore = ProfileStore().readAll().records;
+        server.route("GET", QStringLiteral("/edited/old.m3u"), FixtureResponse::text(repeatingPlaylist(20, 5), "audio/x-mpegurl"));
+        // The new address answers the check, then holds its download after a few bytes.
+        FixtureResponse held = FixtureResponse::text(repeatingPlaylist(24, 8), "audio/x-mpegurl");
+        held.stallAfter = 16;
+        server.route("GET", QStringLiteral("/edited/new.m3u"), held);
+        const QString oldUrl = server.url(QStringLiteral("/edited/old.m3u")).toString();
+        const QString newUrl = server.url(QStringLiteral("/edited/new.m3u")).toString();
+        const QString name = QStringLiteral("Edited");
+        ProfileStore().saveProfileLocally(name, oldUrl, "", "", "m3u_edited", "m3u_without_credentials");
+        server.clearRequests();
+
+        // Opened once: the old address is downloaded, cleaned and counted.
+        QVERIFY(harness->show(new Profiles()));
+        auto *screen = qobject_cast<Profiles *>(harness->navigation()->currentPage());
+        QVERIFY(screen);
+        QVERIFY(openTile(screen, name));
+        HomePage *hub = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((hub = countedHub()), 15000);
+        QCOMPARE(hub->channelsCount(), 5);
+        QVERIFY(localPlaylists().contains(name));
+        QVERIFY(harness->navigation()->pop());
+        QTRY_COMPARE(harness->navigation()->currentPage(), screen);
+
+        // The edit badge; the new address typed over the old one and submitted.
+        QQuickItem *tile = tileOf(screen, name);
+        QVERIFY(tile);
+        const QString position = tile->objectName().section(QLatin1Char('_'), -1);
+        QTest::mouseMove(harness->window(), sceneRect(findItem(tile, QStringLiteral("tileCircle"))).center().toPoint());
+        QQuickItem *badge = item(QStringLiteral("editBadge_") + position);
+        QVERIFY(badge);
+        QTRY_COMPARE(badge->opacity(), 1.0);
+        click(badge);
+        NewCheckM3UPage *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<NewCheckM3UPage *>(harness->navigation()->currentPage())));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = item(QStringLiteral("m3uField"))) && field->property("text").toString() == oldUrl);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(harness->window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : newUrl)
+            QTest::keyClick(harness->window(), c.toLatin1());
+        QTRY_COMPARE(field->property("text").toString(), newUrl);
+        click(item(QStringLiteral("submitButton")));
+        DownloadPlaylistPage *download = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((download = qobject_cast<DownloadPlaylistPage *>(harness->navigation()->currentPage())), 10000);
+        QCOMPARE(download->url(), newUrl);
+        QTRY_VERIFY(requestsFor(QStringLiteral("/edited/new.m3u")) >= 2); // the check, then the download
+        harness->settle();
+        harness->grab(QStringLiteral("edited_address_downloading"));
+
+        // Escape leaves the download; the close button leaves the source entry page.
+        QTest::keyClick(harness->window(), Qt::Key_Escape);
+        QTRY_COMPARE(harness->navigation()->currentPage(), editor);
+        QCOMPARE(ProfileStore().readAll().records.last().url(), newUrl); // saved before the download
+        QTRY_VERIFY(!harness->windowItem(QStringLiteral("overlayHost")));
+        click(item(QStringLiteral("closeButton")));
+        QTRY_COMPARE(harness->navigation()->currentPage(), screen);
+
+        // Opened again: the new address is downloaded and counted.
+        server.route("GET", QStringLiteral("/edited/new.m3u"), FixtureResponse::text(repeatingPlaylist(24, 8), "audio/x-mpegurl"));
+        const int requested = requestsFor(QStringLiteral("/edited/new.m3u"));
+        QVERIFY(openTile(screen, name));
+        QTRY_VERIFY_WITH_TIMEOUT((hub = countedHub()), 15000);
+        QCOMPARE(hub->channelsCount(), 8);
+        QTRY_COMPARE(figureShown(1), QStringLiteral("8"));
+        harness->grab(QStringLiteral("edited_address_reopened"));
+        QVERIFY(requestsFor(QStringLiteral("/edited/new.m3u")) > requested);
+        QCOMPARE(entriesIn(fileText(hub->arguments().m3uFilePath.value_or(QString()))), 8);
+        QCOMPARE(localPlaylists().value(name).toString(), hub->arguments().m3uFilePath.value_or(QString()));
+
+        // The other tests see the stored profiles as they were.
+        QVERIFY(ProfileStore().replaceAll(storedBefore).ok());
+        QJsonObject entries = localPlaylists();
+        entries.remove(name);
+        Preferences::instance().setString(QString::fromLatin1(DownloadPlaylistPage::kLocalPlaylistsKey),
+                                          QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact)));
+    }
+
     void pages_data()
     {
         QTest::addColumn<QString>("language");
@@ -480,6 +566,14 @@ private:
         QTest::mouseClick(harness->window(), Qt::LeftButton, {}, sceneRect(target).center().toPoint());
     }
 
+    int requestsFor(const QString &path) const
+    {
+        int n = 0;
+        for (const FixtureRequest &r : server.requests())
+            n += r.path == path ? 1 : 0;
+        return n;
+    }
+
     // The requests for playlists (the hub's own requests left out).
     int playlistRequests() const
     {
@@ -504,8 +598,8 @@ private:
         return figure ? figure->property("text").toString() : QString();
     }
 
-    // Clicks the tile of the stored profile of that name, once the tiles have come in.
-    bool openTile(Profiles *screen, const QString &name) const
+    // The tile of the stored profile of that name, once the tiles have come in (nothing before).
+    QQuickItem *tileOf(Profiles *screen, const QString &name) const
     {
         int position = -1;
         if (!QTest::qWaitFor([&] {
@@ -516,12 +610,21 @@ private:
                 }
                 return position > 0;
             }))
-            return false;
+            return nullptr;
         QQuickItem *tile = nullptr;
         if (!QTest::qWaitFor([&] {
                 tile = item(QStringLiteral("tile_profile_") + QString::number(position));
                 return tile && tile->opacity() == 1.0;
             }))
+            return nullptr;
+        return tile;
+    }
+
+    // Clicks the tile of the stored profile of that name, once the tiles have come in.
+    bool openTile(Profiles *screen, const QString &name) const
+    {
+        QQuickItem *tile = tileOf(screen, name);
+        if (!tile)
             return false;
         QTest::mouseClick(harness->window(), Qt::LeftButton, {}, sceneRect(findItem(tile, QStringLiteral("tileCircle"))).center().toPoint());
         return true;

@@ -734,6 +734,95 @@ private Q_SLOTS:
         QCOMPARE(requestsFor(server, "/open/list.m3u"), 1);
     }
 
+    // --- an edited playlist address: the copy of the old address is no longer opened
+    // The source entry page saves the edited record, then downloads its address; the download fails here
+    // (the address answers the check, then only errors). An address that changed has lost its recorded
+    // copy by the time the download starts, so the profile downloads again on its next open; the same
+    // address keeps it and opens at once. Other entries and every file stay.
+    void editedAddressForgetsTheOldCopy_data()
+    {
+        QTest::addColumn<QString>("typed");  // the address typed over the stored one ("old" / "new" in it)
+        QTest::addColumn<bool>("kept");      // the entry of the edited profile stays
+        QTest::newRow("another address") << "new" << false;
+        QTest::newRow("the same address") << "old" << true;
+        QTest::newRow("the same address between blanks") << "  old " << true;
+    }
+
+    void editedAddressForgetsTheOldCopy()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, kept);
+        static int rowsRun = 0; // each row has addresses of its own
+        const QString base = QStringLiteral("/edited/%1/").arg(++rowsRun);
+        for (const QString &leaf : {QStringLiteral("old.m3u"), QStringLiteral("new.m3u")}) {
+            auto served = std::make_shared<std::atomic<int>>(0);
+            server.route("GET", base + leaf, [served](const FixtureRequest &) {
+                return (*served)++ == 0 ? FixtureResponse::text("#EXTM3U\n#EXTINF:-1,One\nhttp://s/1\n")
+                                        : FixtureResponse::text("gone", "text/plain", 503);
+            });
+        }
+        const QString oldUrl = server.url(base + QStringLiteral("old.m3u")).toString();
+        const QString newUrl = server.url(base + QStringLiteral("new.m3u")).toString();
+        QString input = typed;
+        input.replace(QLatin1String("old"), oldUrl).replace(QLatin1String("new"), newUrl);
+        const QString address = input.trimmed();
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("mine_optimized.m3u"));
+        QVERIFY(!writeFile(copy, "#EXTM3U\n#EXTINF:-1,Old\nhttp://s/old\n").isEmpty());
+        storeList(jq("[{'profileId':'m3u_o','name':'Other','url':'http://other','type':'m3u_without_credentials'},"
+                     "{'profileId':'m3u_e','name':'Mine','url':'") + oldUrl.toUtf8()
+                  + jq("','username':'','password':'','type':'m3u_without_credentials','updatedAt':1}]"));
+        Preferences::instance().setString(QStringLiteral("local_playlists"),
+                                          QString::fromUtf8(QJsonDocument(QJsonObject{{"Mine", copy}, {"Other", "/p/other.m3u"}}).toJson()));
+
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        screen->handleEditPress(2);
+        auto *editor = qobject_cast<NewCheckM3UPage *>(n.nav.currentPage());
+        QVERIFY(editor);
+        QJsonObject atTheDownload;
+        connect(&n.nav, &NavigationService::pagePushed, this, [&atTheDownload](Page *page, int, int) {
+            if (qobject_cast<DownloadPlaylistPage *>(page))
+                atTheDownload = localPlaylists();
+        });
+        editor->controller()->setM3uUrl(input);
+        editor->_handleSubmit();
+        DownloadPlaylistPage *download = nullptr;
+        QVERIFY(waitFor([&] {
+            download = qobject_cast<DownloadPlaylistPage *>(n.nav.currentPage());
+            return download && download->failed();
+        }, 8000));
+        QCOMPARE(download->url(), address);
+        QCOMPARE(stored()[1].url(), address);
+        QCOMPARE(stored()[1].name(), QStringLiteral("Mine"));
+        QJsonObject expected{{"Other", "/p/other.m3u"}};
+        if (kept)
+            expected.insert("Mine", copy);
+        QCOMPARE(atTheDownload, expected);
+        QCOMPARE(localPlaylists(), expected); // the failed download recorded nothing
+        QVERIFY(QFile::exists(copy));
+
+        // Back to the profiles screen, and the profile opened again.
+        QVERIFY(n.nav.pop());
+        QCOMPARE(n.nav.currentPage(), editor);
+        QVERIFY(n.nav.pop());
+        QCOMPARE(n.nav.currentPage(), screen);
+        const QString path = QUrl(address).path();
+        const int before = requestsFor(server, path);
+        screen->_onProfileTap(2);
+        if (kept) {
+            QVERIFY(n.hub());
+            QCOMPARE(n.hub()->m3uFilePath, std::optional<QString>(copy));
+            QCOMPARE(requestsFor(server, path), before);
+        } else {
+            download = qobject_cast<DownloadPlaylistPage *>(n.nav.currentPage());
+            QVERIFY2(download, qPrintable(n.topKind()));
+            QCOMPARE(download->url(), address);
+            QVERIFY(waitFor([&] { return requestsFor(server, path) > before; }));
+        }
+    }
+
     // --- the source entry page: the Xtream-codes mode and an edit
     void sourcePageXtreamModeSubmit()
     {

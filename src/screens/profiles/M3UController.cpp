@@ -6,6 +6,7 @@
 #include "platform/ConsoleLog.h"
 #include "platform/NavigationService.h"
 #include "platform/Page.h"
+#include "platform/Preferences.h"
 #include "screens/download/DownloadPlaylistPage.h"
 #include "screens/profiles/KeyLookup.h"
 #include "screens/profiles/ProfileDialogs.h"
@@ -195,17 +196,25 @@ QString M3UController::_generateUniqueProfileId()
     return ProfileStore::generateProfileId(QString::fromLatin1(ProfileStore::kM3uPrefix));
 }
 
+std::optional<int> M3UController::editedPosition(const QList<ProfileRecord> &records) const
+{
+    if (editMode && edited) {
+        const int position = ProfileStore::positionOf(records, *edited);
+        return position >= 0 ? std::optional<int>(position) : std::nullopt;
+    }
+    if (editMode && editIndex >= 0 && editIndex < records.size())
+        return editIndex;
+    return -1;
+}
+
 std::optional<std::pair<QString, QString>> M3UController::nameAndId() const
 {
     ProfileStore store;
     const ProfileListResult stored = store.readAll();
-    int position = -1;
-    if (editMode && edited)
-        position = ProfileStore::positionOf(stored.records, *edited);
-    else if (editMode && editIndex >= 0 && editIndex < stored.records.size())
-        position = editIndex;
-    if (editMode && edited && position < 0)
+    const std::optional<int> found = editedPosition(stored.records);
+    if (!found)
         return std::nullopt;
+    const int position = *found;
     if (position >= 0) {
         const ProfileRecord &record = stored.records.at(position);
         const QString name = record.contains(QString::fromLatin1(ProfileRecord::kName))
@@ -217,6 +226,15 @@ std::optional<std::pair<QString, QString>> M3UController::nameAndId() const
     }
     // A name that no stored record uses, so that the store's replace-by-name never overwrites one.
     return std::pair{ProfileStore::newProfileName(stored.records), _generateUniqueProfileId()};
+}
+
+std::optional<QString> M3UController::storedAddress() const
+{
+    const QList<ProfileRecord> records = ProfileStore().readAll().records;
+    const std::optional<int> position = editedPosition(records);
+    if (!position || *position < 0)
+        return std::nullopt;
+    return records.at(*position).url();
 }
 
 bool M3UController::save(const QString &name, const QString &url, const QString &username, const QString &password,
@@ -367,8 +385,13 @@ QCoro::Task<void> M3UController::checkM3UAndProceed()
         co_return;
     }
     const auto [name, id] = *target;
+    const std::optional<QString> previous = storedAddress();
     if (!save(name, input, QString(), QString(), id, QString::fromLatin1(kWithoutCredentials)))
         co_return;
+    // The copy recorded under the profile's name is of the address it had: a download left or failed
+    // now must not leave the profile opening that playlist.
+    if (previous && *previous != input)
+        forgetLocalPlaylist(Preferences::instance(), name);
     if (!page || !page->navigation())
         co_return;
     QPointer<NavigationService> navigation = page->navigation();

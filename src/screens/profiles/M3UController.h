@@ -98,9 +98,14 @@ Q_SIGNALS:
     void clearFocusRequested();
 
 private:
+    // Where the record being edited is in records: -1 outside edit mode (or with an editing index outside
+    // the list), nothing when the edited record is no longer stored.
+    std::optional<int> editedPosition(const QList<ProfileRecord> &records) const;
     // Name and id of the record to save: the edited record's in edit mode, else new ones; nothing when
     // the edited record is no longer stored.
     std::optional<std::pair<QString, QString>> nameAndId() const;
+    // The address the edited record has in the store now; nothing outside edit mode.
+    std::optional<QString> storedAddress() const;
     // Saves through the store's upsert, or over the edited record; false when that has gone (the error
     // line then says so and isLoading is cleared).
     bool save(const QString &name, const QString &url, const QString &username, const QString &password,

@@ -251,6 +251,18 @@ void writePlaylistEntry(Preferences &store, const QString &name, const QString &
 
 } // namespace
 
+void forgetLocalPlaylist(Preferences &store, const QString &name)
+{
+    const std::optional<QJsonObject> playlists = readPlaylists(store);
+    if (!playlists || !playlists->contains(name))
+        return;
+    QJsonObject kept = *playlists;
+    kept.remove(name);
+    if (!store.setString(QString::fromLatin1(DownloadPlaylistPage::kLocalPlaylistsKey),
+                         QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact))))
+        logLine(lcProfiles(), QStringLiteral("❌ Error saving local_playlists: the preferences store could not be written"));
+}
+
 QCoro::Task<void> ProfileOpener::openM3uUrl(QPointer<NavigationService> nav, ProfileOpeningSettings settings,
                                             QVariantMap row)
 {

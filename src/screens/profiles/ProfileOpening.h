@@ -23,6 +23,11 @@ std::optional<ProfileArguments> homePageArguments(const Page *page);
 QVariantMap profileArgumentsToMap(const ProfileArguments &arguments);
 ProfileArguments profileArgumentsFromMap(const QVariantMap &map);
 
+// Drops the `local_playlists` entry under a profile name, keeping the other entries and every file: the
+// profile then downloads its playlist on its next open. A stored text that is not a JSON object is left
+// as it is.
+void forgetLocalPlaylist(Preferences &store, const QString &name);
+
 struct ProfileOpeningSettings
 {
     std::chrono::milliseconds keyLookupBound{20000}; // the key lookup's dialog gives up after this

@@ -5,7 +5,6 @@
 #include "platform/NavigationService.h"
 #include "platform/Overlay.h"
 #include "platform/Preferences.h"
-#include "screens/download/DownloadPlaylistPage.h"
 #include "services/ProfileStore.h"
 #include "screens/profiles/LocalPlaylistPage.h"
 #include "screens/profiles/NewCheckM3UPage.h"
@@ -14,8 +13,6 @@
 #include <QDateTime>
 #include <QEasingCurve>
 #include <QPointF>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -277,17 +274,7 @@ void Profiles::_forgetLocalPlaylist(const QVariantMap &row)
     if (row.value(QString::fromLatin1(ProfileRecord::kType)).toString()
         != QLatin1String(ProfileRecord::kTypeM3uWithoutCredentials))
         return;
-    const QString name = row.value(QString::fromLatin1(ProfileRecord::kName)).toString();
-    Preferences &prefs = Preferences::instance();
-    const QString key = QString::fromLatin1(DownloadPlaylistPage::kLocalPlaylistsKey);
-    const std::optional<QString> text = prefs.getString(key);
-    if (!text)
-        return;
-    QJsonObject playlists = QJsonDocument::fromJson(text->toUtf8()).object();
-    if (!playlists.contains(name))
-        return;
-    playlists.remove(name);
-    prefs.setString(key, QString::fromUtf8(QJsonDocument(playlists).toJson(QJsonDocument::Compact)));
+    forgetLocalPlaylist(Preferences::instance(), row.value(QString::fromLatin1(ProfileRecord::kName)).toString());
 }
 
 qreal Profiles::entranceBegin(int k)
