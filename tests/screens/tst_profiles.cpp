@@ -27,7 +27,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace qorvex;
@@ -138,6 +140,41 @@ QString argsText(const ProfileArguments &a)
         .arg(a.isGateway)
         .arg(a.isKeyAccess);
 }
+
+// Holds the process's thread pool, where playlists are cleaned, on one busy thread until release(): a
+// cleaning started meanwhile waits, so that a test can act while it is pending.
+class HeldPool
+{
+public:
+    HeldPool()
+        : pool(QThreadPool::globalInstance())
+        , threads(pool->maxThreadCount())
+    {
+        pool->setMaxThreadCount(1);
+        pool->start([this] {
+            running.release();
+            held.acquire();
+        });
+        running.acquire();
+    }
+    ~HeldPool()
+    {
+        release();
+        pool->setMaxThreadCount(threads);
+    }
+    void release()
+    {
+        if (!released)
+            held.release();
+        released = true;
+    }
+
+private:
+    QThreadPool *pool;
+    const int threads;
+    QSemaphore running, held;
+    bool released = false;
+};
 
 } // namespace
 
@@ -335,6 +372,96 @@ private Q_SLOTS:
         QCOMPARE(n.nav.overlayCount(), 0);
         QVERIFY(!n.hub());
         QVERIFY(n.nav.snackbars()->showing());
+    }
+
+    // --- a hub that waits for a cleaning or a key lookup
+    // A hub that waits for a cleaning or a key lookup opens only while the page tapped on is still on
+    // top: a user who moved on (another page over it, or that page closed) is not taken back to it. The
+    // cleaned copy is recorded all the same.
+    void aWaitedHubOpensOnlyWhereTheUserStayed_data()
+    {
+        QTest::addColumn<QString>("wait");    // "cleaning" or "key lookup"
+        QTest::addColumn<QString>("moveOn");  // "push" another page, or "pop" the tapped one
+        QTest::addColumn<QString>("onTop");   // the page on top afterwards
+        QTest::newRow("cleaning, another page over it") << "cleaning" << "push" << "Elsewhere";
+        QTest::newRow("cleaning, the page closed") << "cleaning" << "pop" << "Root";
+        QTest::newRow("key lookup, another page over it") << "key lookup" << "push" << "Elsewhere";
+        QTest::newRow("key lookup, the page closed") << "key lookup" << "pop" << "Root";
+    }
+
+    void aWaitedHubOpensOnlyWhereTheUserStayed()
+    {
+        QFETCH(QString, wait);
+        QFETCH(QString, moveOn);
+        QFETCH(QString, onTop);
+        QTemporaryDir dir;
+        const QString raw = dir.filePath(QStringLiteral("moved_playlist.m3u"));
+        QVERIFY(!writeFile(raw, "#EXTM3U\n#EXTINF:-1,One\nhttp://s/1\n#EXTINF:-1,Again\nhttp://s/1\n").isEmpty());
+        Preferences::instance().setString(QStringLiteral("local_playlists"), QString::fromUtf8(QJsonDocument(QJsonObject{{"Moved", raw}}).toJson()));
+        maker->setApiReply(QStringLiteral("verify_hidden_m3u_key"),
+                           FixtureResponse::json("{\"status\":\"success\",\"data\":{\"gateway_host\":\"\"}}"));
+        const QVariantMap row = wait == QLatin1String("cleaning")
+            ? map({{"type", "m3u_without_credentials"}, {"name", "Moved"}, {"url", closedAddress()}, {"profileId", "m3u_mv"}})
+            : map({{"type", "va9ze"}, {"isKeyAccess", true}, {"key", "KEY-MV"}, {"url", closedAddress()}, {"profileId", "m3u_mv"}});
+
+        Nav n;
+        n.nav.push(new PlaceholderPage(QStringLiteral("Tapped")));
+        std::optional<HeldPool> pool;
+        if (wait == QLatin1String("cleaning"))
+            pool.emplace();
+        QCoro::Task<void> opening = ProfileOpener(&n.nav).handleProfileTap(row);
+        QVERIFY(!n.hub());
+        if (moveOn == QLatin1String("push"))
+            n.nav.push(new PlaceholderPage(QStringLiteral("Elsewhere")));
+        else
+            QVERIFY(n.nav.pop());
+        if (pool)
+            pool->release();
+        await(std::move(opening));
+
+        QCOMPARE(n.topKind(), onTop);
+        for (const Page *page : n.nav.pages())
+            QVERIFY2(!homePageArguments(page), "a hub was opened");
+        if (wait == QLatin1String("cleaning"))
+            QCOMPARE(localPlaylists().value("Moved").toString(), dir.filePath(QStringLiteral("moved_playlist_optimized.m3u")));
+        else
+            QCOMPARE(lookupBodies(server).size(), 1);
+    }
+
+    // While a tap's opening cleans a copy, another tap on the profiles screen starts nothing: the
+    // cleaned profile's hub opens, alone. Once it has opened, a tap works again.
+    void aSecondTapWhileCleaningStartsNothing_data()
+    {
+        QTest::addColumn<int>("second"); // the screen position tapped while the first tap cleans
+        QTest::newRow("the same tile") << 1;
+        QTest::newRow("the demo tile") << 0;
+    }
+
+    void aSecondTapWhileCleaningStartsNothing()
+    {
+        QFETCH(int, second);
+        QTemporaryDir dir;
+        const QString raw = dir.filePath(QStringLiteral("twice_playlist.m3u"));
+        QVERIFY(!writeFile(raw, "#EXTM3U\n#EXTINF:-1,One\nhttp://s/1\n#EXTINF:-1,Again\nhttp://s/1\n").isEmpty());
+        storeList(jq("[{'profileId':'m3u_tw','name':'Twice','url':'") + closedAddress().toUtf8()
+                  + jq("','username':'','password':'','type':'m3u_without_credentials'}]"));
+        Preferences::instance().setString(QStringLiteral("local_playlists"), QString::fromUtf8(QJsonDocument(QJsonObject{{"Twice", raw}}).toJson()));
+        Nav n;
+        auto *screen = new Profiles();
+        n.nav.push(screen);
+        HeldPool pool;
+        screen->_onProfileTap(1);
+        screen->_onProfileTap(second);
+        QCOMPARE(n.nav.currentPage(), screen);
+        pool.release();
+        QVERIFY(waitFor([&] { return n.hub().has_value(); }));
+        QCOMPARE(n.nav.depth(), 3);
+        QCOMPARE(argsText(*n.hub()), "u=- p=- s=- id='m3u_tw' m3u=1 path='" + dir.filePath(QStringLiteral("twice_playlist_optimized.m3u"))
+                                         + "' demo=0 gw=0 key=0");
+
+        QVERIFY(n.nav.pop());
+        screen->_onProfileTap(0);
+        QVERIFY(n.hub() && n.hub()->isDemo);
     }
 
     // --- the profiles screen

@@ -163,6 +163,14 @@ void ProfileOpener::pushHub(NavigationService *nav, const ProfileArguments &argu
     nav->push(makeHomePage(arguments));
 }
 
+void ProfileOpener::pushHubOver(NavigationService *nav, const QPointer<Page> &tapped, const ProfileArguments &arguments,
+                                bool landscape)
+{
+    if (!nav || !tapped || nav->currentPage() != tapped.data())
+        return;
+    pushHub(nav, arguments, landscape);
+}
+
 void ProfileOpener::showError(NavigationService *nav, const QString &message)
 {
     if (!nav)
@@ -176,6 +184,7 @@ QCoro::Task<void> ProfileOpener::run(QPointer<NavigationService> nav, ProfileOpe
 {
     const QString type = typeOf(row);
     const auto &texts = AppLocalizations::current();
+    const QPointer<Page> tapped = nav ? nav->currentPage() : nullptr;
 
     // 1. The demo profile opens without any test.
     if (flagOf(row, ProfileRecord::kIsDemo)) {
@@ -184,7 +193,7 @@ QCoro::Task<void> ProfileOpener::run(QPointer<NavigationService> nav, ProfileOpe
     }
     // 2. A key-access row: its key is looked up again.
     if (flagOf(row, ProfileRecord::kIsKeyAccess) && textOf(row, ProfileRecord::kKey)) {
-        co_await openKeyAccess(nav, settings, row);
+        co_await openKeyAccess(nav, settings, row, tapped);
         co_return;
     }
     // 3. A gateway row without key access needs its account and address.
@@ -219,7 +228,7 @@ QCoro::Task<void> ProfileOpener::run(QPointer<NavigationService> nav, ProfileOpe
     }
     // 6. An M3U URL: the cleaned copy of its last download, else a download.
     if (type == QLatin1String(ProfileRecord::kTypeM3uWithoutCredentials)) {
-        co_await openM3uUrl(nav, settings, std::move(row));
+        co_await openM3uUrl(nav, settings, std::move(row), tapped);
         co_return;
     }
     // 7. Anything else does nothing.
@@ -264,7 +273,7 @@ void forgetLocalPlaylist(Preferences &store, const QString &name)
 }
 
 QCoro::Task<void> ProfileOpener::openM3uUrl(QPointer<NavigationService> nav, ProfileOpeningSettings settings,
-                                            QVariantMap row)
+                                            QVariantMap row, QPointer<Page> tapped)
 {
     Preferences &prefs = storeOf(settings);
     const QString name = textOf(row, ProfileRecord::kName).value_or(QString());
@@ -272,7 +281,7 @@ QCoro::Task<void> ProfileOpener::openM3uUrl(QPointer<NavigationService> nav, Pro
     if (!playlists)
         logLine(lcProfiles(), QStringLiteral("⚠️ local_playlists is not a JSON object; downloading the playlist again"));
     if (playlists && playlists->contains(name)) {
-        QString path = playlists->value(name).toString();
+        const QString path = playlists->value(name).toString();
         if (!path.isEmpty() && QFile::exists(path)) {
             if (!PlaylistCleaner::isOptimizedPath(path)) {
                 // An entry stored before it named the cleaned copy: the playlist as downloaded. It is
@@ -281,7 +290,8 @@ QCoro::Task<void> ProfileOpener::openM3uUrl(QPointer<NavigationService> nav, Pro
                 const QString cleaned = co_await cleaning;
                 if (cleaned != path)
                     writePlaylistEntry(prefs, name, cleaned);
-                path = cleaned;
+                pushHubOver(nav, tapped, argumentsFor(row, cleaned), false);
+                co_return;
             }
             pushHub(nav, argumentsFor(row, path), false);
             co_return;
@@ -312,7 +322,7 @@ QCoro::Task<void> ProfileOpener::openM3uUrl(QPointer<NavigationService> nav, Pro
 }
 
 QCoro::Task<void> ProfileOpener::openKeyAccess(QPointer<NavigationService> navigation, ProfileOpeningSettings settings,
-                                               QVariantMap row)
+                                               QVariantMap row, QPointer<Page> tapped)
 {
     const auto &texts = AppLocalizations::current();
     if (!navigation)
@@ -349,7 +359,7 @@ QCoro::Task<void> ProfileOpener::openKeyAccess(QPointer<NavigationService> navig
         co_return;
     }
     if (typeOf(row) == QLatin1String(ProfileRecord::kTypeGateway))
-        pushHub(navigation, argumentsFor(row), true);
+        pushHubOver(navigation, tapped, argumentsFor(row), true);
 }
 
 } // namespace qorvex

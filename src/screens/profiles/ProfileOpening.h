@@ -40,6 +40,8 @@ struct ProfileOpeningSettings
 //   demo row; key-access row (the key is looked up again under a progress dialog); a gateway row;
 //   an Xtream-codes or M3U-with-credentials row; a playlist-file row; an M3U URL row (the cleaned copy
 //   of its last download, else the download page); anything else does nothing.
+// A hub that waits for a key lookup or a one-time cleaning opens only while the page that was current
+// at the tap still is: a user who moved on meanwhile is not taken back.
 class ProfileOpener
 {
 public:
@@ -57,10 +59,13 @@ public:
 
 private:
     static QCoro::Task<void> openKeyAccess(QPointer<NavigationService> navigation, ProfileOpeningSettings settings,
-                                           QVariantMap row);
+                                           QVariantMap row, QPointer<Page> tapped);
     static QCoro::Task<void> openM3uUrl(QPointer<NavigationService> navigation, ProfileOpeningSettings settings,
-                                        QVariantMap row);
+                                        QVariantMap row, QPointer<Page> tapped);
     static void pushHub(NavigationService *navigation, const ProfileArguments &arguments, bool landscape);
+    // pushHub once a wait is over: nothing unless tapped (the page current at the tap) is current still.
+    static void pushHubOver(NavigationService *navigation, const QPointer<Page> &tapped,
+                            const ProfileArguments &arguments, bool landscape);
     static void showError(NavigationService *navigation, const QString &message);
 
     QPointer<NavigationService> nav;

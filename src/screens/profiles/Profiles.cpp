@@ -123,8 +123,14 @@ void Profiles::_onProfileTap(int screenPosition)
 
 QCoro::Task<void> Profiles::handleProfileTap(QVariantMap row)
 {
+    if (opening)
+        co_return;
+    QPointer<Profiles> self(this);
+    opening = true;
     ProfileOpener opener(navigation(), settings.opening);
-    return opener.handleProfileTap(std::move(row));
+    co_await opener.handleProfileTap(std::move(row));
+    if (self)
+        self->opening = false;
 }
 
 QString Profiles::editorKindFor(const QVariantMap &row)

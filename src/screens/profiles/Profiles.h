@@ -18,8 +18,9 @@ struct ProfilesSettings
 };
 
 // The profiles screen: an add tile, the demo profile, then every stored profile in stored order. A
-// click on a profile opens it (ProfileOpener); a stored profile's tile also has a delete badge and an
-// edit badge. Every instance loads the list afresh, and again whenever an editor pushed from it closes.
+// click on a profile opens it (ProfileOpener), one at a time: a click while an opening still looks a key
+// up or cleans a copy starts nothing. A stored profile's tile also has a delete badge and an edit badge.
+// Every instance loads the list afresh, and again whenever an editor pushed from it closes.
 class Profiles : public Page
 {
     Q_OBJECT
@@ -87,6 +88,7 @@ private:
     QVariantList rows;
     QList<ProfileRecord> records; // the stored records shown after the demo row, as read
     bool loading = true;
+    bool opening = false; // a tap's opening has not ended yet
     int loads = 0;
 };
 
