@@ -50,13 +50,16 @@ QQuickItem *findText(QQuickItem *root, const QString &text)
     return nullptr;
 }
 
-// The first visible item below root of a class whose name holds the fragment.
+// The first visible item below root of a class whose name, or the name of a class it derives from (a
+// component of ours made on a Controls type), holds the fragment.
 QQuickItem *findClass(QQuickItem *root, const char *fragment)
 {
     if (!root || !root->isVisible())
         return nullptr;
-    if (QByteArray(root->metaObject()->className()).contains(fragment))
-        return root;
+    for (const QMetaObject *m = root->metaObject(); m; m = m->superClass()) {
+        if (QByteArray(m->className()).contains(fragment))
+            return root;
+    }
     for (QQuickItem *child : root->childItems()) {
         if (QQuickItem *found = findClass(child, fragment))
             return found;

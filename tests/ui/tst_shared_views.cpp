@@ -125,6 +125,30 @@ QString rgbaText(QRgb c)
     return QStringLiteral("(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
 }
 
+// The animations below root (behaviours' and property value sources' included) that are running now.
+int runningAnimations(QObject *root)
+{
+    int n = 0;
+    for (QObject *child : root->findChildren<QObject *>())
+        n += child->inherits("QQuickAbstractAnimation") && child->property("running").toBool() ? 1 : 0;
+    return n;
+}
+
+// Waits until the window has drawn no frame for 300 ms: true then, false when it still draws after 5 s.
+// (A window with something animating draws on and on, however slow the machine.)
+bool drawingStops(const int &frames)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        const int before = frames;
+        QTest::qWait(300);
+        if (frames == before)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TstSharedViews : public QObject
@@ -407,6 +431,84 @@ private Q_SLOTS:
         const qreal first = logo->property("phase").toReal();
         QTRY_VERIFY_WITH_TIMEOUT(logo->property("phase").toReal() > first + 0.05, 1500);
         QVERIFY(logo->property("phase").toReal() <= 1.0);
+    }
+
+    // ---- Spinner ----
+
+    void spinnerRunsOnlyWhenSeen_data()
+    {
+        QTest::addColumn<QByteArray>("change");
+        QTest::addColumn<bool>("turns");
+        QTest::newRow("left alone") << QByteArray() << true;
+        QTest::newRow("stopped") << QByteArray("spinner.running = false") << false;
+        QTest::newRow("hidden, still running") << QByteArray("spinner.visible = false") << false;
+        QTest::newRow("its page hidden, still running") << QByteArray("page.visible = false") << false;
+        QTest::newRow("hidden, then shown again") << QByteArray("spinner.visible = false; spinner.visible = true") << true;
+    }
+
+    // A running spinner turns, and the window draws frame after frame; stopped, or hidden (by itself or
+    // by the page it is on) while still running, no animation of it runs and the window stops drawing.
+    void spinnerRunsOnlyWhenSeen()
+    {
+        QFETCH(QByteArray, change);
+        QFETCH(bool, turns);
+        Scene scene("Item {\n"
+                    "  function apply() { " + change + " }\n"
+                    "  Item { id: page; anchors.fill: parent\n"
+                    "    Spinner { id: spinner; objectName: \"spinner\"; anchors.centerIn: parent; running: true } } }",
+                    QSize(200, 200), QColor(0x0F, 0x1E, 0x2E));
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        int frames = 0;
+        connect(scene.window.get(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        QTRY_VERIFY(frames > 5); // it turns
+
+        QMetaObject::invokeMethod(scene.root, "apply");
+        if (turns) {
+            const int before = frames;
+            QTRY_VERIFY(frames > before + 5);
+            return;
+        }
+        // Once the fade that a stop starts has ended, nothing of it runs and the window draws no more.
+        QVERIFY(drawingStops(frames));
+        QCOMPARE(runningAnimations(scene.root), 0);
+    }
+
+    // The colour is the one property the pages set: every dot is drawn in it (white unless told).
+    void spinnerColour_data()
+    {
+        QTest::addColumn<QByteArray>("colour");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("default") << QByteArray() << QColor(Qt::white);
+        QTest::newRow("accent blue") << QByteArray("color: Theme.accent") << QColor(0x1E, 0x88, 0xE5);
+    }
+
+    void spinnerColour()
+    {
+        QFETCH(QByteArray, colour);
+        QFETCH(QColor, expected);
+        Scene scene("Item { Spinner { objectName: \"spinner\"; anchors.centerIn: parent; running: true; width: 60; height: 60; "
+                        + colour + " } }",
+                    QSize(100, 100), Qt::black);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        auto *spinner = scene.find<QQuickItem>("spinner");
+        QVERIFY(spinner);
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        const QImage image = grabItem(spinner);
+        QVERIFY(!image.isNull());
+        int inColour = 0, other = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 250)
+                    continue; // the spaces between the dots and their soft edges
+                const bool same = qAbs(c.red() - expected.red()) <= 2 && qAbs(c.green() - expected.green()) <= 2
+                    && qAbs(c.blue() - expected.blue()) <= 2;
+                ++(same ? inColour : other);
+            }
+        }
+        QVERIFY2(inColour > 30, qPrintable(QString::number(inColour)));
+        QCOMPARE(other, 0);
     }
 
     // With QORVEX_SCREENSHOT_DIR set, saves the logo at 400 px on the theme background to look at.

@@ -268,7 +268,7 @@ FocusScope {
             id: content
             anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom; topMargin: Scaling.h(16) }
 
-            BusyIndicator {
+            Spinner {
                 objectName: "itemsSpinner"
                 anchors.centerIn: parent
                 running: visible
@@ -309,7 +309,7 @@ FocusScope {
                     onCardHovered: (i) => root.page.resultHovered(i)
                     onCardClicked: (i) => root.page.resultClicked(i)
                 }
-                BusyIndicator {
+                Spinner {
                     objectName: "searchLoading"
                     anchors.centerIn: parent
                     running: visible

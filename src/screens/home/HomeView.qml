@@ -202,11 +202,10 @@ Item {
                     visible: page.countsLoading
                     width: flick.width
                     height: lay && lay.scrollTiles ? flick.height * 0.55 : flick.height
-                    BusyIndicator {
+                    Spinner {
                         objectName: "countsProgress"
                         anchors.centerIn: parent
                         running: parent.visible
-                        palette.dark: Theme.white
                     }
                 }
 

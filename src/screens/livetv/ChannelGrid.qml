@@ -83,6 +83,7 @@ GridView {
                 }
                 // A thin light ring turning while the logo loads (made only then).
                 Loader {
+                    objectName: "logoLoadingIndicator"
                     anchors.centerIn: parent
                     active: logo.status === Image.Loading
                     sourceComponent: LoadingRing { width: Math.max(14, Scaling.r(28)) }

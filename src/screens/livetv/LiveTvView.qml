@@ -289,12 +289,12 @@ FocusScope {
             id: content
             anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom; topMargin: Scaling.h(24) }
 
-            BusyIndicator {
+            Spinner {
                 objectName: "channelsSpinner"
                 anchors.centerIn: parent
                 running: visible
                 visible: root.page.isLoadingChannels && !root.page.isSearchMode
-                palette.dark: Theme.accent
+                color: Theme.accent
             }
 
             // The grids draw inside a frame a little wider than the panel's content, so the focused card's

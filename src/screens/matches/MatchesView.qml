@@ -182,11 +182,11 @@ Item {
         width: parent.width
         readonly property string state: page.bodyState
 
-        BusyIndicator {
+        Spinner {
+            objectName: "matchesSpinner"
             anchors.centerIn: parent
             visible: body.state === "loading"
             running: visible
-            palette.dark: Theme.white
         }
         Text {
             objectName: "bodyMessage"

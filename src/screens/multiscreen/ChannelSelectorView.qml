@@ -56,7 +56,8 @@ Item {
             id: left
             anchors { left: parent.left; top: header.bottom; bottom: parent.bottom }
             width: Scaling.w(250)
-            BusyIndicator {
+            Spinner {
+                objectName: "categoriesSpinner"
                 anchors.centerIn: parent
                 running: root.overlay ? root.overlay.isLoadingCategories : false
                 visible: running

@@ -27,11 +27,11 @@ Rectangle {
         anchors.fill: parent
         onClicked: if (view.player) view.player._togglePlayPause()
     }
-    BusyIndicator {
+    Spinner {
+        objectName: "slotSpinner"
         anchors.centerIn: parent
         running: view.player ? view.player.isBuffering : false
         visible: running
-        palette.dark: Theme.white
     }
     Rectangle {
         objectName: "playSymbol"

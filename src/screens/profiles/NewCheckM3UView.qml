@@ -210,15 +210,12 @@ Rectangle {
                             objectName: "submitButton"
                             width: parent.width; height: 52; radius: 14
                             color: Theme.accent
-                            // Small and white in every style (Basic draws with dark, Fusion with text).
-                            BusyIndicator {
+                            Spinner {
                                 objectName: "submitSpinner"
                                 anchors.centerIn: parent
                                 width: 24; height: 24
                                 running: visible
                                 visible: root.c && root.c.isLoading
-                                palette.dark: Theme.white
-                                palette.text: Theme.white
                             }
                             Text {
                                 anchors.centerIn: parent

@@ -22,14 +22,12 @@ Item {
         Column {
             anchors.centerIn: parent
             spacing: 12
-            BusyIndicator {
+            Spinner {
+                objectName: "progressSpinner"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 40
                 height: 40
                 running: true
-                // White in every style (Basic draws with dark, Fusion with text).
-                palette.dark: Theme.white
-                palette.text: Theme.white
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
