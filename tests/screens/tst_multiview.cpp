@@ -93,6 +93,7 @@ private Q_SLOTS:
     void selectorGateway();
     void selectorDropsAnswerOfLeftCategory();
     void selectorFilter();
+    void selectorHighlightsTheChosenRecord();
     void selectorPickClosesOnceByIdentity();
     void selectorLockedChannelAsksPin();
 
@@ -639,6 +640,51 @@ void TestMultiView::selectorDropsAnswerOfLeftCategory()
     QTest::qWait(600);
     QCOMPARE(names(dialog->filteredChannels()), QStringList{"fast"});
     QCOMPARE(dialog->selectedCategoryIndex(), 1);
+}
+
+void TestMultiView::selectorHighlightsTheChosenRecord()
+{
+    // Two records share an id, two have none: each choice highlights its own row and only it.
+    XtreamPanel panel(server, QStringLiteral("/pd"));
+    panel.setList(QStringLiteral("get_live_categories"), {},
+                  QJsonArray{QJsonObject{{"category_id", "10"}, {"category_name", "Sport"}},
+                             QJsonObject{{"category_id", 10}, {"category_name", "Sport HD"}},
+                             QJsonObject{{"category_name", "News"}},
+                             QJsonObject{{"category_name", "Kids"}}});
+    const multiview::MultiViewProfile p{panel.username(), panel.password(), panel.serverUrl(), false,
+                                        QStringLiteral("x2"), false};
+    auto *dialog = new ChannelSelectorDialog(p, {}, nav.get());
+    nav->openOverlay(dialog);
+    QVERIFY(waitFor([&] { return settledLoading(*dialog); }));
+    auto *model = static_cast<CategoryListModel *>(dialog->categoriesModel());
+    QCOMPARE(model->rowCount(), 4);
+    const auto highlighted = [&] {
+        QList<int> out;
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->data(model->index(i), CategoryListModel::SelectedRole).toBool())
+                out.append(i);
+        }
+        return out;
+    };
+    QCOMPARE(highlighted(), QList<int>{0});
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    int before = 0;
+    for (const int chosen : {1, 3, 2, 0}) {
+        changes.clear();
+        dialog->selectCategory(chosen);
+        QCOMPARE(highlighted(), QList<int>{chosen});
+        // The view is told of the row that lost the highlight and of the one that gained it.
+        const auto told = [&](int row) {
+            for (const QList<QVariant> &c : changes) {
+                if (c.at(0).toModelIndex().row() <= row && row <= c.at(1).toModelIndex().row())
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(told(before) && told(chosen));
+        before = chosen;
+        QVERIFY(waitFor([&] { return settledLoading(*dialog); }));
+    }
 }
 
 void TestMultiView::selectorFilter()
