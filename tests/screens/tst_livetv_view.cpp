@@ -525,8 +525,17 @@ private Q_SLOTS:
         harness->grab(QStringLiteral("livetv_grid_") + suffix);
 
         // Down to the last row and back up to the first: the first row is drawn whole again.
-        for (int i = 0; i < 13; ++i)
+        for (int i = 0; i < 13; ++i) {
             key(Qt::Key_Down);
+            if (i != 5)
+                continue;
+            // Row 6 is brought to the middle of the window: its middle at half the window's height
+            // below the grid's top edge as it scrolls (row x pitch - H / 2 + pitch / 2).
+            const double pitch = grid->property("cellHeight").toDouble();
+            const double offset = grid->property("contentY").toDouble() - grid->property("originY").toDouble();
+            const double expected = 6 * pitch - size.height() / 2.0 + pitch / 2;
+            QVERIFY2(qAbs(offset - expected) < 1, qPrintable(QStringLiteral("offset %1, expected %2").arg(offset).arg(expected)));
+        }
         QCOMPARE(screen->selectedChannelIndex(), 60);
         QVERIFY(inside(drawnRect(findItem(item(QStringLiteral("channelCard60")), QStringLiteral("cardBody"))), drawnRect(frame)));
         harness->grab(QStringLiteral("livetv_grid_end_") + suffix);
