@@ -77,6 +77,8 @@ private Q_SLOTS:
     void layoutTypes();
     void pickAudio_data();
     void pickAudio();
+    void backButtonClearance_data();
+    void backButtonClearance();
 
     void slotRetention();
     void screenClosingEndsEveryPlayer();
@@ -205,6 +207,44 @@ void TestMultiView::layoutTypes()
     QCOMPARE(multiview::columnsForType(type), columns);
     QCOMPARE(multiview::rowsForType(type), rows);
     QCOMPARE(multiview::fitForType(type) == multiview::Fit::Contain, contain);
+}
+
+void TestMultiView::backButtonClearance_data()
+{
+    // Which top controls of a slot move down clear of the back button: the button stands at the top
+    // corner of the start side, over slot 1; the slot's controls keep their sides in every language.
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QStringList>("moving");
+    const QStringList left{"statusBadge", "changeChannel"};
+    const QStringList right{"removeChannel"};
+    for (const char *type : {"grid", "vertical", "horizontal", "single"}) {
+        const QByteArray t(type);
+        QTest::newRow((t + ", English, slot 1").constData()) << QString::fromLatin1(type) << false << 1 << left;
+        QTest::newRow((t + ", Arabic, slot 1").constData()) << QString::fromLatin1(type) << true << 1 << right;
+    }
+    QTest::newRow("grid, English, slot 2") << "grid" << false << 2 << QStringList();
+    QTest::newRow("grid, Arabic, slot 2") << "grid" << true << 2 << QStringList();
+    QTest::newRow("grid, Arabic, slot 3") << "grid" << true << 3 << QStringList();
+    QTest::newRow("horizontal, English, slot 2 below") << "horizontal" << false << 2 << QStringList();
+    QTest::newRow("single, no slot 2") << "single" << false << 2 << QStringList();
+}
+
+void TestMultiView::backButtonClearance()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, mirrored);
+    QFETCH(int, slot);
+    QFETCH(QStringList, moving);
+    MultiScreenLayout screen(type, {}, fakeFactory());
+    for (const char *control : {"statusBadge", "changeChannel", "removeChannel"}) {
+        const QString name = QString::fromLatin1(control);
+        QVERIFY2(screen.clearsBackButton(slot, name, mirrored) == moving.contains(name), control);
+    }
+    QVERIFY(!screen.clearsBackButton(slot, QStringLiteral("audioButton"), mirrored));
+    QCOMPARE(multiview::backButtonCovers(slot, multiview::SlotSide::Left, mirrored), moving.contains(QStringLiteral("changeChannel")));
+    QCOMPARE(multiview::backButtonCovers(slot, multiview::SlotSide::Right, mirrored), moving.contains(QStringLiteral("removeChannel")));
 }
 
 void TestMultiView::pickAudio_data()
