@@ -196,13 +196,13 @@ private Q_SLOTS:
 
     void scrollTargets()
     {
-        // Every index of one row scrolls to that row's target; the target is the row's middle in the viewport.
-        const double pitch = 180, viewport = 900, content = 180 * 40;
-        QCOMPARE(browser_keys::gridScrollTarget(0, pitch, viewport, content), 0.0);
-        QCOMPARE(browser_keys::gridScrollTarget(1, pitch, viewport, content), 0.0);
-        QCOMPARE(browser_keys::gridScrollTarget(10, pitch, viewport, content), 10 * 180 - 450 + 90.0);
-        QCOMPARE(browser_keys::gridScrollTarget(39, pitch, viewport, content), content - viewport); // stops at the end
-        QCOMPARE(browser_keys::gridScrollTarget(3, pitch, viewport, 500), 0.0); // content shorter than the viewport
+        // The target brings the row's middle to the window's middle (the window's height, not the grid's).
+        const double pitch = 180, window = 900, content = 180 * 40, grid = 700, maxExtent = content - grid;
+        QCOMPARE(browser_keys::gridScrollTarget(0, pitch, window, maxExtent), 0.0);
+        QCOMPARE(browser_keys::gridScrollTarget(1, pitch, window, maxExtent), 0.0);
+        QCOMPARE(browser_keys::gridScrollTarget(10, pitch, window, maxExtent), 10 * 180 - 450 + 90.0);
+        QCOMPARE(browser_keys::gridScrollTarget(39, pitch, window, maxExtent), maxExtent); // stops at the end
+        QCOMPARE(browser_keys::gridScrollTarget(3, pitch, window, -200), 0.0); // content shorter than the grid
     }
 
     // The poster browsers (three a row): the film grid and category list, and the search results of

@@ -428,7 +428,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         for (const char *language : {"en", "ar"})
-            for (QSize size : {QSize(1920, 1080), QSize(1280, 720)})
+            for (QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(800, 600)})
                 QTest::addRow("%s-%dx%d", language, size.width(), size.height())
                     << QString::fromLatin1(language) << size;
     }
@@ -477,6 +477,21 @@ private Q_SLOTS:
         QVERIFY(rowBox);
         QVERIFY2(rowBox->scale() > 1.04, qPrintable(QString::number(rowBox->scale())));
         QVERIFY2(inside(drawnRect(rowBox), drawnRect(list)), qPrintable(describe(drawnRect(rowBox)) + describe(drawnRect(list))));
+        // Its flag at the start edge of the row and the name's letters right beside it, on the side of
+        // the grid ("Sports France" reads from the flag in Arabic too).
+        {
+            QQuickItem *symbol = findItem(row, QStringLiteral("categorySymbol"));
+            QQuickItem *title = findItem(row, QStringLiteral("categoryTitle"));
+            QVERIFY(symbol && title);
+            const QRectF flag = drawnRect(symbol), box = drawnRect(rowBox);
+            QVERIFY2(rtl ? box.right() - flag.right() < flag.width() / 2 : flag.left() - box.left() < flag.width() / 2,
+                     qPrintable(describe(flag) + describe(box)));
+            const QRect letters = lightInk(harness->grab(QStringLiteral("livetv_category_row_") + suffix), drawnRect(title).toAlignedRect());
+            QVERIFY(!letters.isEmpty());
+            const double gap = rtl ? flag.left() - letters.right() : letters.left() - flag.right();
+            const QString where = QStringLiteral("flag %1, letters %2..%3, gap %4").arg(describe(flag)).arg(letters.left()).arg(letters.right()).arg(gap);
+            QVERIFY2(gap > 0 && gap < scaling->w(12) * 1.05 + 6, qPrintable(where));
+        }
         key(forward);
         QCOMPARE(screen->focusPane(), int(LiveTvScreen::GridPane));
 
@@ -510,8 +525,17 @@ private Q_SLOTS:
         harness->grab(QStringLiteral("livetv_grid_") + suffix);
 
         // Down to the last row and back up to the first: the first row is drawn whole again.
-        for (int i = 0; i < 13; ++i)
+        for (int i = 0; i < 13; ++i) {
             key(Qt::Key_Down);
+            if (i != 5)
+                continue;
+            // Row 6 is brought to the middle of the window: its middle at half the window's height
+            // below the grid's top edge as it scrolls (row x pitch - H / 2 + pitch / 2).
+            const double pitch = grid->property("cellHeight").toDouble();
+            const double offset = grid->property("contentY").toDouble() - grid->property("originY").toDouble();
+            const double expected = 6 * pitch - size.height() / 2.0 + pitch / 2;
+            QVERIFY2(qAbs(offset - expected) < 1, qPrintable(QStringLiteral("offset %1, expected %2").arg(offset).arg(expected)));
+        }
         QCOMPARE(screen->selectedChannelIndex(), 60);
         QVERIFY(inside(drawnRect(findItem(item(QStringLiteral("channelCard60")), QStringLiteral("cardBody"))), drawnRect(frame)));
         harness->grab(QStringLiteral("livetv_grid_end_") + suffix);

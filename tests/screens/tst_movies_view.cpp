@@ -188,6 +188,20 @@ private Q_SLOTS:
         QVERIFY(qAbs(sceneRect(c0).left() - sceneRect(c3).left()) < 1); // the fourth card starts the second row
         QVERIFY(sceneRect(c3).top() > sceneRect(c0).bottom() - 1);
         QCOMPARE(findItem(c0, QStringLiteral("ratingText"))->property("text").toString().count(QLatin1Char('.')), 1);
+        // The cells share the grid's whole width, 10 units of space on each side of a card: the first
+        // card 10 units from the grid's start edge, 20 between two cards.
+        {
+            const double gap = harness->scaling()->w(10);
+            const QRectF grid = sceneRect(item(QStringLiteral("itemsGrid")));
+            const QRectF first = sceneRect(findItem(c0, QStringLiteral("posterBox")));
+            const QRectF second = sceneRect(findItem(item(QStringLiteral("posterCard1")), QStringLiteral("posterBox")));
+            const QString where = QStringLiteral("grid %1..%2, first card %3..%4, second %5..%6")
+                                      .arg(grid.left()).arg(grid.right()).arg(first.left()).arg(first.right())
+                                      .arg(second.left()).arg(second.right());
+            QVERIFY2(qAbs(first.width() - (grid.width() / 3 - 2 * gap)) < 1, qPrintable(where));
+            QVERIFY2(qAbs((rtl() ? grid.right() - first.right() : first.left() - grid.left()) - gap) < 1, qPrintable(where));
+            QVERIFY2(qAbs((rtl() ? first.left() - second.right() : second.left() - first.right()) - 2 * gap) < 1, qPrintable(where));
+        }
         const QImage shown = harness->grab(name + QStringLiteral("-categories"));
         // The poster is rounded like its frame: just inside the picture's corner the window shows what
         // lies beside the card (the page's background), while the picture's middle is the poster.
@@ -216,6 +230,14 @@ private Q_SLOTS:
         QVERIFY(focused);
         QVERIFY(findItem(focused, QStringLiteral("playMark"), true));
         QVERIFY(!findItem(item(QStringLiteral("posterCard1")), QStringLiteral("playMark"), true));
+        // The focused card of the first column, grown, is drawn whole inside the grid's frame.
+        {
+            const QRectF grown = sceneRect(findItem(focused, QStringLiteral("posterBox")));
+            const QRectF frame = sceneRect(item(QStringLiteral("itemsGridArea")));
+            QVERIFY(item(QStringLiteral("itemsGridArea"))->clip());
+            QVERIFY2(grown.left() >= frame.left() - 0.5 && grown.right() <= frame.right() + 0.5,
+                     qPrintable(QStringLiteral("card %1..%2, frame %3..%4").arg(grown.left()).arg(grown.right()).arg(frame.left()).arg(frame.right())));
+        }
         harness->grab(name + QStringLiteral("-grid"));
 
         QTest::keyClick(window, Qt::Key_Return);

@@ -264,6 +264,8 @@ private Q_SLOTS:
         QVERIFY(back);
         const QRectF backArea = sceneRect(back);
         const QString tag = QStringLiteral("%1_%2x%3").arg(language).arg(size.width()).arg(size.height());
+        // How far below its slot's top edge each top control first stood, by slot and control.
+        QMap<int, QMap<QString, double>> dropOf;
 
         for (int n = 1; n <= 4; ++n) {
             const QString where = QStringLiteral("slot %1").arg(n);
@@ -307,6 +309,8 @@ private Q_SLOTS:
             };
             QString misplaced = checkPlaces();
             QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+            for (QQuickItem *part : {badge, change, remove})
+                dropOf[n][part->objectName()] = sceneRect(part).top() - sceneRect(cell).top();
 
             // The sound switch.
             const bool sounding = screen->hasAudio(n);
@@ -340,6 +344,20 @@ private Q_SLOTS:
             harness->settle();
             QVERIFY(guard);
         }
+
+        // Only what the back button covers has moved: slot 1's other top controls stand as those of slot
+        // 3, which nothing covers (the badge and Change Channel in English, Remove Channel in Arabic).
+        const bool mirrored = language == QLatin1String("ar");
+        for (const char *control : {"statusBadge", "changeChannel", "removeChannel"}) {
+            const QString name = QString::fromLatin1(control);
+            const double first = dropOf[1][name], free = dropOf[3][name];
+            const QString figures = QStringLiteral("%1: %2 below slot 1's top, %3 below slot 3's").arg(name).arg(first).arg(free);
+            if (screen->clearsBackButton(1, name, mirrored))
+                QVERIFY2(first >= backArea.bottom() - sceneRect(harness->item(QStringLiteral("slot1"))).top(), qPrintable(figures));
+            else
+                QVERIFY2(qAbs(first - free) < 1, qPrintable(figures));
+        }
+        QCOMPARE(screen->clearsBackButton(1, QStringLiteral("removeChannel"), mirrored), mirrored);
 
         // Slot 1 again, its Change Channel under the pointer (its tooltip shown), then the back button.
         screen->onChannelSelected(1, channel(1), nullptr);

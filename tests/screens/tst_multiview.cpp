@@ -77,6 +77,8 @@ private Q_SLOTS:
     void layoutTypes();
     void pickAudio_data();
     void pickAudio();
+    void backButtonClearance_data();
+    void backButtonClearance();
 
     void slotRetention();
     void screenClosingEndsEveryPlayer();
@@ -93,6 +95,7 @@ private Q_SLOTS:
     void selectorGateway();
     void selectorDropsAnswerOfLeftCategory();
     void selectorFilter();
+    void selectorHighlightsTheChosenRecord();
     void selectorPickClosesOnceByIdentity();
     void selectorLockedChannelAsksPin();
 
@@ -204,6 +207,44 @@ void TestMultiView::layoutTypes()
     QCOMPARE(multiview::columnsForType(type), columns);
     QCOMPARE(multiview::rowsForType(type), rows);
     QCOMPARE(multiview::fitForType(type) == multiview::Fit::Contain, contain);
+}
+
+void TestMultiView::backButtonClearance_data()
+{
+    // Which top controls of a slot move down clear of the back button: the button stands at the top
+    // corner of the start side, over slot 1; the slot's controls keep their sides in every language.
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QStringList>("moving");
+    const QStringList left{"statusBadge", "changeChannel"};
+    const QStringList right{"removeChannel"};
+    for (const char *type : {"grid", "vertical", "horizontal", "single"}) {
+        const QByteArray t(type);
+        QTest::newRow((t + ", English, slot 1").constData()) << QString::fromLatin1(type) << false << 1 << left;
+        QTest::newRow((t + ", Arabic, slot 1").constData()) << QString::fromLatin1(type) << true << 1 << right;
+    }
+    QTest::newRow("grid, English, slot 2") << "grid" << false << 2 << QStringList();
+    QTest::newRow("grid, Arabic, slot 2") << "grid" << true << 2 << QStringList();
+    QTest::newRow("grid, Arabic, slot 3") << "grid" << true << 3 << QStringList();
+    QTest::newRow("horizontal, English, slot 2 below") << "horizontal" << false << 2 << QStringList();
+    QTest::newRow("single, no slot 2") << "single" << false << 2 << QStringList();
+}
+
+void TestMultiView::backButtonClearance()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, mirrored);
+    QFETCH(int, slot);
+    QFETCH(QStringList, moving);
+    MultiScreenLayout screen(type, {}, fakeFactory());
+    for (const char *control : {"statusBadge", "changeChannel", "removeChannel"}) {
+        const QString name = QString::fromLatin1(control);
+        QVERIFY2(screen.clearsBackButton(slot, name, mirrored) == moving.contains(name), control);
+    }
+    QVERIFY(!screen.clearsBackButton(slot, QStringLiteral("audioButton"), mirrored));
+    QCOMPARE(multiview::backButtonCovers(slot, multiview::SlotSide::Left, mirrored), moving.contains(QStringLiteral("changeChannel")));
+    QCOMPARE(multiview::backButtonCovers(slot, multiview::SlotSide::Right, mirrored), moving.contains(QStringLiteral("removeChannel")));
 }
 
 void TestMultiView::pickAudio_data()
@@ -639,6 +680,51 @@ void TestMultiView::selectorDropsAnswerOfLeftCategory()
     QTest::qWait(600);
     QCOMPARE(names(dialog->filteredChannels()), QStringList{"fast"});
     QCOMPARE(dialog->selectedCategoryIndex(), 1);
+}
+
+void TestMultiView::selectorHighlightsTheChosenRecord()
+{
+    // Two records share an id, two have none: each choice highlights its own row and only it.
+    XtreamPanel panel(server, QStringLiteral("/pd"));
+    panel.setList(QStringLiteral("get_live_categories"), {},
+                  QJsonArray{QJsonObject{{"category_id", "10"}, {"category_name", "Sport"}},
+                             QJsonObject{{"category_id", 10}, {"category_name", "Sport HD"}},
+                             QJsonObject{{"category_name", "News"}},
+                             QJsonObject{{"category_name", "Kids"}}});
+    const multiview::MultiViewProfile p{panel.username(), panel.password(), panel.serverUrl(), false,
+                                        QStringLiteral("x2"), false};
+    auto *dialog = new ChannelSelectorDialog(p, {}, nav.get());
+    nav->openOverlay(dialog);
+    QVERIFY(waitFor([&] { return settledLoading(*dialog); }));
+    auto *model = static_cast<CategoryListModel *>(dialog->categoriesModel());
+    QCOMPARE(model->rowCount(), 4);
+    const auto highlighted = [&] {
+        QList<int> out;
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->data(model->index(i), CategoryListModel::SelectedRole).toBool())
+                out.append(i);
+        }
+        return out;
+    };
+    QCOMPARE(highlighted(), QList<int>{0});
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    int before = 0;
+    for (const int chosen : {1, 3, 2, 0}) {
+        changes.clear();
+        dialog->selectCategory(chosen);
+        QCOMPARE(highlighted(), QList<int>{chosen});
+        // The view is told of the row that lost the highlight and of the one that gained it.
+        const auto told = [&](int row) {
+            for (const QList<QVariant> &c : changes) {
+                if (c.at(0).toModelIndex().row() <= row && row <= c.at(1).toModelIndex().row())
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(told(before) && told(chosen));
+        before = chosen;
+        QVERIFY(waitFor([&] { return settledLoading(*dialog); }));
+    }
 }
 
 void TestMultiView::selectorFilter()

@@ -12,6 +12,7 @@
 #include "support/ViewProbe.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -84,11 +85,11 @@ class TstWatchMovieView : public QObject
     FixtureServer media;
 
     // A player page over a page to go back to, for an address of the media server.
-    WatchMoviePage *openPage(const QString &path, bool live = false)
+    WatchMoviePage *openPage(const QString &path, bool live = false, const QString &title = QStringLiteral("Clip"))
     {
         if (!harness->show(new PlaceholderPage(QStringLiteral("Below"))))
             return nullptr;
-        auto *page = new WatchMoviePage(media.url(path).toString(), QStringLiteral("Clip"), std::nullopt, live, false,
+        auto *page = new WatchMoviePage(media.url(path).toString(), title, std::nullopt, live, false,
                                         [](QObject *parent) {
                                             return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
                                         });
@@ -642,6 +643,73 @@ private Q_SLOTS:
         QVERIFY2(fullRight, qPrintable(fullWhere));
         QVERIFY(redAt(shot, volumeTrack, 0.1) && redAt(shot, volumeTrack, 0.5));
 
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // The title of a live page, in Arabic or in Latin letters and in either language: its letters start
+    // just after the back button and end before the LIVE badge, a long one cut short there; nothing of
+    // the title's box lies under the badge.
+    void titleStandsBetweenBackButtonAndBadge_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QSize>("size");
+        const QString arabic = QStringLiteral("\u0642\u0646\u0627\u0629 \u0627\u0644\u062C\u0632\u064A\u0631\u0629 "
+                                              "\u0627\u0644\u0648\u062B\u0627\u0626\u0642\u064A\u0629");
+        const QString latin = QStringLiteral("Discovery Science and Nature Documentaries HD International Feed "
+                                             "with Extended Late Night Programming and Weekend Specials");
+        for (const QSize size : {QSize(1920, 1080), QSize(800, 600)}) {
+            const QByteArray tag = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            for (const char *language : {"en", "ar"}) {
+                QTest::newRow(QByteArray("Arabic title, " + QByteArray(language) + ", " + tag).constData())
+                    << QString::fromLatin1(language) << arabic << false << size;
+                QTest::newRow(QByteArray("long Latin title, " + QByteArray(language) + ", " + tag).constData())
+                    << QString::fromLatin1(language) << latin << true << size;
+            }
+        }
+    }
+    void titleStandsBetweenBackButtonAndBadge()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        QFETCH(QSize, size);
+        harness->setLanguage(language);
+        const auto english = qScopeGuard([this] { harness->setLanguage(QStringLiteral("en")); });
+        QVERIFY(harness->resize(size));
+        // A stream that never comes: the page stays dark behind the bar.
+        WatchMoviePage *page = openPage(QStringLiteral("/stall/0"), true, title);
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QQuickItem *back = harness->item(QStringLiteral("backButton"));
+        QQuickItem *badge = harness->item(QStringLiteral("liveBadge"), true);
+        QQuickItem *text = harness->item(QStringLiteral("playerTitle"), true);
+        QVERIFY(back && badge && text);
+        harness->settle();
+        QImage shot = harness->grab(QStringLiteral("player_title_%1_%2_%3x%4")
+                                        .arg(language, cut ? QStringLiteral("latin") : QStringLiteral("arabic"))
+                                        .arg(size.width()).arg(size.height()));
+        const QRect backBox = sceneRect(back).toAlignedRect();
+        const QRect badgeBox = sceneRect(badge).toAlignedRect();
+        const QRect titleBox = sceneRect(text).toAlignedRect();
+        // The badge's own letters are not the title's: blank the badge, then look along the title's row
+        // from the back button to the window's edge.
+        QPainter(&shot).fillRect(badgeBox, Qt::black);
+        const QRect row(backBox.right() + 1, titleBox.top(), size.width() - backBox.right() - 1, titleBox.height());
+        const QRect ink = lightInk(shot, row);
+        const double sh = size.width() / 1920.0;
+        const QString where = QStringLiteral("back button ends at %1, title ink %2..%3, title box %4..%5, badge starts at %6")
+                                  .arg(backBox.right()).arg(ink.left()).arg(ink.right())
+                                  .arg(titleBox.left()).arg(titleBox.right()).arg(badgeBox.left());
+        QVERIFY2(!ink.isEmpty(), qPrintable(where));
+        // Read from the back button's side: the first letter within a letter's width of the bar's gap.
+        QVERIFY2(ink.left() > backBox.right(), qPrintable(where));
+        QVERIFY2(ink.left() < backBox.right() + 20 * sh + 30 * sh, qPrintable(where));
+        QVERIFY2(ink.right() < badgeBox.left(), qPrintable(where));
+        QVERIFY2(titleBox.right() < badgeBox.left(), qPrintable(where));
+        QCOMPARE(text->property("truncated").toBool(), cut);
         page->_handleBack();
         QTRY_VERIFY(!guard);
     }

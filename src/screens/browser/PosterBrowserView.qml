@@ -15,6 +15,9 @@ FocusScope {
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true
 
+    // How far the grids' drawing frame reaches past the panel's content on each side.
+    readonly property real gridBleed: Scaling.w(20)
+
     function applyFocus() {
         switch (page.focusPane) {
         case 0: categoryList.forceActiveFocus(); break
@@ -275,18 +278,26 @@ FocusScope {
                 visible: root.page.showsLoadingSpinner && !root.page.isSearchMode
             }
 
-            PosterGrid {
-                id: itemsGrid
-                objectName: "itemsGrid"
-                anchors.fill: parent
-                visible: !root.page.isSearchMode && !root.page.showsLoadingSpinner
-                page: root.page
-                model: root.page.itemsModel
-                highlightIndex: !root.page.isCategoriesFocused ? root.page.selectedIndex : -1
-                onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
-                Keys.onPressed: (event) => { event.accepted = root.page.gridKey(event.key, event.isAutoRepeat) }
-                onCardHovered: (i) => root.page.cardHovered(i)
-                onCardClicked: (i) => root.page.cardClicked(i)
+            // The grids draw inside a frame a little wider than the panel's content, so the focused card's
+            // growth at the first and last columns is not cut off.
+            Item {
+                objectName: "itemsGridArea"
+                anchors { fill: parent; leftMargin: -root.gridBleed; rightMargin: -root.gridBleed }
+                clip: true
+
+                PosterGrid {
+                    id: itemsGrid
+                    objectName: "itemsGrid"
+                    anchors { fill: parent; leftMargin: root.gridBleed; rightMargin: root.gridBleed }
+                    visible: !root.page.isSearchMode && !root.page.showsLoadingSpinner
+                    page: root.page
+                    model: root.page.itemsModel
+                    highlightIndex: !root.page.isCategoriesFocused ? root.page.selectedIndex : -1
+                    onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
+                    Keys.onPressed: (event) => { event.accepted = root.page.gridKey(event.key, event.isAutoRepeat) }
+                    onCardHovered: (i) => root.page.cardHovered(i)
+                    onCardClicked: (i) => root.page.cardClicked(i)
+                }
             }
 
             Item {
@@ -295,19 +306,25 @@ FocusScope {
                 anchors.fill: parent
                 visible: root.page.isSearchMode
 
-                PosterGrid {
-                    id: resultsGrid
-                    objectName: "searchResultsGrid"
-                    anchors.fill: parent
-                    anchors.topMargin: Scaling.h(root.page.resultsTopInset)
-                    visible: root.page.searchViewState === 2
-                    page: root.page
-                    model: root.page.searchModel
-                    highlightIndex: (activeFocus || !root.page.resultLookNeedsFocus) ? root.page.selectedSearchIndex : -1
-                    onActiveFocusChanged: if (activeFocus) root.page.paneFocused(3)
-                    Keys.onPressed: (event) => { event.accepted = root.page.searchResultsKey(event.key, event.isAutoRepeat) }
-                    onCardHovered: (i) => root.page.resultHovered(i)
-                    onCardClicked: (i) => root.page.resultClicked(i)
+                Item {
+                    objectName: "searchResultsArea"
+                    anchors { fill: parent; leftMargin: -root.gridBleed; rightMargin: -root.gridBleed
+                              topMargin: Scaling.h(root.page.resultsTopInset) }
+                    clip: true
+
+                    PosterGrid {
+                        id: resultsGrid
+                        objectName: "searchResultsGrid"
+                        anchors { fill: parent; leftMargin: root.gridBleed; rightMargin: root.gridBleed }
+                        visible: root.page.searchViewState === 2
+                        page: root.page
+                        model: root.page.searchModel
+                        highlightIndex: (activeFocus || !root.page.resultLookNeedsFocus) ? root.page.selectedSearchIndex : -1
+                        onActiveFocusChanged: if (activeFocus) root.page.paneFocused(3)
+                        Keys.onPressed: (event) => { event.accepted = root.page.searchResultsKey(event.key, event.isAutoRepeat) }
+                        onCardHovered: (i) => root.page.resultHovered(i)
+                        onCardClicked: (i) => root.page.resultClicked(i)
+                    }
                 }
                 Spinner {
                     objectName: "searchLoading"

@@ -17,11 +17,9 @@ GridView {
     readonly property real posterHeight: Scaling.h(380)
     readonly property real titleHeight: Math.max(14, Scaling.font(16)) * 1.4
 
-    clip: true
-    // Room at the sides for the focused card's scale.
-    leftMargin: Scaling.w(14)
-    rightMargin: Scaling.w(14)
-    cellWidth: (width - leftMargin - rightMargin) / 3
+    // Clipped by the frame it stands in, which leaves room at the sides for the focused card's growth.
+    clip: false
+    cellWidth: width / 3
     cellHeight: posterHeight + Scaling.h(15) + titleHeight + Scaling.h(5) + Scaling.h(25)
     boundsBehavior: Flickable.StopAtBounds
     footer: Item { width: 1; height: Scaling.h(50) }
@@ -33,14 +31,18 @@ GridView {
     // count from the list's start (originY), so the first row keeps the header's room above it.
     function scrollToSelection() {
         if (count === 0) return
+        topScroll.stop()
         gridScroll.to = originY + page.gridScrollTarget(cellHeight, Window.height, Math.max(0, contentHeight - height))
         gridScroll.restart()
     }
     function scrollToTop() {
-        gridScroll.to = originY
-        gridScroll.restart()
+        gridScroll.stop()
+        topScroll.to = originY
+        topScroll.restart()
     }
+    // To the selection eased out, back to the top eased in and out.
     NumberAnimation { id: gridScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.OutCubic }
+    NumberAnimation { id: topScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.InOutQuad }
 
     delegate: Item {
         id: cell
@@ -102,10 +104,10 @@ GridView {
                     objectName: "posterErrorIcon"
                     anchors.centerIn: parent
                     visible: poster.status === Image.Error || poster.status === Image.Null
-                    width: 56; height: 56
+                    width: Math.round(Scaling.r(50)); height: width
                     source: "qrc:/qorvex/assets/icon/film.svg"
                     asynchronous: true
-                    sourceSize: Qt.size(56, 56)
+                    sourceSize: Qt.size(width, height)
                     opacity: 0.3
                 }
                 // The shade over the lower part of the poster.

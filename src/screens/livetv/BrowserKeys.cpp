@@ -181,11 +181,9 @@ double categoryScrollTarget(int index, double pitch, double inset, double window
     return std::clamp(index * pitch - (windowHeight - inset) / 2 + pitch / 2, 0.0, std::max(0.0, maxExtent));
 }
 
-double gridScrollTarget(int row, double pitch, double viewportHeight, double contentHeight)
+double gridScrollTarget(int row, double pitch, double windowHeight, double maxExtent)
 {
-    const double target = row * pitch - viewportHeight / 2 + pitch / 2;
-    const double end = std::max(0.0, contentHeight - viewportHeight);
-    return std::clamp(target, 0.0, end);
+    return std::clamp(row * pitch - windowHeight / 2 + pitch / 2, 0.0, std::max(0.0, maxExtent));
 }
 
 } // namespace qorvex::browser_keys

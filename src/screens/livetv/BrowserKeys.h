@@ -89,9 +89,10 @@ double posterRowScrollTarget(int row, double pitch, double windowHeight, double 
 // (windowHeight - inset) / 2 + pitch / 2, kept between 0 and maxExtent.
 double categoryScrollTarget(int index, double pitch, double inset, double windowHeight, double maxExtent);
 
-// Scroll offset that brings a grid row into the middle of a viewport: row x pitch - viewport / 2 +
-// pitch / 2, kept between 0 and the end of the content. `pitch` is the row's real extent.
-double gridScrollTarget(int row, double pitch, double viewportHeight, double contentHeight);
+// Scroll offset that brings a grid row toward the middle of the window: row x pitch - windowHeight / 2
+// + pitch / 2, kept between 0 and maxExtent (the grid's greatest scroll offset). `pitch` is the row's
+// real extent.
+double gridScrollTarget(int row, double pitch, double windowHeight, double maxExtent);
 
 } // namespace browser_keys
 

@@ -24,15 +24,22 @@ void CategoryListModel::setCategories(const CategoryRecords &categories)
 
 void CategoryListModel::setSelectedId(const QString &id)
 {
-    if (id == selected)
+    if (!byRow && id == selected)
         return;
-    const int before = indexOf(selected);
+    byRow = false;
     selected = id;
-    const int after = indexOf(selected);
-    for (int row : {before, after}) {
-        if (row >= 0)
-            Q_EMIT dataChanged(index(row), index(row), {SelectedRole});
-    }
+    if (!rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(rows.size()) - 1), {SelectedRole});
+}
+
+void CategoryListModel::setSelectedRow(int row)
+{
+    if (byRow && row == selectedRow)
+        return;
+    byRow = true;
+    selectedRow = row;
+    if (!rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(rows.size()) - 1), {SelectedRole});
 }
 
 int CategoryListModel::indexOf(const QString &id) const
@@ -65,7 +72,7 @@ QVariant CategoryListModel::data(const QModelIndex &index, int role) const
     case IdRole:
         return row.id;
     case SelectedRole:
-        return row.id == selected;
+        return byRow ? index.row() == selectedRow : row.id == selected;
     case IsFlagRole:
         return row.symbol.value(QStringLiteral("isFlag")).toBool();
     case SymbolRole:

@@ -24,7 +24,10 @@ public:
     void setCategories(const CategoryRecords &categories);
     // The title of a category without a name (empty unless set; rows already shown keep theirs).
     void setTitleFallback(const QString &title) { titleFallback = title; }
+    // The selected category by id: every row whose id (as text) is that id.
     void setSelectedId(const QString &id);
+    // The selected category by position: that one row alone, whatever the ids of the others (-1: none).
+    void setSelectedRow(int row);
     // The position of the category whose id (as text) is id; -1 when none.
     int indexOf(const QString &id) const;
     QString idAt(int row) const;
@@ -42,6 +45,8 @@ private:
     };
     QList<Row> rows;
     QString selected;
+    int selectedRow = -1;
+    bool byRow = false;
     Symbol symbolOf;
     QString titleFallback;
 };

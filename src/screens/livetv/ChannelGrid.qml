@@ -26,16 +26,16 @@ GridView {
     topMargin: Scaling.h(12) + 12
     currentIndex: -1
 
-    // The list's start, with the room above the first row.
+    // Back to the list's start, with the room above the first row, eased over 300 ms.
     function scrollToStart() {
-        gridScroll.stop()
-        contentY = originY - topMargin
+        gridScroll.to = originY - topMargin
+        gridScroll.restart()
     }
-    // Brings the selected row into view, from the row's real extent, eased over 300 ms; a row near the
-    // start shows the room above the first row.
+    // Brings the selected row toward the middle of the window, from the row's real extent, eased over
+    // 300 ms; a row near the start shows the room above the first row.
     function scrollToSelection() {
         if (count === 0) return
-        const target = page.channelScrollTarget(cellHeight, height, contentHeight)
+        const target = page.channelScrollTarget(cellHeight, Window.height, Math.max(0, contentHeight - height))
         gridScroll.to = originY + (target > 0 ? target : -topMargin)
         gridScroll.restart()
     }

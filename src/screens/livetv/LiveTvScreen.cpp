@@ -371,9 +371,9 @@ void LiveTvScreen::_cancelSearch()
     });
 }
 
-double LiveTvScreen::channelScrollTarget(double rowPitch, double viewportHeight, double contentHeight) const
+double LiveTvScreen::channelScrollTarget(double rowPitch, double windowHeight, double maxExtent) const
 {
-    return browser_keys::gridScrollTarget(selectedChannelIndex() / kColumns, rowPitch, viewportHeight, contentHeight);
+    return browser_keys::gridScrollTarget(selectedChannelIndex() / kColumns, rowPitch, windowHeight, maxExtent);
 }
 
 QString LiveTvScreen::channelAddress(const StreamRecord &channel) const

@@ -103,8 +103,9 @@ public:
     Q_INVOKABLE void searchTextEdited(const QString &text);
     Q_INVOKABLE void _cancelSearch();
 
-    // The grid scroll that brings the selected row into view, from the row's real extent.
-    Q_INVOKABLE double channelScrollTarget(double rowPitch, double viewportHeight, double contentHeight) const;
+    // The grid scroll that brings the selected row toward the middle of the window, from the row's real
+    // extent, no further than the grid's greatest scroll offset.
+    Q_INVOKABLE double channelScrollTarget(double rowPitch, double windowHeight, double maxExtent) const;
 
     // Plays a channel row (a card of the grid or of the search results).
     QCoro::Task<void> _onChannelTap(StreamRecord channel);

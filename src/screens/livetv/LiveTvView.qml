@@ -181,6 +181,7 @@ FocusScope {
                         width: parent.width - Scaling.w(24)
                         spacing: Scaling.w(12)
                         Item {
+                            objectName: "categorySymbol"
                             width: Scaling.r(row.highlighted ? 60 : 50); height: width
                             anchors.verticalCenter: parent.verticalCenter
                             Behavior on width { NumberAnimation { duration: 200 } }
@@ -204,14 +205,20 @@ FocusScope {
                             }
                         }
                         Text {
+                            objectName: "categoryTitle"
                             width: parent.width - Scaling.r(60) - Scaling.w(12)
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.title
                             textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignLeft // mirrored with the layout, whatever the name's script
                             elide: Text.ElideRight
+                            maximumLineCount: 1
                             color: row.highlighted ? Theme.white : Theme.white70
-                            font.bold: row.highlighted
+                            font.weight: row.highlighted ? Font.Bold : Font.Normal
                             font.pixelSize: Math.max(11, Scaling.font(row.highlighted ? 18 : 16))
+                            Behavior on color { ColorAnimation { duration: 200 } }
+                            Behavior on font.weight { NumberAnimation { duration: 200 } }
+                            Behavior on font.pixelSize { NumberAnimation { duration: 200 } }
                         }
                     }
                 }

@@ -180,7 +180,7 @@ void ChannelSelectorDialog::selectCategory(int index)
     if (!isOpen() || index < 0 || index >= _categories.size())
         return;
     _selectedCategory = index;
-    categoryRows->setSelectedId(_categories.at(index).idText());
+    categoryRows->setSelectedRow(index);
     Q_EMIT selectionChanged();
     auto loading = _loadChannels(_categories.at(index).idText());
     Q_UNUSED(loading);

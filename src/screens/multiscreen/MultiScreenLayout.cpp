@@ -87,6 +87,19 @@ QString MultiScreenLayout::channelName(int slotNumber) const
     return it == _slotChannels.cend() ? QString() : multiview::slotName(*it);
 }
 
+bool MultiScreenLayout::clearsBackButton(int slotNumber, const QString &control, bool mirrored) const
+{
+    using multiview::SlotSide;
+    SlotSide side;
+    if (control == QLatin1String("statusBadge") || control == QLatin1String("changeChannel"))
+        side = SlotSide::Left;
+    else if (control == QLatin1String("removeChannel"))
+        side = SlotSide::Right;
+    else
+        return false;
+    return multiview::slotsForType(layoutType).contains(slotNumber) && multiview::backButtonCovers(slotNumber, side, mirrored);
+}
+
 void MultiScreenLayout::_openChannelPicker(int slotNumber)
 {
     if (ended || !navigation() || !multiview::slotsForType(layoutType).contains(slotNumber))

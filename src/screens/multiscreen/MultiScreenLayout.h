@@ -84,6 +84,9 @@ public:
     Q_INVOKABLE bool isFilled(int slotNumber) const { return _slotChannels.contains(slotNumber); }
     Q_INVOKABLE QString channelName(int slotNumber) const;
     Q_INVOKABLE bool hasAudio(int slotNumber) const { return _slotAudio.value(slotNumber, false); }
+    // Whether a slot's top control ("statusBadge", "changeChannel" or "removeChannel") moves down clear
+    // of the screen's back button, in a mirrored layout or not (multiview::backButtonCovers).
+    Q_INVOKABLE bool clearsBackButton(int slotNumber, const QString &control, bool mirrored) const;
 
     // The empty slot's button and the "Change Channel" button: shows the channel selector for the slot.
     Q_INVOKABLE void _openChannelPicker(int slotNumber);

@@ -26,13 +26,10 @@ Rectangle {
         return (mirrored ? columns - 1 - column : column) * (cellWidth + gap)
     }
     function cellY(n) { return Math.floor((n - 1) / columns) * (cellHeight + gap) }
-    // How far below its top edge a slot's badge and top controls start: past the back button's lower
-    // edge for the slot the button lies over, nothing for the others.
-    function topClearance(n) {
-        const left = cellX(n), top = cellY(n)
-        const over = backButton.x < left + cellWidth && backButton.x + backButton.width > left
-            && backButton.y < top + cellHeight && backButton.y + backButton.height > top
-        return over ? backButton.y + backButton.height - top : 0
+    // How far a slot's top control moves down: past the back button's lower edge when the page says the
+    // button covers it, nothing otherwise.
+    function clearance(n, control) {
+        return page && page.clearsBackButton(n, control, mirrored) ? Math.max(0, backButton.y + backButton.height - cellY(n)) : 0
     }
 
     Repeater {
@@ -42,7 +39,7 @@ Rectangle {
             required property var model
             objectName: "slotPlayer" + slotNumber
             player: model.player
-            topClearance: root.topClearance(slotNumber)
+            topClearance: root.clearance(slotNumber, "statusBadge")
             x: root.cellX(slotNumber); y: root.cellY(slotNumber)
             width: root.cellWidth; height: root.cellHeight
         }
@@ -114,7 +111,8 @@ Rectangle {
             SlotOverlayControls {
                 anchors.fill: parent
                 visible: cell.filled
-                topClearance: root.topClearance(cell.number)
+                changeClearance: root.clearance(cell.number, "changeChannel")
+                removeClearance: root.clearance(cell.number, "removeChannel")
                 channelName: root.page ? (root.page.revision, root.page.channelName(cell.number)) : ""
                 hasAudio: root.page ? (root.page.revision, root.page.hasAudio(cell.number)) : false
                 onToggleAudio: root.page.onToggleAudio(cell.number)

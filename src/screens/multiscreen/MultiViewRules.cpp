@@ -77,6 +77,11 @@ QString slotAddress(const QJsonObject &row, const SlotAccount &account)
     return address;
 }
 
+bool backButtonCovers(int slot, SlotSide side, bool mirrored)
+{
+    return slot == 1 && side == (mirrored ? SlotSide::Right : SlotSide::Left);
+}
+
 void applyPickAudio(QMap<int, bool> &audio, int slot)
 {
     const bool first = audio.isEmpty();

@@ -65,6 +65,16 @@ QString slotId(const QJsonObject &row);
 // through the stream proxy.
 QString slotAddress(const QJsonObject &row, const SlotAccount &account);
 
+// The side of its slot a top control keeps in every language (the slot's controls are never mirrored):
+// the status badge and "Change Channel" at the left, "Remove Channel" at the right.
+enum class SlotSide { Left, Right };
+
+// Whether the screen's back button lies over the top control on that side of a slot, which then moves
+// down clear of it. The button stands at the screen's top corner on the start side (the left one, the
+// right one in a mirrored layout), where slot 1 stands in every layout: it covers slot 1's left
+// controls in a left-to-right layout and its right control in a mirrored one, nothing of other slots.
+bool backButtonCovers(int slot, SlotSide side, bool mirrored);
+
 // The sound map after a channel is picked for a slot: the first pick while no slot has an entry plays
 // with sound, every other pick (a re-pick of the sounding slot included) is muted.
 void applyPickAudio(QMap<int, bool> &audio, int slot);

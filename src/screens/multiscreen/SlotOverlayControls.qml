@@ -12,9 +12,10 @@ Item {
     LayoutMirroring.childrenInherit: true
     property string channelName
     property bool hasAudio
-    // Where the top controls may start from the top (clear of what the screen lays over this slot's
-    // corner); the status badge of the slot lies above Change Channel.
-    property real topClearance: 0
+    // How far each top control moves down, clear of what the screen lays over it; the status badge of
+    // the slot lies above Change Channel.
+    property real changeClearance: 0
+    property real removeClearance: 0
     signal toggleAudio()
     signal change()
     signal remove()
@@ -48,7 +49,7 @@ Item {
         RoundButton {
             objectName: "changeChannel"
             anchors { left: parent.left; top: parent.top; margins: Scaling.r(12) }
-            anchors.topMargin: controls.topClearance + Scaling.h(44)
+            anchors.topMargin: controls.changeClearance + Scaling.h(44)
             text: "\u21C4"
             // The buttons take no hover events of their own, so the slot's handler keeps seeing the
             // pointer over them; each has a handler of its own for its tooltip, which goes with the button
@@ -62,7 +63,7 @@ Item {
         RoundButton {
             objectName: "removeChannel"
             anchors { right: parent.right; top: parent.top; margins: Scaling.r(12) }
-            anchors.topMargin: controls.topClearance + Scaling.r(12)
+            anchors.topMargin: controls.removeClearance + Scaling.r(12)
             text: "\u2715"
             hoverEnabled: false
             HoverHandler { id: removeHover }

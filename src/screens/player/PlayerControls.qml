@@ -6,8 +6,8 @@ import qorvex.ui
 
 // The controls overlay: top bar, LIVE badge, paused sign, seek bar and the row of buttons. A hidden
 // overlay still takes presses; the page decides whether a press only reveals or also acts.
-// Media controls read left to right in every language: the overlay is never mirrored (the title keeps
-// its own reading direction).
+// Media controls read left to right in every language: the overlay is never mirrored (the title starts
+// after the back button whatever its script).
 Item {
     id: controls
     LayoutMirroring.enabled: false
@@ -148,32 +148,34 @@ Item {
         edge: Theme.black85
     }
 
-    // Top bar.
-    Row {
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 32 * controls.sh }
-        spacing: 20 * controls.sh
-        Rectangle {
-            objectName: "backButton"
-            width: 56 * controls.sh; height: width; radius: width / 2
-            color: Theme.white15
-            PlayerIcon { anchors.centerIn: parent; name: "back"; size: 30 * controls.sh }
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: controls.page._handleBack() }
-        }
-        Text {
-            visible: controls.page.showsTitle
-            width: parent.width - 80 * controls.sh
-            anchors.verticalCenter: parent.verticalCenter
-            text: controls.page.title
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: Theme.white
-            font.family: Theme.fontFamily
-            font.bold: true
-            font.pixelSize: 30 * controls.sh
-            style: Text.Raised
-            styleColor: Theme.black80
-        }
+    // Top bar: the back button, then the title, which reads from the button's side in every language
+    // (the bar is never mirrored; the title's own direction still shapes its letters) and ends before the
+    // LIVE badge of a live page.
+    Rectangle {
+        id: backButton
+        objectName: "backButton"
+        anchors { left: parent.left; top: parent.top; margins: 32 * controls.sh }
+        width: 56 * controls.sh; height: width; radius: width / 2
+        color: Theme.white15
+        PlayerIcon { anchors.centerIn: parent; name: "back"; size: 30 * controls.sh }
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: controls.page._handleBack() }
+    }
+    Text {
+        objectName: "playerTitle"
+        visible: controls.page.showsTitle
+        anchors { left: backButton.right; leftMargin: 20 * controls.sh; verticalCenter: backButton.verticalCenter
+                  right: controls.live ? liveBadge.left : parent.right; rightMargin: (controls.live ? 24 : 32) * controls.sh }
+        text: controls.page.title
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: Theme.white
+        font.family: Theme.fontFamily
+        font.bold: true
+        font.pixelSize: 30 * controls.sh
+        style: Text.Raised
+        styleColor: Theme.black80
     }
 
     // LIVE badge.
