@@ -522,6 +522,46 @@ private Q_SLOTS:
         QCOMPARE(panel->count(QStringLiteral("get_vod_info"), QStringLiteral("7008")), 1);
     }
 
+    // A letter typed into the search field and deleted again leaves search mode on (only the close
+    // button ends it): Down from the emptied field keeps the focus and the cursor there and typing goes
+    // on into it; with results shown, Down goes into them.
+    void downFromAnEmptiedSearchField()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        MoviesScreen *screen = openFromHub(demoArguments());
+        QVERIFY(screen);
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QTRY_VERIFY(item(QStringLiteral("itemsGrid"))->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QCOMPARE(screen->selectedIndex(), 1);
+
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(field).center());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_L);
+        QTRY_VERIFY(screen->isSearchMode());
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchPlaceholder));
+        QCOMPARE(field->property("text").toString(), QString());
+        harness->settle();
+        QVERIFY(screen->isSearchMode());
+
+        const QString kept = downKeepsTheField(*harness, field, QStringLiteral("Demo"));
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::SearchFieldPane));
+        QCOMPARE(screen->selectedIndex(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchResults), 8000);
+        harness->settle();
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::ResultsPane));
+        QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+        harness->grab(QStringLiteral("movies-emptied-field-down"));
+        screen->_cancelSearch();
+        harness->settle();
+    }
+
     // Sixty film categories on a loopback panel. Thirty presses of Down, then a held Down (its press and
     // a burst of the key's repeats): the selection moved one step and its entry stays inside the list. A
     // held arrow in the grid moves one card. The search field: Down with the placeholder, the spinner or

@@ -257,6 +257,66 @@ private Q_SLOTS:
         harness->grab(name + QStringLiteral("-back"));
     }
 
+    // A letter typed into the search field and deleted again ends search mode and shows the grid: Down
+    // from the field then goes into the grid, on the card selected there, and the grid's keys work on;
+    // with results shown, Down goes into them.
+    void downFromAnEmptiedSearchField()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        ProfileArguments args;
+        args.serverUrl = panel->serverUrl();
+        args.username = panel->username();
+        args.password = panel->password();
+        args.profileId = QStringLiteral("xtream_series");
+        Series *screen = openFromHub(args, 7);
+        QVERIFY(screen);
+        harness->settle();
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QQuickItem *grid = item(QStringLiteral("itemsGrid"));
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->selectedIndex(), 4);
+
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_L);
+        QTRY_VERIFY(screen->isSearchMode());
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QTRY_VERIFY(!screen->isSearchMode());
+        QCOMPARE(field->property("text").toString(), QString());
+        QTRY_VERIFY(grid->isVisible());
+        harness->settle();
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::SearchFieldPane));
+
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::GridPane));
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QCOMPARE(screen->selectedIndex(), 4);
+        QCOMPARE(field->property("text").toString(), QString());
+        harness->settle();
+        QVERIFY(findItem(item(QStringLiteral("posterCard4")), QStringLiteral("playMark"), true));
+        harness->grab(QStringLiteral("series-emptied-field-down"));
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(screen->selectedIndex(), 1);
+        QVERIFY(grid->hasActiveFocus());
+
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        typeText(window, QStringLiteral("Loopback"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchResults), 8000);
+        harness->settle();
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::ResultsPane));
+        QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+        screen->_cancelSearch();
+        harness->settle();
+    }
+
     // Sixty series categories on a panel of their own: thirty presses of Down, then a held Down (its
     // press and a burst of the key's repeats) move the selection 31 steps and its entry stays inside the
     // list. Down in the search field with the placeholder keeps the keys there; with results it moves
