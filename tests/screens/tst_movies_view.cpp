@@ -109,10 +109,10 @@ class TstMoviesView : public QObject
         QTRY_VERIFY2_WITH_TIMEOUT(changedPixels(a, harness->grab(shotName + QStringLiteral("-playing-b")), middle) > 50,
                                   "the film's pictures do not move", 10000);
 
+        // The film played without a failure notice, on a machine without a sound device too.
+        QVERIFY(!harness->navigation()->snackbars()->showing());
+        QCOMPARE(harness->navigation()->snackbars()->pendingCount(), 0);
         QVERIFY(harness->navigation()->pop()); // the player
-        // The player tells "no sound" by a snackbar on a machine without an audio device; the back
-        // action would close it first.
-        harness->navigation()->snackbars()->clear();
         QTRY_VERIFY(qobject_cast<Infosmovies *>(harness->navigation()->currentPage()));
         QTRY_VERIFY(harness->view() && item(QStringLiteral("backButton")));
         harness->settle();

@@ -245,8 +245,10 @@ private Q_SLOTS:
             askedEpisode = askedEpisode || r.path == QLatin1String("/series/user/pass/9202.mp4");
         QVERIFY(askedEpisode); // the second season's second episode
 
+        // The episode played without a failure notice, on a machine without a sound device too.
+        QVERIFY(!harness->navigation()->snackbars()->showing());
+        QCOMPARE(harness->navigation()->snackbars()->pendingCount(), 0);
         QVERIFY(harness->navigation()->pop()); // the player
-        harness->navigation()->snackbars()->clear(); // the player's "no sound" notice on a machine without audio
         QTRY_VERIFY(qobject_cast<InfosSeries *>(harness->navigation()->currentPage()));
         QVERIFY(harness->navigation()->pop()); // the details page
         QTRY_COMPARE(harness->navigation()->currentPage(), screen);
