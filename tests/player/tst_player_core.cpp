@@ -2,6 +2,7 @@
 #include "platform/SecretMasker.h"
 #include "player/MpvLibrary.h"
 #include "player/PlaybackAddress.h"
+#include "player/PlayerLog.h"
 #include "player/PlayerCore.h"
 #include "screens/player/WatchMoviePage.h"
 #include "services/ApiService.h"
@@ -401,8 +402,12 @@ private Q_SLOTS:
         QSignalSpy errors(page->playerEngine(), &PlaybackEngine::errorReported);
         QVERIFY(waitFor([&] { return page->positionMs() > 1000; }, 15000));
         QVERIFY(page->playerEngine()->isPlaying());
-        QVERIFY2(log.contains(QStringLiteral("[player] libmpv [cplayer] error: Could not open/initialize audio device -> no sound.")),
-                 qPrintable(log.joined().right(2000)));
+        const QStringList lines = log.lines();
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+                     return line.startsWith(QLatin1String(kPlayerLogPrefix))
+                         && line.endsWith(QLatin1String("Could not open/initialize audio device -> no sound."));
+                 }),
+                 qPrintable(lines.join(u'\n').right(2000)));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
         QCOMPARE(noticeCount(nav), 0);
         page->_handleBack();
@@ -410,8 +415,8 @@ private Q_SLOTS:
         auto *dead = new WatchMoviePage(media.url(QStringLiteral("/dead/clip.ts")).toString(), QStringLiteral("t"), std::nullopt,
                                         std::nullopt, false, withoutSound);
         nav.push(dead, {Transition::None});
-        QVERIFY(waitFor([&] { return noticeCount(nav) > 0; }, 15000));
-        QVERIFY(log.contains(QStringLiteral("Error opening media: ")));
+        QVERIFY(waitFor([&] { return log.contains(QStringLiteral("Error opening media: ")); }, 15000));
+        QVERIFY(noticeCount(nav) > 0);
         QCOMPARE(nav.snackbars()->title(), QStringLiteral("Oops!"));
     }
 
