@@ -118,13 +118,16 @@ qsizetype utf8Size(QStringView text)
     return bytes;
 }
 
-QString logExcerpt(QStringView body)
+namespace {
+
+// The excerpt; totalBytes is N, or -1 to count the body's UTF-8.
+QString excerpt(QStringView body, qsizetype totalBytes)
 {
     qsizetype keptBytes = 0;
     qsizetype cut = byteCut(body, &keptBytes);
     if (cut == body.size())
         return SecretMasker::mask(body.toString());
-    const qsizetype total = keptBytes + utf8Size(body.sliced(cut));
+    const qsizetype total = totalBytes >= 0 ? totalBytes : keptBytes + utf8Size(body.sliced(cut));
 
     // A move past a registered secret may land inside a word again, and the other way round.
     for (int round = 0; round < 4; ++round) {
@@ -134,6 +137,25 @@ QString logExcerpt(QStringView body)
         cut = settled;
     }
     return SecretMasker::mask(body.first(cut).toString()) + QStringLiteral(" … (%1 bytes)").arg(total);
+}
+
+} // namespace
+
+QString logExcerpt(QStringView body)
+{
+    return excerpt(body, -1);
+}
+
+QString utf8LogExcerpt(const QByteArray &utf8, qsizetype bodyBytes)
+{
+    // Every cut lies within the first 2 KB, a value kept to its end up to kMaxExtension further and a
+    // secret across it; a UTF-16 unit takes at most three bytes, so this head holds all of them with
+    // room to spare, and a longer text reads the same from it as whole.
+    constexpr qsizetype kHeadBytes = 4 * (kKeepBytes + kMaxExtension);
+    qsizetype head = std::min(utf8.size(), kHeadBytes);
+    while (head > 0 && head < utf8.size() && (uchar(utf8.at(head)) & 0xC0) == 0x80)
+        --head; // back to the first byte of the character the head would split
+    return excerpt(QString::fromUtf8(QByteArrayView(utf8).first(head)), bodyBytes);
 }
 
 } // namespace qorvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -12,6 +13,10 @@ namespace qorvex {
 // registered secret. The cost is bounded whatever the size of the body, except for one pass that
 // counts its bytes.
 QString logExcerpt(QStringView body);
+// The same for a body whose text is `utf8` (valid UTF-8, as HttpClient::utf8Body reads a reply) and that
+// came as `bodyBytes` bytes: N is bodyBytes, and only the head of the text that the cut can reach is
+// decoded, ending on a character boundary.
+QString utf8LogExcerpt(const QByteArray &utf8, qsizetype bodyBytes);
 
 // The size in bytes of text encoded as UTF-8.
 qsizetype utf8Size(QStringView text);

@@ -48,5 +48,7 @@ inline constexpr char kTypeSub[] = "sub";
 
 // Log levels and modules whose errors reach the error stream.
 inline constexpr char kLevelError[] = "error";
+// The start of libmpv's error line when no audio output could be opened (it plays on without sound).
+inline constexpr char kNoAudioDevice[] = "Could not open/initialize audio device";
 
 } // namespace qorvex::mpvname

@@ -366,7 +366,11 @@ void PlayerCore::onLogMessage(const mpv_event &event)
     const QByteArray module(msg->prefix ? msg->prefix : "");
     static const QList<QByteArray> modules{"file", "stream", "cplayer", "vd", "ad"};
     const bool isError = std::strcmp(msg->level ? msg->level : "", mpvname::kLevelError) == 0;
-    if (isError && (modules.contains(module) || (module == "ffmpeg" && text.startsWith(QLatin1String("tcp:"))))) {
+    // A machine without a sound device plays the picture silently: that is no playback failure, and
+    // the line is only written to the console below.
+    const bool noAudioDevice = module == "cplayer" && text.startsWith(QLatin1String(mpvname::kNoAudioDevice));
+    if (isError && !noAudioDevice
+        && (modules.contains(module) || (module == "ffmpeg" && text.startsWith(QLatin1String("tcp:"))))) {
         // The error stream's listeners write these lines themselves.
         Q_EMIT errorReported(text);
         return;

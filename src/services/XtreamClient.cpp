@@ -69,9 +69,11 @@ ConfigurableHttpClient &catalogueHttp()
     return *client;
 }
 
-QString failureExcerpt(const QByteArray &body)
+// The console form of a body that failed the judge: its text read as a good reply's is (`text`, from
+// HttpClient::utf8Body), counted by the bytes that came.
+QString failureExcerpt(const QByteArray &text, qsizetype receivedBytes)
 {
-    return logExcerpt(QString::fromUtf8(body.left(4096))) + QStringLiteral(" (%1 bytes)").arg(body.size());
+    return utf8LogExcerpt(text, receivedBytes);
 }
 
 bool nonBlank(const QString &text)
@@ -187,13 +189,13 @@ XtreamReply XtreamClient::judge(XtreamAction action, int status, const QByteArra
         reply.error = QStringLiteral("Invalid JSON in the %1 reply: %2 at offset %3")
                           .arg(name, parseError.errorString())
                           .arg(parseError.offset);
-        logLine(lcCatalogue(), QStringLiteral("Xtream %1 reply body: ").arg(name) + failureExcerpt(body));
+        logLine(lcCatalogue(), QStringLiteral("Xtream %1 reply body: ").arg(name) + failureExcerpt(text, body.size()));
         return reply;
     }
     if (list ? !doc.isArray() : !doc.isObject()) {
         reply.outcome = XtreamReply::Outcome::WrongShape;
         reply.error = QStringLiteral("The %1 reply is not a JSON %2").arg(name, list ? QStringLiteral("array") : QStringLiteral("object"));
-        logLine(lcCatalogue(), QStringLiteral("Xtream %1 reply body: ").arg(name) + failureExcerpt(body));
+        logLine(lcCatalogue(), QStringLiteral("Xtream %1 reply body: ").arg(name) + failureExcerpt(text, body.size()));
         return reply;
     }
     reply.outcome = XtreamReply::Outcome::Ok;

@@ -242,6 +242,41 @@ private Q_SLOTS:
         QCOMPARE(logExcerpt(body), expected);
     }
 
+    // A reply's text given as UTF-8 with the size it came in: only its head is decoded, yet the excerpt
+    // is the one of the whole text, and its count is the size given.
+    void excerptOfUtf8TextReadsAsTheWhole_data()
+    {
+        QTest::addColumn<QString>("body");
+        const auto repeat = [](const QString &piece, int times) {
+            QString out;
+            for (int i = 0; i < times; ++i)
+                out += piece;
+            return out;
+        };
+        QTest::newRow("a value ending just inside the reach of the cut")
+            << QStringLiteral("{\"a\":\"") + QString(16000, QChar(0x20AC)) + QStringLiteral("\"}") + QString(60000, u'x');
+        QTest::newRow("a value running past the reach of the cut")
+            << QStringLiteral("{\"a\":\"") + QString(30000, QChar(0x20AC)) + QStringLiteral("\"}");
+        // Three bytes a character after one of one byte: the head's end falls inside a character.
+        QTest::newRow("the head ends inside a character") << QLatin1Char('x') + QString(40000, QChar(0x20AC));
+        QTest::newRow("four-byte characters") << repeat(QStringLiteral(u"😀 "), 30000);
+        QTest::newRow("short arabic") << QStringLiteral(u"خطأ في الخادم");
+    }
+
+    void excerptOfUtf8TextReadsAsTheWhole()
+    {
+        QFETCH(QString, body);
+        const QByteArray utf8 = body.toUtf8();
+        const QString whole = logExcerpt(body);
+        const QString sent = utf8LogExcerpt(utf8, 12345);
+        const QString count = QStringLiteral(" (%1 bytes)").arg(utf8.size());
+        if (whole.endsWith(count))
+            QCOMPARE(sent, whole.chopped(count.size()) + QStringLiteral(" (12345 bytes)"));
+        else
+            QCOMPARE(sent, whole);
+        QVERIFY(!sent.contains(QChar::ReplacementCharacter));
+    }
+
     // A secret that straddles the 2 KB cut shows none of its characters, whatever its form.
     void excerptLeavesNoPrefixOfASecret_data()
     {

@@ -2,6 +2,7 @@
 #include "platform/SecretMasker.h"
 #include "player/MpvLibrary.h"
 #include "player/PlaybackAddress.h"
+#include "player/PlayerLog.h"
 #include "player/PlayerCore.h"
 #include "screens/player/WatchMoviePage.h"
 #include "services/ApiService.h"
@@ -12,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -374,6 +376,48 @@ private Q_SLOTS:
                      qPrintable(text));
         }
         QCOMPARE(noticeCount(nav), 0);
+    }
+
+    // A player whose audio output cannot open (one of no such name, as on a machine without a sound
+    // device): libmpv's line about it is on the console, the demo film plays on without sound and no
+    // notice shows; an address that cannot open still shows its notice.
+    void noAudioDeviceIsNoPlaybackFailure()
+    {
+        const QByteArray setting = qgetenv("QORVEX_GATEWAY_HOST");
+        qputenv("QORVEX_GATEWAY_HOST", QByteArray()); // no stream proxy: a failed open shows its notice at once
+        ApiService::resetForTests();
+        const auto restore = qScopeGuard([&] {
+            qputenv("QORVEX_GATEWAY_HOST", setting);
+            ApiService::resetForTests();
+        });
+        const auto withoutSound = [](QObject *parent) {
+            return new PlayerCore(PlayerConfig{VideoTarget::None, QStringLiteral("qorvex-no-such-output")}, parent);
+        };
+        LogCapture log;
+        NavigationService nav;
+        nav.push(new PlaceholderPage(QStringLiteral("Below")), {Transition::None});
+        const QString film = QUrl::fromLocalFile(qEnvironmentVariable("QORVEX_DEMO_MEDIA_DIR") + QStringLiteral("/film1.mp4")).toString();
+        auto *page = new WatchMoviePage(film, QStringLiteral("Demo Film 1"), std::nullopt, std::nullopt, false, withoutSound);
+        nav.push(page, {Transition::None});
+        QSignalSpy errors(page->playerEngine(), &PlaybackEngine::errorReported);
+        QVERIFY(waitFor([&] { return page->positionMs() > 1000; }, 15000));
+        QVERIFY(page->playerEngine()->isPlaying());
+        const QStringList lines = log.lines();
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+                     return line.startsWith(QLatin1String(kPlayerLogPrefix))
+                         && line.endsWith(QLatin1String("Could not open/initialize audio device -> no sound."));
+                 }),
+                 qPrintable(lines.join(u'\n').right(2000)));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QCOMPARE(noticeCount(nav), 0);
+        page->_handleBack();
+
+        auto *dead = new WatchMoviePage(media.url(QStringLiteral("/dead/clip.ts")).toString(), QStringLiteral("t"), std::nullopt,
+                                        std::nullopt, false, withoutSound);
+        nav.push(dead, {Transition::None});
+        QVERIFY(waitFor([&] { return log.contains(QStringLiteral("Error opening media: ")); }, 15000));
+        QVERIFY(noticeCount(nav) > 0);
+        QCOMPARE(nav.snackbars()->title(), QStringLiteral("Oops!"));
     }
 
     // The stream is read while the video item makes its render context: the file may even be loaded

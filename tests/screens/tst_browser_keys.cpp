@@ -82,35 +82,45 @@ private Q_SLOTS:
         QCOMPARE(browser_keys::categoryListInSearch(outside, shownResults), expected);
     }
 
-    // The search field: Down goes into the cards shown under it, on the selected one, and nowhere while
-    // none are shown (placeholder, loading, no results): the field keeps the keys. The rest is the field's.
+    // The search field: Down goes into the cards shown under it, on the selected one: the search results
+    // in search mode, the grid outside it (an emptied series field); nowhere while none are shown
+    // (placeholder, loading, no results, spinner, empty category): the field keeps the keys. The rest is
+    // the field's.
     void searchField_data()
     {
         QTest::addColumn<BrowserKey>("key");
+        QTest::addColumn<bool>("searchMode");
         QTest::addColumn<int>("shownCards");
         QTest::addColumn<int>("selected");
         QTest::addColumn<KeyOutcome>("expected");
         const auto results = [](int i) { return KeyOutcome::to(Action::FocusResults, i); };
-        QTest::newRow("down into the shown results") << K::Down << 7 << 0 << results(0);
-        QTest::newRow("down keeps the highlighted result") << K::Down << 7 << 4 << results(4);
-        QTest::newRow("down past a shrunk list lands on the last") << K::Down << 3 << 9 << results(2);
-        QTest::newRow("down with a stale negative selection") << K::Down << 3 << -1 << results(0);
-        QTest::newRow("down with none shown stays in the field") << K::Down << 0 << 0 << kEdge;
-        QTest::newRow("down with none shown and a stale selection") << K::Down << 0 << 5 << kEdge;
-        QTest::newRow("up is the field's") << K::Up << 7 << 0 << kIgnored;
-        QTest::newRow("left moves the cursor") << K::Left << 7 << 0 << kIgnored;
-        QTest::newRow("right moves the cursor") << K::Right << 7 << 0 << kIgnored;
-        QTest::newRow("enter is the field's") << K::Enter << 7 << 0 << kIgnored;
-        QTest::newRow("escape goes on to the window") << K::Escape << 0 << 0 << kIgnored;
-        QTest::newRow("typing is the field's") << K::Other << 0 << 0 << kIgnored;
+        const auto grid = [](int i) { return KeyOutcome::to(Action::FocusGridAt, i); };
+        QTest::newRow("down into the shown results") << K::Down << true << 7 << 0 << results(0);
+        QTest::newRow("down keeps the highlighted result") << K::Down << true << 7 << 4 << results(4);
+        QTest::newRow("down past a shrunk list lands on the last") << K::Down << true << 3 << 9 << results(2);
+        QTest::newRow("down with a stale negative selection") << K::Down << true << 3 << -1 << results(0);
+        QTest::newRow("down with no results shown stays in the field") << K::Down << true << 0 << 0 << kEdge;
+        QTest::newRow("down with none shown and a stale selection") << K::Down << true << 0 << 5 << kEdge;
+        QTest::newRow("outside the search: down into the grid's selected card") << K::Down << false << 7 << 4 << grid(4);
+        QTest::newRow("outside the search: down on the first card") << K::Down << false << 7 << 0 << grid(0);
+        QTest::newRow("outside the search: a shrunk grid keeps its last card") << K::Down << false << 2 << 5 << grid(1);
+        QTest::newRow("outside the search: an empty grid keeps the field") << K::Down << false << 0 << 3 << kEdge;
+        QTest::newRow("up is the field's") << K::Up << true << 7 << 0 << kIgnored;
+        QTest::newRow("up is the field's outside the search") << K::Up << false << 7 << 0 << kIgnored;
+        QTest::newRow("left moves the cursor") << K::Left << true << 7 << 0 << kIgnored;
+        QTest::newRow("right moves the cursor") << K::Right << false << 7 << 0 << kIgnored;
+        QTest::newRow("enter is the field's") << K::Enter << true << 7 << 0 << kIgnored;
+        QTest::newRow("escape goes on to the window") << K::Escape << false << 0 << 0 << kIgnored;
+        QTest::newRow("typing is the field's") << K::Other << true << 0 << 0 << kIgnored;
     }
     void searchField()
     {
         QFETCH(BrowserKey, key);
+        QFETCH(bool, searchMode);
         QFETCH(int, shownCards);
         QFETCH(int, selected);
         QFETCH(KeyOutcome, expected);
-        QCOMPARE(browser_keys::searchField(key, shownCards, selected), expected);
+        QCOMPARE(browser_keys::searchField(key, searchMode, shownCards, selected), expected);
     }
 
     void channelGrid_data()

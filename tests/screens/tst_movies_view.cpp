@@ -109,10 +109,10 @@ class TstMoviesView : public QObject
         QTRY_VERIFY2_WITH_TIMEOUT(changedPixels(a, harness->grab(shotName + QStringLiteral("-playing-b")), middle) > 50,
                                   "the film's pictures do not move", 10000);
 
+        // The film played without a failure notice, on a machine without a sound device too.
+        QVERIFY(!harness->navigation()->snackbars()->showing());
+        QCOMPARE(harness->navigation()->snackbars()->pendingCount(), 0);
         QVERIFY(harness->navigation()->pop()); // the player
-        // The player tells "no sound" by a snackbar on a machine without an audio device; the back
-        // action would close it first.
-        harness->navigation()->snackbars()->clear();
         QTRY_VERIFY(qobject_cast<Infosmovies *>(harness->navigation()->currentPage()));
         QTRY_VERIFY(harness->view() && item(QStringLiteral("backButton")));
         harness->settle();
@@ -542,6 +542,46 @@ private Q_SLOTS:
         QCOMPARE(details->genre(), QStringLiteral("Drama"));
         playAndComeBack(screen, QStringLiteral("Loopback Film 8"), QStringLiteral("movies-panel-en-1920x1080"));
         QCOMPARE(panel->count(QStringLiteral("get_vod_info"), QStringLiteral("7008")), 1);
+    }
+
+    // A letter typed into the search field and deleted again leaves search mode on (only the close
+    // button ends it): Down from the emptied field keeps the focus and the cursor there and typing goes
+    // on into it; with results shown, Down goes into them.
+    void downFromAnEmptiedSearchField()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        MoviesScreen *screen = openFromHub(demoArguments());
+        QVERIFY(screen);
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QTRY_VERIFY(item(QStringLiteral("itemsGrid"))->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QCOMPARE(screen->selectedIndex(), 1);
+
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        QTest::mouseClick(window, Qt::LeftButton, {}, pixelRect(field).center());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_L);
+        QTRY_VERIFY(screen->isSearchMode());
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QTRY_COMPARE(screen->searchViewState(), int(PosterBrowser::SearchPlaceholder));
+        QCOMPARE(field->property("text").toString(), QString());
+        harness->settle();
+        QVERIFY(screen->isSearchMode());
+
+        const QString kept = downKeepsTheField(*harness, field, QStringLiteral("Demo"));
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::SearchFieldPane));
+        QCOMPARE(screen->selectedIndex(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchResults), 8000);
+        harness->settle();
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::ResultsPane));
+        QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+        harness->grab(QStringLiteral("movies-emptied-field-down"));
+        screen->_cancelSearch();
+        harness->settle();
     }
 
     // Sixty film categories on a loopback panel. Thirty presses of Down, then a held Down (its press and

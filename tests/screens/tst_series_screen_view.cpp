@@ -245,8 +245,10 @@ private Q_SLOTS:
             askedEpisode = askedEpisode || r.path == QLatin1String("/series/user/pass/9202.mp4");
         QVERIFY(askedEpisode); // the second season's second episode
 
+        // The episode played without a failure notice, on a machine without a sound device too.
+        QVERIFY(!harness->navigation()->snackbars()->showing());
+        QCOMPARE(harness->navigation()->snackbars()->pendingCount(), 0);
         QVERIFY(harness->navigation()->pop()); // the player
-        harness->navigation()->snackbars()->clear(); // the player's "no sound" notice on a machine without audio
         QTRY_VERIFY(qobject_cast<InfosSeries *>(harness->navigation()->currentPage()));
         QVERIFY(harness->navigation()->pop()); // the details page
         QTRY_COMPARE(harness->navigation()->currentPage(), screen);
@@ -255,6 +257,66 @@ private Q_SLOTS:
         QCOMPARE(screen->selectedIndex(), 1);
         QTRY_VERIFY(item(QStringLiteral("itemsGrid"))->hasActiveFocus());
         harness->grab(name + QStringLiteral("-back"));
+    }
+
+    // A letter typed into the search field and deleted again ends search mode and shows the grid: Down
+    // from the field then goes into the grid, on the card selected there, and the grid's keys work on;
+    // with results shown, Down goes into them.
+    void downFromAnEmptiedSearchField()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        ProfileArguments args;
+        args.serverUrl = panel->serverUrl();
+        args.username = panel->username();
+        args.password = panel->password();
+        args.profileId = QStringLiteral("xtream_series");
+        Series *screen = openFromHub(args, 7);
+        QVERIFY(screen);
+        harness->settle();
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QQuickItem *grid = item(QStringLiteral("itemsGrid"));
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key(towardGrid()));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->selectedIndex(), 4);
+
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_L);
+        QTRY_VERIFY(screen->isSearchMode());
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QTRY_VERIFY(!screen->isSearchMode());
+        QCOMPARE(field->property("text").toString(), QString());
+        QTRY_VERIFY(grid->isVisible());
+        harness->settle();
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::SearchFieldPane));
+
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::GridPane));
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QCOMPARE(screen->selectedIndex(), 4);
+        QCOMPARE(field->property("text").toString(), QString());
+        harness->settle();
+        QVERIFY(findItem(item(QStringLiteral("posterCard4")), QStringLiteral("playMark"), true));
+        harness->grab(QStringLiteral("series-emptied-field-down"));
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(screen->selectedIndex(), 1);
+        QVERIFY(grid->hasActiveFocus());
+
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        typeText(window, QStringLiteral("Loopback"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchResults), 8000);
+        harness->settle();
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->focusPane(), int(PosterBrowser::ResultsPane));
+        QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+        screen->_cancelSearch();
+        harness->settle();
     }
 
     // Sixty series categories on a panel of their own: thirty presses of Down, then a held Down (its

@@ -24,6 +24,7 @@ struct Script
     QStringList audioIds, subtitleIds;
     int toggles = 0;
     bool disposed = false;
+    bool answersAfterItsEnd = false; // dispose leaves the opens unanswered (the test answers them later)
     qint64 position = 0;
     qint64 duration = 0;
     QList<MediaTrack> audio{MediaTrack::automatic(), MediaTrack::none()};
@@ -57,8 +58,10 @@ public:
         if (s->disposed)
             return;
         s->disposed = true;
-        for (const auto &slot : s->slots)
-            OpenCompletion::resolve(slot, {OpenOutcome::Status::Replaced, {}});
+        if (!s->answersAfterItsEnd) {
+            for (const auto &slot : s->slots)
+                OpenCompletion::resolve(slot, {OpenOutcome::Status::Replaced, {}});
+        }
         Q_EMIT disposed();
     }
     qint64 positionMs() const override { return s->position; }
@@ -238,17 +241,43 @@ private Q_SLOTS:
         QCOMPARE(noticeCount(*nav), notice ? 2 : 0); // one notice per report
     }
 
+    // Going back while the first open runs: an open that the page finds failed only after it went back
+    // (failed just before, or answered by a player after its end) stops at the page's guard: no line of
+    // the failure, no fallback, no notice. The page is kept alive, as while its view slides out, so the
+    // open finds it closed rather than gone.
+    void leavingDuringTheOpen_data()
+    {
+        QTest::addColumn<bool>("answeredAfterTheEnd");
+        QTest::newRow("failed just before going back") << false;
+        QTest::newRow("failed after the player's end") << true;
+    }
     void leavingDuringTheOpen()
     {
+        QFETCH(bool, answeredAfterTheEnd);
+        script->answersAfterItsEnd = answeredAfterTheEnd;
+        nav->setViewShowing([this](const Page *shown) { return shown == page; });
+        LogCapture log;
         open(QStringLiteral("http://src.test/a.ts"));
         QVERIFY(waitFor([this] { return script->opens.size() == 1; }));
+        const std::shared_ptr<OpenCompletion::Slot> first = script->slots.at(0);
+        QVERIFY(first->waiter); // the page waits for this open
+        const OpenOutcome failed{OpenOutcome::Status::Failed, QStringLiteral("late")};
+        if (!answeredAfterTheEnd)
+            OpenCompletion::resolve(first, failed); // the page resumes from the event loop, after the back
         page->_handleBack();
         QCOMPARE(nav->depth(), 1);
-        QVERIFY(waitFor([this] { return script->disposed; }));
-        finish(0, OpenOutcome::Status::Failed, QStringLiteral("late"));
+        QVERIFY(script->disposed);
+        if (answeredAfterTheEnd)
+            OpenCompletion::resolve(first, failed);
+        QVERIFY(first->outcome.failed());
         settle(150);
+        QVERIFY(page);
+        QVERIFY(!page->isOpen());
         QCOMPARE(script->opens.size(), 1); // no fallback on a closed page
+        QVERIFY(!page->fallbackTried());
+        QVERIFY(!log.contains(QStringLiteral("Error opening media")));
         QCOMPARE(noticeCount(*nav), 0);
+        nav->setViewShowing({});
     }
 
     void bufferingClearsOnlyAfterAFirstOpen_data()

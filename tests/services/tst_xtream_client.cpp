@@ -344,6 +344,62 @@ private Q_SLOTS:
         QCOMPARE(outcomeName(broken.outcome), QStringLiteral("notjson"));
     }
 
+    // The console line of a reply that fails the judge reads its body by the charset rule of a good
+    // reply, shows a short one whole and a long one cut between characters (a value or word across
+    // 2 KB kept to its end), with one count: the bytes that came.
+    void failedReplyBodyOnTheConsole_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+
+        const QString arabic = QStringLiteral(u"<html><body>قنوات رياضية غير متاحة</body></html>");
+        QTest::newRow("utf-8 arabic page") << QByteArray("text/html") << arabic.toUtf8() << arabic;
+        const QString accents = QStringLiteral(u"<p>Télé Café Größe: accès refusé</p>");
+        QTest::newRow("latin-1 page") << QByteArray("text/html") << accents.toLatin1() << accents;
+        const QString object = QStringLiteral(u"{\"user_info\":{\"message\":\"Accès refusé\"}}");
+        QTest::newRow("declared iso-8859-1, an object for a list")
+            << QByteArray("application/json; charset=ISO-8859-1") << object.toLatin1() << object;
+
+        // Two-byte letters after an odd-sized head: byte 4096 falls inside a letter.
+        const QString value = QStringLiteral(u"{\"error\": \"") + QString(3000, QChar(0x0639)) + QLatin1Char('"');
+        const QByteArray arabicBody = (value + QStringLiteral(", truncated")).toUtf8();
+        QTest::newRow("a cut inside a multi-byte character")
+            << QByteArray("application/json") << arabicBody
+            << value + QStringLiteral(" … (%1 bytes)").arg(arabicBody.size());
+
+        // 16 bytes of UTF-8 each, 14 as sent: the word "refusé." of the 128th runs across 2 KB.
+        QString words = QStringLiteral("<p>");
+        for (int i = 0; i < 300; ++i)
+            words += QStringLiteral(u"Accès refusé. ");
+        const QByteArray latinBody = words.toLatin1();
+        QString kept = QStringLiteral("<p>");
+        for (int i = 0; i < 127; ++i)
+            kept += QStringLiteral(u"Accès refusé. ");
+        kept += QStringLiteral(u"Accès refusé.");
+        QTest::newRow("a long latin-1 page") << QByteArray("text/html") << latinBody
+                                             << kept + QStringLiteral(" … (%1 bytes)").arg(latinBody.size());
+    }
+
+    void failedReplyBodyOnTheConsole()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        panel->setReply(QStringLiteral("get_live_streams"), QStringLiteral("8"), FixtureResponse::text(body, contentType));
+        LogCapture log;
+        const XtreamReply reply = await(XtreamClient::send(account(), XtreamAction::LiveStreams, QStringLiteral("8")));
+        QVERIFY(!reply.ok());
+        const QString prefix = QStringLiteral("Xtream get_live_streams reply body: ");
+        QStringList lines;
+        for (const QString &line : log.lines()) {
+            if (const qsizetype at = line.indexOf(prefix); at >= 0)
+                lines.append(line.mid(at + prefix.size()));
+        }
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first(), shown);
+    }
+
     // Each of the three category requests is bounded on its own; a failure of one leaves its figure 0.
     void categoryCounts()
     {

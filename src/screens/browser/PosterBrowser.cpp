@@ -200,6 +200,12 @@ void PosterBrowser::applyOutcome(const KeyOutcome &outcome, bool inResults)
         setSelectedIndex(0);
         setPane(GridPane);
         break;
+    case Action::FocusGridAt:
+        setCategoriesFocused(false);
+        setSelectedIndex(outcome.index);
+        setPane(GridPane);
+        Q_EMIT gridScrollRequested();
+        break;
     case Action::FocusResults:
         setSelectedSearchIndex(outcome.index);
         setPane(ResultsPane);
@@ -263,9 +269,11 @@ bool PosterBrowser::searchFieldKey(int qtKey, bool isRepeat)
 {
     if (isRepeat)
         return false;
-    const KeyOutcome outcome =
-        browser_keys::searchField(browser_keys::fromQtKey(qtKey, mirrored()), shownResults(), _selectedSearchIndex);
-    applyOutcome(outcome, true);
+    // Outside search mode (the series field emptied) the grid stands under the field again.
+    const KeyOutcome outcome = browser_keys::searchField(browser_keys::fromQtKey(qtKey, mirrored()), _isSearchMode,
+                                                         _isSearchMode ? shownResults() : shownItems(),
+                                                         _isSearchMode ? _selectedSearchIndex : _selectedIndex);
+    applyOutcome(outcome, _isSearchMode);
     return outcome.consumed;
 }
 

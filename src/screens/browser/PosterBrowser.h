@@ -157,8 +157,9 @@ public:
     Q_INVOKABLE bool categoryKey(int qtKey, bool isRepeat);
     Q_INVOKABLE bool gridKey(int qtKey, bool isRepeat);
     Q_INVOKABLE bool searchResultsKey(int qtKey, bool isRepeat);
-    // Key-down events of the search field: Down goes into the search results only while they are shown;
-    // every other key is the field's.
+    // Key-down events of the search field: Down goes into the search results only while they are shown,
+    // and outside search mode into the grid's selected card while the grid shows cards; every other key
+    // is the field's.
     Q_INVOKABLE bool searchFieldKey(int qtKey, bool isRepeat);
 
     // Pointer and clicks.

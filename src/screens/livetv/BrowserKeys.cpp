@@ -58,13 +58,13 @@ KeyOutcome categoryListInSearch(KeyOutcome outcome, int shownResults)
     return shownResults > 0 ? KeyOutcome::to(Action::FocusResults, 0) : KeyOutcome::edge();
 }
 
-KeyOutcome searchField(BrowserKey key, int shownCards, int selected)
+KeyOutcome searchField(BrowserKey key, bool searchMode, int shownCards, int selected)
 {
     if (key != BrowserKey::Down)
         return KeyOutcome::ignored();
     if (shownCards <= 0)
         return KeyOutcome::edge();
-    return KeyOutcome::to(Action::FocusResults, std::clamp(selected, 0, shownCards - 1));
+    return KeyOutcome::to(searchMode ? Action::FocusResults : Action::FocusGridAt, std::clamp(selected, 0, shownCards - 1));
 }
 
 KeyOutcome channelGrid(int i, int n, BrowserKey key, int columns)

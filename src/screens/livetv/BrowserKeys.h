@@ -18,6 +18,7 @@ struct KeyOutcome
         FocusCategories, // the category list takes the focus; the selection stays
         FocusGrid,       // the grid (or the search results) takes the focus, selection 0
         FocusResults,    // the search results take the focus with the selection at `index`
+        FocusGridAt,     // the grid takes the focus with the selection at `index`
         FocusSearchField,
         Activate,        // play or open the item at `index`
         CancelSearch,
@@ -50,11 +51,12 @@ KeyOutcome categoryList(int i, int count, BrowserKey key);
 // nothing when it shows none, so the hidden grid never takes the keys; every other outcome stays.
 KeyOutcome categoryListInSearch(KeyOutcome outcome, int shownResults);
 
-// The search field of a browser: Down goes into the cards shown under the field (`shownCards` of them:
-// the search results, or the live channel grid outside the search), on the card at `selected` (kept
-// inside them); with none shown (the placeholder, the loading state, no results, the loading spinner)
-// Down is consumed and the field keeps the focus and the cursor. Every other key is the field's own.
-KeyOutcome searchField(BrowserKey key, int shownCards, int selected);
+// The search field of a browser: Down goes into the cards shown under the field (`shownCards` of them),
+// on the card at `selected` (kept inside them): in search mode into the search results (FocusResults),
+// outside it into the grid (FocusGridAt). With none shown (the placeholder, the loading state, no
+// results, the loading spinner, an empty category) Down is consumed and the field keeps the focus and
+// the cursor. Every other key is the field's own.
+KeyOutcome searchField(BrowserKey key, bool searchMode, int shownCards, int selected);
 
 // A grid of `columns` cards a row over n items with selection i. Every arrow, Enter and Select is consumed,
 // also at the edges; Left from the first column goes back to the category list.

@@ -225,6 +225,7 @@ void LiveTvScreen::applyKeyOutcome(const KeyOutcome &outcome, bool inSearch)
         setPane(CategoriesPane);
         break;
     case Action::FocusGrid:
+    case Action::FocusGridAt:
     case Action::FocusResults: // in the search view, the grid pane is the results grid
         data->setSelectedChannelIndex(outcome.action == Action::FocusGrid ? 0 : outcome.index);
         setPane(GridPane);
@@ -288,7 +289,7 @@ bool LiveTvScreen::searchFieldKey(int qtKey, bool isRepeat)
     if (isRepeat)
         return false;
     // Outside the search the channel grid stands under the field.
-    const KeyOutcome outcome = browser_keys::searchField(browser_keys::fromQtKey(qtKey, mirrored()),
+    const KeyOutcome outcome = browser_keys::searchField(browser_keys::fromQtKey(qtKey, mirrored()), _isSearchMode,
                                                          _isSearchMode ? shownResults() : shownChannels(),
                                                          selectedChannelIndex());
     applyKeyOutcome(outcome, _isSearchMode);
