@@ -35,11 +35,12 @@
 #include "support/XtreamPanel.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTest>
+#include <QTimer>
 
 #include <clocale>
 #include <cstdio>
@@ -91,7 +92,11 @@ Row measure(const char *state, bool endless, bool reached, const test::FrameCoun
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    spin(seconds * 1000);
+    // Asleep in the event loop for the whole span, without the waits' tick (its wake-ups are not the
+    // screen's cost).
+    QEventLoop span;
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &span, &QEventLoop::quit);
+    span.exec();
     const double elapsed = wall.nsecsElapsed() / 1e9;
     return {state, endless, true, counter.frames() - frames0, elapsed, (cpuSeconds() - cpu0) / elapsed};
 }
