@@ -38,6 +38,9 @@ ApplicationWindow {
         Keys.onEscapePressed: (event) => { Navigation.handleWindowBack(); event.accepted = true }
         Keys.onBackPressed: (event) => { Navigation.handleWindowBack(); event.accepted = true }
 
+        // Once a page change has ended the stack hides the pages below the current one; every endless
+        // animation of a view runs only while its item is visible, so a covered page runs none (and
+        // draws no frame) until it is shown again.
         StackView {
             id: stack
             anchors.fill: parent

@@ -70,7 +70,7 @@ Rectangle {
                         width: Scaling.r(90); height: width
                         property real pulse: 0
                         SequentialAnimation on pulse {
-                            running: !cell.filled
+                            running: addButton.visible
                             loops: Animation.Infinite
                             NumberAnimation { from: 0; to: 1; duration: 300 }
                             NumberAnimation { from: 1; to: 0; duration: 300 }
