@@ -4,7 +4,6 @@
 // and every player disposed. Each row runs in a process of its own (this program, started again with
 // QORVEX_EXIT_SCENE naming the scene), so that one root is built and destroyed per process as in the
 // player, and a crash or a leak report is that row's alone.
-#include "app/ApplicationRoot.h"
 #include "models/OpenedProfile.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
@@ -63,7 +62,7 @@ constexpr const char *kMediaVariable = "QORVEX_EXIT_MEDIA";
 class Scene
 {
 public:
-    Scene(const QString &mediaFolder)
+    explicit Scene(const QString &mediaFolder)
     {
         addMediaRoutes(server, mediaFolder);
     }
@@ -354,7 +353,7 @@ SceneRun runSceneProcess(const QString &scene, const QString &mediaFolder)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QCoreApplication::applicationFilePath(), {});
     SceneRun run;
-    run.finished = p.waitForStarted(10000) && p.waitForFinished(180000);
+    run.finished = p.waitForStarted(10000) && p.waitForFinished(120000);
     if (!run.finished) {
         p.kill();
         p.waitForFinished(5000);
