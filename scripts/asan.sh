@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Builds the player and multi-view tests with AddressSanitizer and UndefinedBehaviorSanitizer (CMake
-# preset `asan`, g++; only these test targets and what they link) and runs them under a virtual X server
-# and a private D-Bus session with a throw-away keyring, as scripts/test-session.sh does: the real libmpv
-# player and page disposed while libmpv still opens a loopback address that answers slowly, and the
-# multi-view screen's pick/remove cycles with four real players. Any sanitizer report fails the run;
-# the leak reports of the libraries named in tests/sanitizers/lsan.supp (the GL driver, libmpv and its
-# libraries, fontconfig, D-Bus) are suppressed by name.
+# Builds the player, multi-view and window-closing tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer (CMake preset `asan`, g++; only these test targets and what they link) and
+# runs them under a virtual X server and a private D-Bus session with a throw-away keyring, as
+# scripts/test-session.sh does: the real libmpv player and page disposed while libmpv still opens a
+# loopback address that answers slowly, the multi-view screen's pick/remove cycles with four real
+# players, and the window closed over each kind of dialog or bottom sheet, the application root then
+# destroyed as at the end of main(). Any sanitizer report fails the run; the leak reports of the
+# libraries named in tests/sanitizers/lsan.supp (the GL driver, libmpv and its libraries, fontconfig,
+# D-Bus) are suppressed by name.
 #
 #   scripts/asan.sh [CTEST-ARGS...]
 set -euo pipefail
 self="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
 cd "$(dirname "$self")/.."
 
-tests=(tst_player_core tst_multiscreen_view)
+tests=(tst_player_core tst_multiscreen_view tst_app_exit)
 
 if [ "${1:-}" != "--inside-session" ]; then
   cmake --preset asan >/dev/null

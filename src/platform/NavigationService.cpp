@@ -4,6 +4,7 @@
 
 #include <QCoroSignal>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace qorvex {
@@ -14,7 +15,35 @@ NavigationService::NavigationService(QObject *parent)
 {
 }
 
-NavigationService::~NavigationService() = default;
+NavigationService::~NavigationService()
+{
+    // What the service holds goes here, while all of it is still there for their destructors (a page
+    // closes its overlays, disposes of its players, asks for the current page); from now on nothing new
+    // is shown.
+    tearingDown = true;
+    // The open overlays close without a result, the top one first, as when they are dismissed; what
+    // awaits one hears of it now (those waiters are queued on the overlay), while the page that asked is
+    // still there.
+    const QList<QPointer<Overlay>> open = overlays;
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        const QPointer<Overlay> overlay = *it;
+        closeOverlay(overlay);
+        if (overlay)
+            QCoreApplication::sendPostedEvents(overlay, QEvent::MetaCall);
+    }
+    // The pages, the top one first, each out of the history before it goes; then those that left and
+    // waited for their views.
+    while (!history.isEmpty()) {
+        const QPointer<Page> page = history.takeLast().page;
+        delete page.data();
+    }
+    while (Page *page = findChild<Page *>(QString(), Qt::FindDirectChildrenOnly))
+        delete page;
+    // Last the overlays still fading out, and any a page opened as it went.
+    while (Overlay *overlay = findChild<Overlay *>(QString(), Qt::FindDirectChildrenOnly))
+        delete overlay;
+    overlays.clear();
+}
 
 int NavigationService::transitionKind(Transition t)
 {
@@ -42,6 +71,15 @@ int NavigationService::durationOf(const NavOptions &options)
         break;
     }
     return options.durationMs;
+}
+
+bool NavigationService::refusedWhileTearingDown(Page *page)
+{
+    if (!tearingDown)
+        return false;
+    // It goes with the service's other pages, never shown.
+    page->setParent(this);
+    return true;
 }
 
 void NavigationService::adopt(Page *page)
@@ -77,7 +115,7 @@ void NavigationService::deleteWhenViewGone(QPointer<Page> page, int afterMs, int
 
 bool NavigationService::push(Page *page, NavOptions options)
 {
-    if (!page)
+    if (!page || refusedWhileTearingDown(page))
         return false;
     Page *top = currentPage();
     if (!options.allowDuplicate && top && top->pageKind() == page->pageKind()) {
@@ -95,7 +133,7 @@ bool NavigationService::push(Page *page, NavOptions options)
 
 void NavigationService::replace(Page *page, NavOptions options)
 {
-    if (!page)
+    if (!page || refusedWhileTearingDown(page))
         return;
     if (history.isEmpty()) {
         push(page, options);
@@ -113,7 +151,7 @@ void NavigationService::replace(Page *page, NavOptions options)
 
 void NavigationService::clearAndPush(Page *page, NavOptions options)
 {
-    if (!page)
+    if (!page || refusedWhileTearingDown(page))
         return;
     adopt(page);
     const int duration = durationOf(options);
@@ -180,6 +218,11 @@ void NavigationService::openOverlay(Overlay *overlay)
     if (!overlay)
         return;
     overlay->setParent(this);
+    if (tearingDown) {
+        // Never shown: it completes at once without a result and goes with the service.
+        overlay->markClosed({});
+        return;
+    }
     overlays.append(overlay);
     Q_EMIT overlayOpened(overlay);
     Q_EMIT overlaysChanged();

@@ -28,6 +28,9 @@ struct NavOptions
 // The navigation service, usable without any view: the page history, the dialog and bottom-sheet layer
 // and the snackbar queue. The root QML window follows its signals (a StackView, an overlay layer and a
 // snackbar layer). Pages and overlays given to it become its children and are deleted when they leave.
+// It outlives them: its destructor closes the open overlays (without a result, as when dismissed), then
+// deletes the pages, the top one first, and the overlays, while the whole service is still there for
+// their destructors; what is pushed or opened meanwhile is never shown and goes with them.
 class NavigationService : public QObject
 {
     Q_OBJECT
@@ -101,6 +104,7 @@ private:
 
     static int transitionKind(Transition t);
     static int durationOf(const NavOptions &options);
+    bool refusedWhileTearingDown(Page *page);
     void adopt(Page *page);
     void release(Page *page, int afterMs);
     void deleteWhenViewGone(QPointer<Page> page, int afterMs, int waitedMs);
@@ -109,6 +113,7 @@ private:
     QList<QPointer<Overlay>> overlays;
     std::function<bool(const Page *)> viewShowing;
     SnackbarQueue snackbarQueue;
+    bool tearingDown = false;
 };
 
 } // namespace qorvex

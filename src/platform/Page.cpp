@@ -1,5 +1,7 @@
 #include "platform/Page.h"
 
+#include "platform/NavigationService.h"
+
 #include <QVariantMap>
 
 namespace qorvex {
@@ -10,6 +12,11 @@ Page::Page(QObject *parent)
 }
 
 Page::~Page() = default;
+
+NavigationService *Page::navigation() const
+{
+    return nav;
+}
 
 QString Page::pageKind() const
 {

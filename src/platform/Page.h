@@ -2,6 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -33,8 +34,8 @@ public:
     virtual bool allowsWindowBack() const { return true; }
     virtual void onBackRefused() {}
 
-    // The service this page lives in, once pushed.
-    NavigationService *navigation() const { return nav; }
+    // The service this page lives in, once pushed; null once that service has gone.
+    NavigationService *navigation() const;
 
 Q_SIGNALS:
     // The page is about to leave the history for good.
@@ -48,7 +49,7 @@ protected:
 
 private:
     friend class NavigationService;
-    NavigationService *nav = nullptr;
+    QPointer<NavigationService> nav;
 };
 
 // A page that only names itself: a stand-in for a screen that is not there yet.

@@ -2,7 +2,10 @@
 #include "platform/NavigationService.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QtTest>
+
+#include <memory>
 
 using namespace qorvex;
 
@@ -25,6 +28,42 @@ public:
     QString kind;
     bool allowBack;
     int refusals = 0;
+};
+
+// A page whose destructor works with the service, as a screen that closes its dialog and ends its
+// players there does: it notes what it found, closes its dialog, shows a notice, pushes a page and opens
+// an overlay.
+class UsingPage : public KindPage
+{
+    Q_OBJECT
+public:
+    UsingPage(QString kind, QStringList *log)
+        : KindPage(std::move(kind))
+        , log(log)
+    {
+    }
+    ~UsingPage() override
+    {
+        NavigationService *nav = navigation();
+        if (!nav) {
+            log->append(pageKind() + QStringLiteral(" without a service"));
+            return;
+        }
+        Page *current = nav->currentPage();
+        log->append(pageKind() + QStringLiteral(" goes over ") + (current ? current->pageKind() : QStringLiteral("nothing")));
+        if (dialog)
+            nav->closeOverlay(dialog);
+        nav->showSnackbar({QStringLiteral("Bye"), pageKind()});
+        if (!nav->push(new KindPage(QStringLiteral("Late"))))
+            log->append(QStringLiteral("late push refused"));
+        auto *late = new Overlay(QUrl());
+        nav->openOverlay(late);
+        if (late->isClosed() && nav->overlayCount() == 0)
+            log->append(QStringLiteral("late overlay closed"));
+    }
+
+    QPointer<Overlay> dialog;
+    QStringList *log;
 };
 
 QStringList kinds(const NavigationService &nav)
@@ -375,6 +414,43 @@ private Q_SLOTS:
         QTimer::singleShot(10, sheet, [sheet] { sheet->close(QStringLiteral("audio-2")); });
         QTRY_VERIFY_WITH_TIMEOUT(done, 1000);
         QCOMPARE(result, QVariant(QStringLiteral("audio-2")));
+    }
+
+    // The service outlives what it holds: the open overlays close without a result and their waiters
+    // hear of it; then the pages go, the top one first, each with the whole service there for its
+    // destructor; nothing pushed or opened meanwhile is shown, and nothing is left.
+    void theServiceOutlivesWhatItHolds()
+    {
+        QStringList log;
+        QVariant answer = QStringLiteral("unanswered");
+        bool answered = false;
+        QPointer<Overlay> question, own;
+        QList<QPointer<QObject>> held;
+        auto nav = std::make_unique<NavigationService>();
+        nav->push(new UsingPage(QStringLiteral("A"), &log));
+        auto *top = new UsingPage(QStringLiteral("B"), &log);
+        nav->push(top);
+        own = new Overlay(QUrl());
+        top->dialog = own;
+        nav->openOverlay(own);
+        question = new ConfirmDialog(QStringLiteral("Exit app?"), QString(), QStringLiteral("No"), QStringLiteral("Yes"));
+        auto waiting = [](NavigationService *nav, Overlay *o, QVariant *out, bool *flag) -> QCoro::Task<> {
+            *out = co_await nav->showOverlay(o);
+            *flag = true;
+        }(nav.get(), question, &answer, &answered);
+        QCOMPARE(nav->overlayCount(), 2);
+        for (QObject *child : nav->children())
+            held.append(child);
+        nav.reset();
+
+        QVERIFY(answered);
+        QVERIFY(!answer.isValid());
+        QCOMPARE(log, (QStringList{QStringLiteral("B goes over A"), QStringLiteral("late push refused"),
+                                   QStringLiteral("late overlay closed"), QStringLiteral("A goes over nothing"),
+                                   QStringLiteral("late push refused"), QStringLiteral("late overlay closed")}));
+        QVERIFY(!question && !own);
+        for (const QPointer<QObject> &child : held)
+            QVERIFY(!child);
     }
 };
 
