@@ -13,6 +13,8 @@ inline constexpr char kDuration[] = "duration";
 inline constexpr char kVolume[] = "volume";
 inline constexpr char kTrackList[] = "track-list";
 inline constexpr char kSubText[] = "sub-text";
+inline constexpr char kPictureWidth[] = "dwidth";
+inline constexpr char kPictureHeight[] = "dheight";
 
 // Properties set by the layer.
 inline constexpr char kAid[] = "aid";

@@ -8,6 +8,10 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qorvex {
 
@@ -19,6 +23,14 @@ void *procAddress(void *, const char *name)
 }
 } // namespace
 
+QSize videoTextureSize(QSize item, QSize picture)
+{
+    if (item.isEmpty() || picture.isEmpty())
+        return item.expandedTo(QSize(1, 1));
+    const double scale = std::min(1.0, std::max(double(picture.width()) / item.width(), double(picture.height()) / item.height()));
+    return QSize(std::max(1, int(std::ceil(item.width() * scale - 1e-6))), std::max(1, int(std::ceil(item.height() * scale - 1e-6))));
+}
+
 MpvRenderer::~MpvRenderer()
 {
     freeContext();
@@ -26,7 +38,8 @@ MpvRenderer::~MpvRenderer()
 
 QOpenGLFramebufferObject *MpvRenderer::createFramebufferObject(const QSize &size)
 {
-    return new QOpenGLFramebufferObject(size);
+    // The item offers its own size; the size chosen at the synchronisation before takes its place.
+    return new QOpenGLFramebufferObject(textureSize.isEmpty() ? size : textureSize);
 }
 
 void MpvRenderer::onUpdate(void *context)
@@ -41,6 +54,13 @@ void MpvRenderer::synchronize(QQuickFramebufferObject *quickItem)
     auto *video = static_cast<MpvVideoItem *>(quickItem);
     relay = video->relay();
     PlayerCore *player = video->playerCore();
+    const qreal ratio = video->window() ? video->window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize itemPixels(int(std::ceil(video->width() * ratio)), int(std::ceil(video->height() * ratio)));
+    const QSize wanted = videoTextureSize(itemPixels, player ? player->pictureSize() : QSize());
+    if (wanted != textureSize) {
+        textureSize = wanted;
+        invalidateFramebufferObject();
+    }
     MpvHandle next = player ? player->handle() : MpvHandle();
     if (next != core) {
         freeContext();

@@ -33,8 +33,9 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
     , keepAwake(new DisplayKeepAwake(this))
 {
     updates->item = this;
-    // The render size follows the drawn size.
-    setTextureFollowsItemSize(true);
+    // The renderer chooses the texture's size (from the drawn size and the picture's) at each
+    // synchronisation and makes the texture again when it changes.
+    setTextureFollowsItemSize(false);
     connect(this, &QQuickItem::windowChanged, this, &MpvVideoItem::followWindow);
 }
 
@@ -60,6 +61,13 @@ void MpvVideoItem::setOutput(VideoOutput *output)
         awakeConnection = connect(out, &VideoOutput::keepAwakeChanged, this, [this] { keepAwake->setHeld(out && out->keepAwake()); });
     update();
     Q_EMIT outputChanged();
+}
+
+void MpvVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickFramebufferObject::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
 }
 
 PlayerCore *MpvVideoItem::playerCore() const

@@ -28,9 +28,12 @@ struct VideoUpdateRelay
     void noteFrameDrawn();
 };
 
-// The video item: shows the frames of the player of its `output`, at the size it is drawn. It owns no
-// player: the page (or multi-view slot) owns the player and its output; the item's renderer owns the
-// render context, made and freed on the render thread. While the player plays, the display is kept awake.
+// The video item: shows the frames of the player of its `output`, stretched to the size it is drawn.
+// libmpv draws each new frame once, into a texture no larger than the picture needs (see
+// videoTextureSize); the item is updated only when libmpv has a frame or the item's size changes. It
+// owns no player: the page (or multi-view slot) owns the player and its output; the item's renderer
+// owns the render context, made and freed on the render thread. While the player plays, the display is
+// kept awake.
 class MpvVideoItem : public QQuickFramebufferObject
 {
     Q_OBJECT
@@ -55,6 +58,9 @@ public:
     // nullopt before.
     std::optional<std::chrono::steady_clock::time_point> firstFrameDrawnAt() const;
     Q_INVOKABLE void noteFrameDrawn();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 Q_SIGNALS:
     void outputChanged();

@@ -96,6 +96,8 @@ struct PlayerCoreTables
         PropertyEntry{mpvname::kVolume, &PlayerCore::onVolume},
         PropertyEntry{mpvname::kTrackList, &PlayerCore::onTrackList},
         PropertyEntry{mpvname::kSubText, &PlayerCore::onSubText},
+        PropertyEntry{mpvname::kPictureWidth, &PlayerCore::onPictureWidth},
+        PropertyEntry{mpvname::kPictureHeight, &PlayerCore::onPictureHeight},
     };
 
     static EventHandler handlerFor(mpv_event_id id)
@@ -481,6 +483,16 @@ void PlayerCore::onSubText(const mpv_node &value)
         return;
     subText = now;
     Q_EMIT subtitleTextChanged(subText);
+}
+
+void PlayerCore::onPictureWidth(const mpv_node &value)
+{
+    picture.setWidth(int(nodeDouble(value).value_or(0)));
+}
+
+void PlayerCore::onPictureHeight(const mpv_node &value)
+{
+    picture.setHeight(int(nodeDouble(value).value_or(0)));
 }
 
 void PlayerCore::updateBuffering()

@@ -4,6 +4,7 @@
 #include "player/PlaybackEngine.h"
 
 #include <QElapsedTimer>
+#include <QSize>
 #include <QTimer>
 
 #include <functional>
@@ -15,7 +16,7 @@ struct mpv_node;
 namespace qorvex {
 
 // One libmpv player: made with the default configuration, it observes pause, paused-for-cache,
-// core-idle, time-pos, duration, volume, track-list and sub-text, reads libmpv's log messages and the
+// core-idle, time-pos, duration, volume, track-list, sub-text and the picture's size, reads libmpv's log messages and the
 // end-file errors, and turns them into the engine's streams through one dispatch table. libmpv's
 // callbacks only queue a drain of its events on the thread of this object; nothing is called on libmpv
 // from inside them. Several players live side by side, each with its own core.
@@ -59,6 +60,8 @@ public:
     bool isPlaying() const override { return !paused; }
     QString subtitleText() const override { return subText; }
     double volume() const { return currentVolume; }
+    // The size the video's picture is shown at (its display size); empty while no video is shown.
+    QSize pictureSize() const { return picture; }
     bool isFileLoaded() const { return loaded; }
 
     // Sets a libmpv property now (the view's fill mode, for instance). False when refused.
@@ -118,6 +121,8 @@ private:
     void onVolume(const mpv_node &value);
     void onTrackList(const mpv_node &value);
     void onSubText(const mpv_node &value);
+    void onPictureWidth(const mpv_node &value);
+    void onPictureHeight(const mpv_node &value);
 
     void issue(PendingOpen &open);
     void onRenderContextBound();
@@ -153,6 +158,7 @@ private:
     QList<MediaTrack> audio;
     QList<MediaTrack> subtitles;
     QString subText;
+    QSize picture;
 
     QElapsedTimer sincePositionReport;
     QTimer positionTimer;

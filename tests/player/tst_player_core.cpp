@@ -1,6 +1,7 @@
 #include "platform/NavigationService.h"
 #include "platform/SecretMasker.h"
 #include "player/MpvLibrary.h"
+#include "player/MpvRenderer.h"
 #include "player/PlaybackAddress.h"
 #include "player/PlayerLog.h"
 #include "player/PlayerCore.h"
@@ -459,6 +460,8 @@ private Q_SLOTS:
         QVERIFY2(outcome.loaded(), qPrintable(outcome.error));
         QVERIFY(video->showsMovingVideo());
         QVERIFY(mpvProperty(core, "vid") != QStringLiteral("no"));
+        // The picture's size, which the video item draws at.
+        QTRY_COMPARE(core.pictureSize(), QSize(320, 180));
         // The audio plays as before, and a seek still lands.
         QVERIFY(mpvProperty(core, "aid") != QStringLiteral("no"));
         if (path.endsWith(QLatin1String(".ts"))) {
@@ -467,6 +470,30 @@ private Q_SLOTS:
             QVERIFY(video->showsMovingVideo(2));
         }
         core.dispose();
+    }
+
+    // The texture the picture is drawn into keeps the item's shape, is never larger than the item and
+    // never smaller than the picture in either direction.
+    void videoTextureSize_data()
+    {
+        QTest::addColumn<QSize>("item");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("texture");
+        QTest::newRow("picture not known yet") << QSize(1920, 1080) << QSize() << QSize(1920, 1080);
+        QTest::newRow("small picture, same shape") << QSize(1920, 1080) << QSize(640, 360) << QSize(640, 360);
+        QTest::newRow("small picture, taller window") << QSize(1920, 1200) << QSize(640, 360) << QSize(640, 400);
+        QTest::newRow("small picture, wider window") << QSize(2560, 1080) << QSize(640, 360) << QSize(854, 360);
+        QTest::newRow("narrow picture") << QSize(1920, 1080) << QSize(320, 540) << QSize(960, 540);
+        QTest::newRow("picture larger than the item") << QSize(1280, 720) << QSize(3840, 2160) << QSize(1280, 720);
+        QTest::newRow("picture larger one way") << QSize(1280, 720) << QSize(1920, 200) << QSize(1280, 720);
+        QTest::newRow("empty item") << QSize(0, 0) << QSize(640, 360) << QSize(1, 1);
+    }
+    void videoTextureSize()
+    {
+        QFETCH(QSize, item);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, texture);
+        QCOMPARE(qorvex::videoTextureSize(item, picture), texture);
     }
 
     // A file still waiting for the render context is replaced by a new open (a quick change of channel,

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <functional>
@@ -71,6 +72,49 @@ int redness(QRgb c)
     return qRed(c) - qGreen(c);
 }
 
+// Pixels (every second one of every second row) inside the rectangle that differ between the images.
+int changedPixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    const QRect r = area.intersected(a.rect()).intersected(b.rect());
+    int changed = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return changed;
+}
+
+// Counts the frames the window swaps onto the screen while it lives (the render thread's signal).
+class FrameCounter
+{
+public:
+    explicit FrameCounter(QQuickWindow *window)
+        : connection(QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+              ++count;
+              lastNs = std::chrono::steady_clock::now().time_since_epoch().count();
+          }, Qt::DirectConnection))
+    {
+    }
+    ~FrameCounter() { QObject::disconnect(connection); }
+    FrameCounter(const FrameCounter &) = delete;
+    FrameCounter &operator=(const FrameCounter &) = delete;
+
+    int frames() const { return count.load(); }
+    // Waits until no frame has been swapped for quietMs (false when that does not come within boundMs).
+    bool waitForQuiet(int quietMs, int boundMs)
+    {
+        lastNs = std::chrono::steady_clock::now().time_since_epoch().count();
+        return QTest::qWaitFor([&] {
+            const auto sinceMs = (std::chrono::steady_clock::now().time_since_epoch().count() - lastNs.load()) / 1000000;
+            return sinceMs >= quietMs;
+        }, boundMs);
+    }
+
+private:
+    std::atomic<int> count{0};
+    std::atomic<std::int64_t> lastNs{0};
+    QMetaObject::Connection connection;
+};
+
 } // namespace
 
 // The player page in the application's root window under Xvfb (Mesa): the clip is drawn through the
@@ -101,6 +145,22 @@ class TstWatchMovieView : public QObject
     {
         auto *video = qobject_cast<MpvVideoItem *>(harness->item(QStringLiteral("video")));
         return video && QTest::qWaitFor([&] { return video->framesDrawn() > 3 && page->isPlaying() && !page->isBuffering(); }, 15000);
+    }
+
+    // The controls layer of the current page (the LIVE badge's parent; the badge is there, hidden, on a
+    // film's page too).
+    QQuickItem *controlsLayer() const
+    {
+        QQuickItem *badge = harness->item(QStringLiteral("liveBadge"));
+        return badge ? badge->parentItem() : nullptr;
+    }
+
+    // Hides the page's controls with a tap on the picture and waits until they have faded out.
+    bool hideControls(WatchMoviePage *page)
+    {
+        page->_toggleControls();
+        QQuickItem *layer = controlsLayer();
+        return layer && QTest::qWaitFor([&] { return !page->controlsVisible() && layer->opacity() == 0; }, 5000);
     }
 
     // The long clip's page in a 1280 x 720 window, once it plays; null when it does not.
@@ -710,6 +770,161 @@ private Q_SLOTS:
         QVERIFY2(ink.right() < badgeBox.left(), qPrintable(where));
         QVERIFY2(titleBox.right() < badgeBox.left(), qPrintable(where));
         QCOMPARE(text->property("truncated").toBool(), cut);
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // A still page draws nothing: once paused (the controls shown, or hidden with a tap) and settled, the
+    // window swaps at most 2 frames in 2 s, counted with the animations on the wall clock (an animation
+    // repeating forever draws a frame at every tick of it). On a live channel the LIVE badge's pulse runs
+    // only while the controls show.
+    void stillPageDrawsNothing_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<bool>("controlsShown");
+        QTest::newRow("film, controls hidden") << false << false;
+        QTest::newRow("film, controls shown") << false << true;
+        QTest::newRow("live channel, controls hidden") << true << false;
+    }
+    void stillPageDrawsNothing()
+    {
+        QFETCH(bool, live);
+        QFETCH(bool, controlsShown);
+        harness->setInstantAnimations(false);
+        const auto instantAgain = qScopeGuard([&] { harness->setInstantAnimations(true); });
+        WatchMoviePage *page = openPlaying(live);
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        page->pressGlassButton(QStringLiteral("playPause"));
+        QTRY_VERIFY(!page->isPlaying());
+        if (!controlsShown)
+            QVERIFY(hideControls(page));
+        QCOMPARE(page->controlsVisible(), controlsShown);
+        FrameCounter counter(window);
+        counter.waitForQuiet(500, 5000); // the pause's last pictures and the pill's widening
+        const int before = counter.frames();
+        QTest::qWait(2000);
+        const int drawn = counter.frames() - before;
+        QVERIFY2(drawn <= 2, qPrintable(QStringLiteral("%1 frames in 2 s").arg(drawn)));
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // A playing picture with the controls hidden draws at the picture's rate: every frame the window
+    // swaps brings a new picture from libmpv (2 frames of slack for the two ends of the span), none comes
+    // from what is hidden (the position, the LIVE badge's pulse).
+    void playingDrawsAtThePicturesRate_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("film") << false;
+        QTest::newRow("live channel") << true;
+    }
+    void playingDrawsAtThePicturesRate()
+    {
+        QFETCH(bool, live);
+        harness->setInstantAnimations(false);
+        const auto instantAgain = qScopeGuard([&] { harness->setInstantAnimations(true); });
+        WatchMoviePage *page = openPlaying(live);
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QVERIFY(hideControls(page));
+        auto *video = qobject_cast<MpvVideoItem *>(harness->item(QStringLiteral("video")));
+        QVERIFY(video);
+        FrameCounter counter(window);
+        const int pictures0 = video->framesDrawn();
+        QTest::qWait(2000);
+        const int drawn = counter.frames();
+        const int pictures = video->framesDrawn() - pictures0;
+        const QString figures = QStringLiteral("%1 frames, %2 pictures in 2 s").arg(drawn).arg(pictures);
+        QVERIFY2(page->isPlaying() && pictures > 10, qPrintable(figures));
+        QVERIFY2(drawn <= pictures + 2, qPrintable(figures));
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // What the page animates still moves where it is seen, on the wall clock: the picture of a playing
+    // film under hidden controls; the controls, which come with the pointer and go 5 s after it rests; the
+    // LIVE badge's pulse while the controls show, held while they are hidden and running again when they
+    // come back; the buffering ring while it shows.
+    void whatMovesStillMoves()
+    {
+        harness->setInstantAnimations(false);
+        const auto instantAgain = qScopeGuard([&] { harness->setInstantAnimations(true); });
+        const QRect middle(window->width() / 4, window->height() / 3, window->width() / 2, window->height() / 3);
+
+        // The picture.
+        WatchMoviePage *page = openPlaying();
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        auto *video = qobject_cast<MpvVideoItem *>(harness->item(QStringLiteral("video")));
+        QVERIFY(video);
+        QVERIFY(hideControls(page));
+        const QImage before = harness->grab(QStringLiteral("player_moves_picture_a"));
+        const int drawn = video->framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() >= drawn + 25, 10000);
+        const QImage after = harness->grab(QStringLiteral("player_moves_picture_b"));
+        QVERIFY2(changedPixels(before, after, middle) > 500, qPrintable(QString::number(changedPixels(before, after, middle))));
+
+        // The controls come with the pointer and go after 5 s of rest.
+        QQuickItem *layer = controlsLayer();
+        QVERIFY(layer);
+        QQuickItem *top = harness->item(QStringLiteral("topShade"));
+        QVERIFY(top);
+        // A row in the top shade, clear of the top bar: blurred under the shown controls, sharp without.
+        const int shadeRow = int(sceneRect(top).bottom() - sceneRect(top).height() * 0.2);
+        QTest::mouseMove(window, QPoint(window->width() / 3, window->height() / 2));
+        QElapsedTimer resting;
+        resting.start();
+        QTRY_VERIFY(page->controlsVisible() && layer->opacity() == 1);
+        const int shownStep = largestStepAlong(harness->grab(QStringLiteral("player_moves_controls_shown")), shadeRow);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->controlsVisible(), 10000);
+        QVERIFY2(resting.elapsed() >= 4500, qPrintable(QString::number(resting.elapsed())));
+        QTRY_COMPARE(layer->opacity(), 0.0);
+        const int hiddenStep = largestStepAlong(harness->grab(QStringLiteral("player_moves_controls_hidden")), shadeRow);
+        const QString steps = QStringLiteral("largest step in the top band: %1 shown, %2 hidden").arg(shownStep).arg(hiddenStep);
+        QVERIFY2(shownStep < 40 && hiddenStep > 200, qPrintable(steps));
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+
+        // The LIVE badge pulses while the controls show, holds while they are hidden, pulses again after.
+        page = openPlaying(true);
+        QVERIFY(page);
+        guard = page;
+        QQuickItem *badge = harness->item(QStringLiteral("liveBadge"), true);
+        QVERIFY(badge);
+        const auto pulse = [&] { return badge->property("pulse").toDouble(); };
+        const QRect badgeArea = sceneRect(badge).toAlignedRect().adjusted(-12, -12, 12, 12);
+        QTRY_VERIFY_WITH_TIMEOUT(pulse() >= 0.9, 3000);
+        const QImage high = harness->grab(QStringLiteral("player_moves_live_high"));
+        QTRY_VERIFY_WITH_TIMEOUT(pulse() <= 0.1, 3000);
+        const QImage low = harness->grab(QStringLiteral("player_moves_live_low"));
+        QVERIFY2(changedPixels(high, low, badgeArea) > 20, qPrintable(QString::number(changedPixels(high, low, badgeArea))));
+        QVERIFY(hideControls(page));
+        const double held = pulse();
+        QTest::qWait(400);
+        QCOMPARE(pulse(), held);
+        QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 3));
+        QTRY_VERIFY(page->controlsVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pulse() - held) > 0.2, 3000);
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+
+        // The buffering ring turns while the stream has not come.
+        QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Below"))));
+        page = new WatchMoviePage(media.url(QStringLiteral("/stall/0")).toString(), QStringLiteral("Clip"), std::nullopt, false, false,
+                                  [](QObject *parent) {
+                                      return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
+                                  });
+        guard = page;
+        QVERIFY(harness->push(page));
+        QQuickItem *ring = nullptr;
+        QTRY_VERIFY((ring = harness->item(QStringLiteral("bufferingIndicator"), true)));
+        const QRect ringArea = sceneRect(ring).toAlignedRect();
+        const QImage turning = harness->grab(QStringLiteral("player_moves_ring_a"));
+        QImage turned;
+        QTRY_VERIFY_WITH_TIMEOUT(changedPixels(turning, turned = window->grabWindow().convertToFormat(QImage::Format_RGB32), ringArea) > 20, 3000);
+        keepScreenshot(turned, QStringLiteral("player_moves_ring_b"));
+        QVERIFY(page->isBuffering());
         page->_handleBack();
         QTRY_VERIFY(!guard);
     }

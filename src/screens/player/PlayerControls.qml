@@ -21,6 +21,9 @@ Item {
     readonly property bool live: page.isLiveStream
     opacity: page.controlsVisible ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+    // Some part of the layer can be seen. A layer faded out moves nothing: what only the eye follows
+    // (the position, the badge's pulse) holds still until it shows again, so it draws no frames.
+    readonly property bool seen: opacity > 0
 
     component GlassButton: Rectangle {
         id: button
@@ -96,7 +99,7 @@ Item {
         property color edge
         property bool atTop
         readonly property size copySize: Qt.size(Math.max(1, Math.ceil(width / 8)), Math.max(1, Math.ceil(height / 8)))
-        visible: controls.opacity > 0
+        visible: controls.seen
         ShaderEffectSource {
             id: band
             visible: false
@@ -190,7 +193,7 @@ Item {
         color: controls.page.isPlaying ? controls.accent : Theme.grey
         property real pulse: 0
         SequentialAnimation on pulse {
-            running: liveBadge.visible
+            running: liveBadge.visible && controls.seen
             loops: Animation.Infinite
             NumberAnimation { from: 0; to: 1; duration: 900 }
             NumberAnimation { from: 1; to: 0; duration: 900 }
@@ -238,7 +241,7 @@ Item {
             Text {
                 id: positionLabel
                 anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-                text: controls.page.positionText
+                text: controls.seen ? controls.page.positionText : text
                 color: Theme.white70
                 font.pixelSize: 18 * controls.sh
             }
@@ -248,7 +251,7 @@ Item {
                 anchors { left: positionLabel.right; right: durationLabel.left; verticalCenter: parent.verticalCenter; margins: 16 * controls.sh }
                 from: 0
                 to: controls.page.sliderMaximum
-                value: !pressed ? controls.page.sliderValue : value
+                value: !pressed && controls.seen ? controls.page.sliderValue : value
                 focusPolicy: Qt.NoFocus
                 hoverEnabled: false // the page and the pill see the pointer over it
                 onPressedChanged: pressed ? controls.page.seekBarDragStarted() : controls.page.seekBarDragEnded()
