@@ -2,11 +2,14 @@
 #include "platform/NavigationService.h"
 #include "support/AnimationClock.h"
 #include "support/TestSupport.h"
+#include "support/ViewProbe.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QtTest>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -72,7 +75,13 @@ class TstAppStart : public QObject
 {
     Q_OBJECT
 
+    // Made once the test run has begun: QtTest's own message handler, installed then, passes nothing on.
+    std::unique_ptr<test::ViewWarningGuard> warnings;
+
 private Q_SLOTS:
+    void initTestCase() { warnings = std::make_unique<test::ViewWarningGuard>(); }
+    void cleanupTestCase() { warnings.reset(); }
+
     void startsUnderAGermanLocaleWithLibmpvAndOpenGl()
     {
         if (!QFile::exists(qEnvironmentVariable("QORVEX_PLAYER_BIN")))
