@@ -21,6 +21,8 @@ struct Run
 {
     QString output;
     bool sawAll = false;
+    // The warnings of its views the player wrote (its console marks a warning "⚠️ ", an error "❌ ").
+    QStringList viewWarnings;
 };
 
 // Starts the player binary with extra environment, waits until every marker line appeared (or the
@@ -64,6 +66,11 @@ Run runPlayer(const QStringList &env, const QStringList &markers, int boundMs = 
     }
     bytes += p.readAll();
     run.output = QString::fromUtf8(bytes);
+    for (const QString &line : run.output.split(QLatin1Char('\n'))) {
+        const bool warning = line.startsWith(QStringLiteral("⚠️")) || line.startsWith(QStringLiteral("❌"));
+        if (warning && test::isViewWarning(QtWarningMsg, line))
+            run.viewWarnings.append(line);
+    }
     if (!run.sawAll)  // a test message is cut short; the whole output goes to the log
         std::fprintf(stderr, "player output:\n%s\n", run.output.toLocal8Bit().constData());
     return run;
@@ -90,6 +97,7 @@ private Q_SLOTS:
                                   {QStringLiteral("✅ libmpv initialised"), QStringLiteral("✅ Scene graph uses OpenGL")});
         QVERIFY2(run.sawAll, qPrintable(run.output));
         QVERIFY2(!run.output.contains(QStringLiteral("Non-C locale")), qPrintable(run.output));
+        QVERIFY2(run.viewWarnings.isEmpty(), qPrintable(run.viewWarnings.join(QLatin1Char('\n'))));
     }
 
     void aMissingLibmpvIsAClearLineNotACrash()
@@ -98,6 +106,7 @@ private Q_SLOTS:
                                   {QStringLiteral("❌ Playback unavailable"), QStringLiteral("✅ Scene graph uses OpenGL")});
         QVERIFY2(run.sawAll, qPrintable(run.output));
         QVERIFY(run.output.contains(QStringLiteral("/nonexistent/libmpv.so.2")));
+        QVERIFY2(run.viewWarnings.isEmpty(), qPrintable(run.viewWarnings.join(QLatin1Char('\n'))));
     }
 
     void rootWindowIsTheDarkThemedShell()
