@@ -19,6 +19,7 @@
 // Memory, in a pass after all timings: the process's resident size with the screen shown on a category of
 // no channels (Xtream) or of one channel (playlist), and with the big category shown, each against the
 // level before the screen was pushed (freed memory handed back to the system before each reading).
+#include "BenchViewWarnings.h"
 #include "BenchWait.h"
 #include "BenchWindow.h"
 #include "app/ApplicationRoot.h"
@@ -319,6 +320,7 @@ int main(int argc, char **argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    bench::stopOnViewWarnings();
     std::setlocale(LC_NUMERIC, "C");
     ConsoleLog::setEchoToStderr(false);
     const int channels = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;

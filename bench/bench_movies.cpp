@@ -6,6 +6,7 @@
 // pixels a second for SECONDS (8) while the posters come in. Printed: the frames drawn, the longest
 // frame (the scene graph's synchronisation, rendering and swap of one frame), the 99th percentile and
 // the median, the longest time the UI thread's event loop did not turn, and the posters asked for.
+#include "BenchViewWarnings.h"
 #include "BenchWait.h"
 #include "app/ApplicationRoot.h"
 #include "platform/HostWindow.h"
@@ -67,6 +68,7 @@ int main(int argc, char **argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    bench::stopOnViewWarnings();
     std::setlocale(LC_NUMERIC, "C");
     const QStringList args = app.arguments();
     const int films = args.size() > 1 ? args.at(1).toInt() : 20000;

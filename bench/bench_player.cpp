@@ -14,6 +14,7 @@
 // 2. CYCLES (200) open/close cycles of the page (headless players) with the process's memory, threads
 //    and file descriptors before and after.
 #include "BenchClip.h"
+#include "BenchViewWarnings.h"
 #include "BenchWait.h"
 #include "BenchWindow.h"
 #include "app/ApplicationRoot.h"
@@ -412,6 +413,7 @@ int main(int argc, char **argv)
 
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    bench::stopOnViewWarnings();
     std::setlocale(LC_NUMERIC, "C");
     ConsoleLog::setEchoToStderr(false);
     if (!MpvLibrary::load() || !test::TestMedia::ffmpegAvailable()) {

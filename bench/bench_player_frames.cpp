@@ -10,6 +10,7 @@
 // are the medians of the rounds, and the median of the rounds' ratios of the two sides.
 #include "BenchClip.h"
 #include "BenchProcess.h"
+#include "BenchViewWarnings.h"
 #include "BenchWait.h"
 #include "BenchWindow.h"
 #include "app/ApplicationRoot.h"
@@ -191,6 +192,7 @@ int main(int argc, char **argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    bench::stopOnViewWarnings();
     std::setlocale(LC_NUMERIC, "C");
     ConsoleLog::setEchoToStderr(false);
     if (!MpvLibrary::load() || !test::TestMedia::ffmpegAvailable()) {

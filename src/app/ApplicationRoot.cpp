@@ -26,20 +26,20 @@ namespace qorvex {
 
 namespace {
 
-// Whether an item below root (root included) is the view of that page (its `page` property).
-bool hasPageView(const QQuickItem *root, const Page *page)
+// The item below root (root included) that is the view of that page (its `page` property).
+QQuickItem *pageView(QQuickItem *root, const Page *page)
 {
     if (!root)
-        return false;
+        return nullptr;
     const QVariant value = root->property("page");
     if (value.isValid() && value.value<QObject *>() == page)
-        return true;
+        return root;
     const QList<QQuickItem *> children = root->childItems();
-    for (const QQuickItem *child : children) {
-        if (hasPageView(child, page))
-            return true;
+    for (QQuickItem *child : children) {
+        if (QQuickItem *view = pageView(child, page))
+            return view;
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -94,8 +94,24 @@ bool ApplicationRoot::start(const std::function<Page *()> &firstPage)
     }
     host->setWindow(win);
     win->installEventFilter(this);
-    nav->setViewShowing([win = QPointer<QQuickWindow>(win)](const Page *page) {
-        return win && hasPageView(win->contentItem(), page);
+    // The view the page stack made for each page, kept from the moment it is made: one the stack has let
+    // go of leaves the window at once but is deleted only when the event loop next runs deferred
+    // deletions, and reads its page until then.
+    const auto keepView = [this, win = QPointer<QQuickWindow>(win)](Page *page) {
+        QQuickItem *view = win ? pageView(win->contentItem(), page) : nullptr;
+        if (!view || pageViews.contains(page))
+            return;
+        pageViews.insert(page, view);
+        connect(page, &QObject::destroyed, this, [this, page] { pageViews.remove(page); });
+    };
+    connect(nav, &NavigationService::pagePushed, this, keepView);
+    connect(nav, &NavigationService::pageReplaced, this, keepView);
+    connect(nav, &NavigationService::historyCleared, this, keepView);
+    nav->setViewShowing([this, win = QPointer<QQuickWindow>(win)](const Page *page) {
+        const auto kept = pageViews.constFind(page);
+        if (kept != pageViews.cend() && *kept)
+            return true;
+        return win && pageView(win->contentItem(), page);
     });
     connect(win, &QQuickWindow::sceneGraphInitialized, this, [this, win] { checkGraphicsApi(win); },
             Qt::QueuedConnection);

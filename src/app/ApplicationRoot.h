@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class QQmlApplicationEngine;
 class QQmlEngine;
+class QQuickItem;
 class QQuickWindow;
 
 namespace qorvex {
@@ -55,6 +58,8 @@ private:
     Scaling *scale;
     HostWindow *host;
     std::unique_ptr<QQmlApplicationEngine> qmlEngine;
+    // Each page's view until the view is deleted: the page is kept for as long (NavigationService).
+    QHash<const Page *, QPointer<QQuickItem>> pageViews;
 };
 
 } // namespace qorvex

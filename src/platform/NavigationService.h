@@ -72,8 +72,9 @@ public:
 
     void showSnackbar(const SnackbarRequest &request);
 
-    // Tells whether a page's view is still on screen (the root window sets it): a page that left is
-    // deleted only once its view has gone too, so no view ever outlives its page.
+    // Tells whether a page's view is still there (the root window sets it): on screen, or let go of by
+    // the page stack but not yet deleted. A page that left is deleted only once its view has gone too, so
+    // no view ever outlives its page.
     void setViewShowing(std::function<bool(const Page *)> showing) { viewShowing = std::move(showing); }
 
     int depth() const { return int(history.size()); }

@@ -2,11 +2,14 @@
 #include "platform/NavigationService.h"
 #include "support/AnimationClock.h"
 #include "support/TestSupport.h"
+#include "support/ViewProbe.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QtTest>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -18,6 +21,8 @@ struct Run
 {
     QString output;
     bool sawAll = false;
+    // The warnings of its views the player wrote (its console marks a warning "⚠️ ", an error "❌ ").
+    QStringList viewWarnings;
 };
 
 // Starts the player binary with extra environment, waits until every marker line appeared (or the
@@ -61,6 +66,11 @@ Run runPlayer(const QStringList &env, const QStringList &markers, int boundMs = 
     }
     bytes += p.readAll();
     run.output = QString::fromUtf8(bytes);
+    for (const QString &line : run.output.split(QLatin1Char('\n'))) {
+        const bool warning = line.startsWith(QStringLiteral("⚠️")) || line.startsWith(QStringLiteral("❌"));
+        if (warning && test::isViewWarning(QtWarningMsg, line))
+            run.viewWarnings.append(line);
+    }
     if (!run.sawAll)  // a test message is cut short; the whole output goes to the log
         std::fprintf(stderr, "player output:\n%s\n", run.output.toLocal8Bit().constData());
     return run;
@@ -72,7 +82,13 @@ class TstAppStart : public QObject
 {
     Q_OBJECT
 
+    // Made once the test run has begun: QtTest's own message handler, installed then, passes nothing on.
+    std::unique_ptr<test::ViewWarningGuard> warnings;
+
 private Q_SLOTS:
+    void initTestCase() { warnings = std::make_unique<test::ViewWarningGuard>(); }
+    void cleanupTestCase() { warnings.reset(); }
+
     void startsUnderAGermanLocaleWithLibmpvAndOpenGl()
     {
         if (!QFile::exists(qEnvironmentVariable("QORVEX_PLAYER_BIN")))
@@ -81,6 +97,7 @@ private Q_SLOTS:
                                   {QStringLiteral("✅ libmpv initialised"), QStringLiteral("✅ Scene graph uses OpenGL")});
         QVERIFY2(run.sawAll, qPrintable(run.output));
         QVERIFY2(!run.output.contains(QStringLiteral("Non-C locale")), qPrintable(run.output));
+        QVERIFY2(run.viewWarnings.isEmpty(), qPrintable(run.viewWarnings.join(QLatin1Char('\n'))));
     }
 
     void aMissingLibmpvIsAClearLineNotACrash()
@@ -89,6 +106,7 @@ private Q_SLOTS:
                                   {QStringLiteral("❌ Playback unavailable"), QStringLiteral("✅ Scene graph uses OpenGL")});
         QVERIFY2(run.sawAll, qPrintable(run.output));
         QVERIFY(run.output.contains(QStringLiteral("/nonexistent/libmpv.so.2")));
+        QVERIFY2(run.viewWarnings.isEmpty(), qPrintable(run.viewWarnings.join(QLatin1Char('\n'))));
     }
 
     void rootWindowIsTheDarkThemedShell()

@@ -57,6 +57,9 @@ class TstStartupOrder : public QObject
 {
     Q_OBJECT
 
+    // Made once the test run has begun: QtTest's own message handler, installed then, passes nothing on.
+    std::unique_ptr<ViewWarningGuard> warnings;
+
     std::unique_ptr<TempDataDir> data;
     FixtureServer server;
     std::unique_ptr<MakerServer> maker;
@@ -67,6 +70,7 @@ class TstStartupOrder : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        warnings = std::make_unique<ViewWarningGuard>();
         data = std::make_unique<TempDataDir>();
         Preferences::resetInstance();
         QVERIFY(server.start() != 0);
@@ -84,6 +88,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         root.reset();
+        warnings.reset();
     }
 
     void registrationEndsBeforeTheRoot()

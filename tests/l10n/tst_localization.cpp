@@ -2,6 +2,7 @@
 #include "l10n/Localization.h"
 
 #include "support/TestSupport.h"
+#include "support/ViewProbe.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -46,8 +47,17 @@ class TstLocalization : public QObject
 {
     Q_OBJECT
 
+    // Made once the test run has begun: QtTest's own message handler, installed then, passes nothing on.
+    std::unique_ptr<test::ViewWarningGuard> warnings;
+
 private Q_SLOTS:
-    void initTestCase() { Localization::registerQml(); }
+    void initTestCase()
+    {
+        warnings = std::make_unique<test::ViewWarningGuard>();
+        Localization::registerQml();
+    }
+
+    void cleanupTestCase() { warnings.reset(); }
     void init() { Localization::instance()->setLanguage(QStringLiteral("en")); }
 
     void catalogueHoldsEveryKeyInEveryLanguage()

@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -245,9 +246,11 @@ class TstLiveTvView : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 5, 20000);
         QVERIFY(livePaths().contains(expectedPath));
 
-        // Two grabs a second apart differ in the video area (the middle band, under the overlay).
+        // Two grabs some 25 frames of the stream apart differ in the video area (the middle band, under
+        // the overlay).
         const QImage a = harness->grab(shotName + QStringLiteral("_a"));
-        QTest::qWait(1000);
+        const int drawn = video->framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > drawn + 25, 20000);
         const QImage b = harness->grab(shotName + QStringLiteral("_b"));
         const QRect area(window->width() / 4, window->height() / 3, window->width() / 2, window->height() / 3);
         QVERIFY2(changedPixels(a, b, area) > 100, qPrintable(QString::number(changedPixels(a, b, area))));
@@ -418,6 +421,63 @@ private Q_SLOTS:
         key(Qt::Key_Escape);
         QTRY_VERIFY(!guard);
         QCOMPARE(harness->navigation()->currentPage(), hub);
+    }
+
+    // Leaving the screen with a category of 300 channels shown, its grid scrolled down, by Escape or by a
+    // pop from outside any event (as a program's own loop does). The view the page stack lets go of is
+    // deleted only when the event loop next runs deferred deletions; the loop here runs none for a while,
+    // as a loop of bare processEvents calls does not: the view, still there out of the window, reads its
+    // page (no view prints a warning meanwhile), which goes only after it.
+    void leavingWithManyChannels_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("pop") << false;
+    }
+
+    void leavingWithManyChannels()
+    {
+        QFETCH(bool, byEscape);
+        constexpr int kChannels = 300;
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QTest::mouseMove(window, QPoint(window->width() / 2, 2));
+        QByteArray m3u = "#EXTM3U\n#EXTINF:-1 group-title=\"Alone\",The Only Channel\nhttp://127.0.0.1:9/live/u/p/1.ts\n";
+        for (int i = 0; i < kChannels; ++i)
+            m3u += "#EXTINF:-1 tvg-id=\"ch" + QByteArray::number(i) + "\" group-title=\"Big Sports\",Channel "
+                + QByteArray::number(i) + "\nhttp://127.0.0.1:9/live/u/p/" + QByteArray::number(1000 + i) + ".ts\n";
+        const QString file = writeFile(QDir(data->path()).filePath(QStringLiteral("many.m3u")), m3u);
+        QVERIFY(!file.isEmpty());
+        QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Below"))));
+        auto *screen = new LiveTvScreen(OpenedProfile::playlistFile(file, QStringLiteral("local_many")));
+        QVERIFY(harness->push(screen));
+        QVERIFY(waitForChannels(screen, 0, 1));
+        key(Qt::Key_Down);
+        QVERIFY(waitForChannels(screen, 1, kChannels));
+        key(Qt::Key_Right);
+        for (int i = 0; i < 8; ++i)
+            key(Qt::Key_Down);
+        QCOMPARE(screen->selectedChannelIndex(), 40);
+        harness->settle();
+        QVERIFY(item(QStringLiteral("channelCard40")));
+
+        QPointer<LiveTvScreen> page(screen);
+        QPointer<QQuickItem> view(harness->view());
+        QVERIFY(view);
+        if (byEscape) {
+            key(Qt::Key_Left); // back to the category list, whose back action leaves the screen
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else {
+            QVERIFY(harness->navigation()->pop());
+        }
+        QCOMPARE(harness->navigation()->currentPage()->pageKind(), QStringLiteral("Below"));
+        QElapsedTimer loop;
+        loop.start();
+        while (loop.elapsed() < 600)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QVERIFY2(!view || page, "the page went before its view");
+        QTRY_VERIFY(!view);
+        QTRY_VERIFY(!page);
     }
 
     // The layout at two sizes in English and Arabic: the panels where they belong, five cards a row, and

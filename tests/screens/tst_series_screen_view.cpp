@@ -236,7 +236,8 @@ private Q_SLOTS:
         QVERIFY(mpv);
         QTRY_VERIFY_WITH_TIMEOUT(mpv->framesDrawn() > 5, 15000);
         const QImage a = harness->grab(name + QStringLiteral("-playing-a"));
-        QTest::qWait(500);
+        const int drawn = mpv->framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(mpv->framesDrawn() > drawn + 12, 15000);
         const QImage b = harness->grab(name + QStringLiteral("-playing-b"));
         const QRect middle(window->width() / 4, window->height() / 4, window->width() / 2, window->height() / 2);
         QVERIFY2(changedPixels(a, b, middle) > 50, "the episode's pictures do not move");

@@ -303,7 +303,9 @@ private Q_SLOTS:
         auto *player = qobject_cast<WatchMoviePage *>(harness->navigation()->currentPage());
         QVERIFY(QTest::qWaitFor([&] { return player->isPlaying() && player->positionMs() > 300; }, 15000));
         const QImage first = harness->grab(QStringLiteral("series-demo-episode-a"));
-        QTest::qWait(700);
+        // Some 0.7 s of the episode later, by the player's own position.
+        const qint64 at = player->positionMs();
+        QVERIFY(QTest::qWaitFor([&] { return player->positionMs() > at + 700; }, 15000));
         const QImage later = harness->grab(QStringLiteral("series-demo-episode-b"));
         QVERIFY(first != later);
         player->_handleBack();

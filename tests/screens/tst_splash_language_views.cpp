@@ -12,11 +12,13 @@
 #include "ui/Fonts.h"
 
 #include <QDir>
+#include <QEasingCurve>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -88,17 +90,21 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         harness->setLanguage(QStringLiteral("en"));
         QVERIFY(harness->resize(size));
-        // The entrance is checked half-way, at the pace of the clock.
-        harness->setInstantAnimations(false);
+        // The entrance is checked part way, its animations held and stepped to that moment.
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([this] { harness->setInstantAnimations(true); });
         harness->navigation()->clearAndPush(new SplashScreen, {Transition::None});
         const SplashLayout layout = SplashLayout::forWindow(size.width(), size.height());
         const QString tag = QStringLiteral("splash_%1x%2").arg(size.width()).arg(size.height());
 
-        // Mid-entrance: the logo is fading in (about 0.55 s of its 1 s fade) and still springing.
+        // Mid-entrance: the logo is fading in (0.7 s into its 1 s fade, eased in).
         QQuickItem *logo = nullptr;
         QTRY_VERIFY((logo = viewItem(QStringLiteral("splashLogo"))));
-        QTRY_VERIFY_WITH_TIMEOUT(logo->opacity() > 0.3, 3000);
-        QVERIFY2(logo->opacity() < 0.95, qPrintable(QString::number(logo->opacity())));
+        harness->stepAnimations(700);
+        // Its fade from 0 to 1 is eased in: 0.49 at 0.7 s (a frame may pass before the animation starts).
+        const QEasingCurve easedIn(QEasingCurve::InQuad);
+        QVERIFY2(logo->opacity() > easedIn.valueForProgress(0.6) - 0.01 && logo->opacity() < easedIn.valueForProgress(0.7) + 0.01,
+                 qPrintable(QString::number(logo->opacity())));
         const QImage mid = grabAndKeep(window, tag + QStringLiteral("_mid"));
         QVERIFY(!mid.isNull());
         QCOMPARE(colourText(mid.pixelColor(5, 5)), colourText(kBackground));
@@ -205,9 +211,9 @@ private Q_SLOTS:
         QCOMPARE(content->scale(), 1.0);
         const QPoint centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint();
         QTest::mouseMove(window, centre);
-        QTRY_COMPARE_WITH_TIMEOUT(content->scale(), 1.2, 1000);
+        QTRY_COMPARE(content->scale(), 1.2);
         QTest::mouseMove(window, QPoint(5, 5));
-        QTRY_COMPARE_WITH_TIMEOUT(content->scale(), 1.0, 1000);
+        QTRY_COMPARE(content->scale(), 1.0);
 
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
         QTRY_COMPARE(harness->navigation()->currentPage()->pageKind(), QStringLiteral("Profiles"));
@@ -225,8 +231,6 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    // The harness's animation clock follows the wall clock (when not instant), so "half-way into the
-    // entrance" means what it says.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     TstSplashLanguageViews t;

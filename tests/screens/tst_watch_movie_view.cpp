@@ -379,6 +379,9 @@ private Q_SLOTS:
     // height of its pulse than at its low; grey (no red) while paused.
     void liveBadgeGlowsInItsColour()
     {
+        // The controls stay up while the pulse is stepped, however long its frames take to draw.
+        using namespace std::chrono_literals;
+        WatchMoviePage::setDelays(3s, 1h);
         WatchMoviePage *page = openPlaying(true);
         QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
@@ -388,8 +391,9 @@ private Q_SLOTS:
         // Just left of the badge, in its glow, and further left on the same row, beyond it.
         const QPoint near(int(box.left()) - 3, int(box.center().y()));
         const QPoint far(int(box.left()) - int(box.height()) * 2, int(box.center().y()));
+        // The pulse is stepped to the part of its cycle named, its animations held.
         const auto glowAt = [&](double low, double high, const QString &name) {
-            if (!QTest::qWaitFor([&] {
+            if (!harness->stepAnimationsUntil([&] {
                     const double pulse = badge->property("pulse").toDouble();
                     return pulse >= low && pulse <= high;
                 }, 3000))
@@ -397,7 +401,8 @@ private Q_SLOTS:
             const QImage shot = harness->grab(name);
             return redness(shot.pixel(near)) - redness(shot.pixel(far));
         };
-        harness->setInstantAnimations(false);
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([this] { harness->setInstantAnimations(true); });
         const int atHeight = glowAt(0.9, 1.0, QStringLiteral("player_live_glow_high"));
         const int atLow = glowAt(0.0, 0.1, QStringLiteral("player_live_glow_low"));
         const QString figures = QStringLiteral("redder beside the badge by %1 at the pulse's height, %2 at its low").arg(atHeight).arg(atLow);

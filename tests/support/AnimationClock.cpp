@@ -43,10 +43,40 @@ void AnimationClock::stop()
 void AnimationClock::tick()
 {
     const qint64 now = wall.elapsed();
-    virtualMs += instantMode ? kInstantStepMs : now - lastWallMs;
+    if (currentPace == Pace::Instant)
+        virtualMs += kInstantStepMs;
+    else if (currentPace == Pace::WallClock)
+        virtualMs += now - lastWallMs;
     lastWallMs = now;
     ++ticks;
     advance();
+}
+
+void AnimationClock::stepFrame(int ms)
+{
+    // Animations started by the last frame's events join the animation timer only in a queued call.
+    QCoreApplication::processEvents();
+    if (isRunning()) {
+        virtualMs += ms;
+        ++ticks;
+        advance();
+    }
+    QCoreApplication::processEvents();
+}
+
+void AnimationClock::step(int ms)
+{
+    Q_ASSERT(currentPace == Pace::Held);
+    for (int left = ms; left > 0; left -= kFrameMs)
+        stepFrame(qMin(left, kFrameMs));
+}
+
+bool AnimationClock::stepUntil(const std::function<bool()> &condition, int boundMs)
+{
+    Q_ASSERT(currentPace == Pace::Held);
+    for (int done = 0; !condition() && done < boundMs; done += kFrameMs)
+        stepFrame(kFrameMs);
+    return condition();
 }
 
 void AnimationClock::settle(int count)

@@ -150,12 +150,15 @@ QImage grabAndKeep(QQuickWindow *window, const QString &name)
 namespace {
 
 // The warnings the views printed: while a test function runs each one fails it at once; the others
-// (printed between test functions, or as the window goes) are kept for the harness's end.
+// (printed between test functions, or as the window goes) are kept for the guard's end.
 struct ViewWarnings
 {
     QMutex mutex;
     QtMessageHandler previous = nullptr;
     QStringList outsideTests;
+    // The test function (and data row) the last failure was written for: the first warning fails it,
+    // the ones after are only printed.
+    QByteArray failed;
 };
 
 ViewWarnings &viewWarnings()
@@ -164,21 +167,18 @@ ViewWarnings &viewWarnings()
     return w;
 }
 
-// A warning of a view: its text names a QML file ("qrc:/qorvex/.../X.qml:12: TypeError: ...").
-bool isViewWarning(QtMsgType type, const QString &text)
-{
-    static const QRegularExpression qmlFile(QStringLiteral(R"((qrc|file):/\S*\.qml\b)"));
-    return type != QtDebugMsg && type != QtInfoMsg && qmlFile.match(text).hasMatch();
-}
-
 void viewWarningHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     ViewWarnings &w = viewWarnings();
     if (isViewWarning(type, text)) {
         const bool inTest = QTest::currentTestFunction() && QThread::currentThread() == qApp->thread();
         if (inTest) {
-            const QByteArray message = QByteArrayLiteral("a view printed a warning: ") + text.toUtf8();
-            QTest::qFail(message.constData(), __FILE__, __LINE__);
+            const QByteArray test = QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
+            if (!QTest::currentTestFailed() || w.failed != test) {
+                w.failed = test;
+                const QByteArray message = QByteArrayLiteral("a view printed a warning: ") + text.toUtf8();
+                QTest::qFail(message.constData(), __FILE__, __LINE__);
+            }
         } else {
             QMutexLocker lock(&w.mutex);
             w.outsideTests.append(text);
@@ -190,18 +190,25 @@ void viewWarningHandler(QtMsgType type, const QMessageLogContext &context, const
 
 } // namespace
 
-RootWindow::RootWindow()
-    : clock(AnimationClock::instance())
+bool isViewWarning(QtMsgType type, const QString &text)
 {
-    clock.setInstant(true);
-    viewWarnings().previous = qInstallMessageHandler(viewWarningHandler);
+    static const QRegularExpression qmlFile(QStringLiteral(R"((qrc|file):/\S*\.qml\b)"));
+    return type != QtDebugMsg && type != QtInfoMsg && qmlFile.match(text).hasMatch();
 }
 
-RootWindow::~RootWindow()
+ViewWarningGuard::ViewWarningGuard()
 {
-    app.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qInstallMessageHandler(viewWarnings().previous);
+    previous = qInstallMessageHandler(viewWarningHandler);
+    if (previous != viewWarningHandler)
+        viewWarnings().previous = previous;
+}
+
+ViewWarningGuard::~ViewWarningGuard()
+{
+    if (previous == viewWarningHandler)
+        return; // an inner guard: the outer one reports
+    qInstallMessageHandler(previous);
+    viewWarnings().previous = nullptr;
     QStringList left;
     {
         ViewWarnings &w = viewWarnings();
@@ -216,6 +223,19 @@ RootWindow::~RootWindow()
         QTest::qFail(message.constData(), __FILE__, __LINE__);
     else
         qFatal("%s", message.constData());
+}
+
+RootWindow::RootWindow()
+    : clock(AnimationClock::instance())
+{
+    clock.setInstant(true);
+}
+
+RootWindow::~RootWindow()
+{
+    // The window goes before the guard (a member declared first), which reports what it printed.
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool RootWindow::start()
@@ -278,6 +298,21 @@ void RootWindow::setLanguage(const QString &code)
 void RootWindow::setInstantAnimations(bool instant)
 {
     clock.setInstant(instant);
+}
+
+void RootWindow::holdAnimations()
+{
+    clock.setPace(AnimationClock::Pace::Held);
+}
+
+void RootWindow::stepAnimations(int ms) const
+{
+    clock.step(ms);
+}
+
+bool RootWindow::stepAnimationsUntil(const std::function<bool()> &condition, int boundMs) const
+{
+    return clock.stepUntil(condition, boundMs);
 }
 
 bool RootWindow::waitForView(Page *page)

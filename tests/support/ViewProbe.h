@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QtGlobal>
 #include <Qt>
 #include <QSize>
 #include <QString>
@@ -39,6 +40,27 @@ void holdKey(QQuickWindow *window, Qt::Key key, int repeats);
 // Types the (Latin-1) text into the window, a key click a character.
 void typeText(QQuickWindow *window, const QString &text);
 
+// A warning of a view: not a debug or info line, and its text names a QML file
+// ("qrc:/qorvex/.../X.qml:12: TypeError: ...").
+bool isViewWarning(QtMsgType type, const QString &text);
+
+// While it lives, every warning of a view fails the test function that runs when it is printed; one
+// printed outside a test function (between them, or as the windows go) fails the program when the guard
+// goes. The window harness holds one; a test program that makes its own QML engine or window holds one
+// made once the test run has begun (in initTestCase or later): QtTest installs its own message handler
+// as the run begins, and that one passes nothing on to a handler installed before it.
+class ViewWarningGuard
+{
+public:
+    ViewWarningGuard();
+    ~ViewWarningGuard();
+    ViewWarningGuard(const ViewWarningGuard &) = delete;
+    ViewWarningGuard &operator=(const ViewWarningGuard &) = delete;
+
+private:
+    QtMessageHandler previous = nullptr;
+};
+
 class RootWindow;
 
 // A browser's category list (the view's "categoryList", rows "categoryRow<N>") driven by the keys:
@@ -66,7 +88,8 @@ int arrowDirection(const QImage &image, const QRect &area);
 // The window harness of the view tests: the application's own root window (Main.qml with its page stack,
 // overlay layer and snackbar layer, the bundled fonts, the Qorvex singletons), shown at a size and in a
 // language, with its animations driven by the test AnimationClock (instant unless a test asks for real
-// time). One per test program; make it after the application object.
+// time or holds them), and every warning of a view failing the test (ViewWarningGuard). One per test
+// program; make it after the application object.
 class RootWindow
 {
 public:
@@ -91,6 +114,15 @@ public:
     void setLanguage(const QString &code);
     // Instant animations (the default) or animations at the pace of the wall clock.
     void setInstantAnimations(bool instant);
+    // Animations held still: they move only when the test steps them, a frame of 16 ms at a time, so
+    // that a check part way into one sees the moment it names, however slowly frames are drawn. Back to
+    // instant with setInstantAnimations(true).
+    void holdAnimations();
+    // Moves held animations on by `ms`.
+    void stepAnimations(int ms) const;
+    // Steps held animations until the condition holds, for at most `boundMs` of animation time; whether
+    // it holds.
+    bool stepAnimationsUntil(const std::function<bool()> &condition, int boundMs) const;
 
     // Makes the page the only one in the history, without a transition, and waits until its view is
     // there and its entrance animations have ended (instantly, unless animations run in real time).
@@ -113,6 +145,7 @@ public:
 private:
     bool waitForView(Page *page);
 
+    ViewWarningGuard warnings;
     std::unique_ptr<ApplicationRoot> app;
     AnimationClock &clock;
     QString problem;

@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "support/ViewProbe.h"
 #include "ui/Fonts.h"
 
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QQmlEngine>
 #include <QtTest>
 
+#include <memory>
+
 using namespace qorvex;
 
 namespace {
@@ -25,9 +28,15 @@ class TstBundledAssets : public QObject
 {
     Q_OBJECT
 
+    // Made once the test run has begun: QtTest's own message handler, installed then, passes nothing on.
+    std::unique_ptr<test::ViewWarningGuard> warnings;
+
 private Q_SLOTS:
+    void cleanupTestCase() { warnings.reset(); }
+
     void initTestCase()
     {
+        warnings = std::make_unique<test::ViewWarningGuard>();
         test::LogCapture log;
         const QStringList families = loadBundledFonts();
         QVERIFY2(!log.contains(QStringLiteral("could not be loaded")), qPrintable(log.joined()));

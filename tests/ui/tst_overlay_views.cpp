@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -233,7 +234,7 @@ private Q_SLOTS:
     // answers again nor reaches the page beneath, and the plans dialog's "Close" pops no page.
     void aClosingOverlayTakesNoInput()
     {
-        harness->setInstantAnimations(false);
+        const auto instantAgain = qScopeGuard([this] { harness->setInstantAnimations(true); });
         KeyProbePage *page = twoPages();
         QVERIFY(page);
         auto *dialog = new ConfirmDialog(QStringLiteral("Delete?"), QStringLiteral("m"), QStringLiteral("No"), QStringLiteral("Yes"));
@@ -242,15 +243,21 @@ private Q_SLOTS:
         QQuickItem *no = nullptr;
         QTRY_VERIFY((no = overlayItem(QStringLiteral("cancelButton"))));
         QTRY_VERIFY(openHost()->opacity() > 0.99);
+        // Its fade-out held a little way in: the clicks below come while it fades.
+        harness->holdAnimations();
         const QPoint at = centreOf(no);
         QTest::mouseClick(window(), Qt::LeftButton, {}, at);
         QCOMPARE(finished.size(), 1);
+        harness->stepAnimations(50);
+        QQuickItem *fading = harness->windowItem(QStringLiteral("overlayHost"));
+        QVERIFY(fading && fading->opacity() < 1.0 && fading->opacity() > 0.5);
         QTest::mouseClick(window(), Qt::LeftButton, {}, at);
         QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(page->clicks, 0);
+        harness->setInstantAnimations(true);
         // Once it has gone, the page takes clicks again.
-        QTRY_VERIFY_WITH_TIMEOUT(!harness->windowItem(QStringLiteral("overlayHost")), 3000);
+        QTRY_VERIFY(!harness->windowItem(QStringLiteral("overlayHost")));
         QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(page->clicks, 1);
 
@@ -260,9 +267,11 @@ private Q_SLOTS:
         QQuickItem *close = nullptr;
         QTRY_VERIFY((close = overlayItem(QStringLiteral("closeButton"))));
         QTRY_VERIFY(openHost()->opacity() > 0.99);
+        harness->holdAnimations();
         const QPoint closeAt = centreOf(close);
         QTest::mouseClick(window(), Qt::LeftButton, {}, closeAt);
         QCOMPARE(nav()->overlayCount(), 0);
+        harness->stepAnimations(50);
         QTest::mouseClick(window(), Qt::LeftButton, {}, closeAt);
         QCOMPARE(nav()->currentPage(), plans);
         QCOMPARE(nav()->depth(), 3);

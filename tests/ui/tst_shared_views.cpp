@@ -2,6 +2,8 @@
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Scaling.h"
+#include "support/AnimationClock.h"
+#include "support/ViewProbe.h"
 #include "ui/DemoBadgeGeometry.h"
 #include "ui/Fonts.h"
 
@@ -158,15 +160,24 @@ class TstSharedViews : public QObject
     NavigationService nav;
     Scaling scaling;
     HostWindow host;
+    // Made once the test run has begun: QtTest's own message handler, installed then, passes nothing on.
+    std::unique_ptr<test::ViewWarningGuard> warnings;
+    // The scenes' animations stand still but for the steps a test makes (installed before the first
+    // window).
+    test::AnimationClock &clock = test::AnimationClock::instance();
 
 private Q_SLOTS:
     void initTestCase()
     {
+        warnings = std::make_unique<test::ViewWarningGuard>();
+        clock.setPace(test::AnimationClock::Pace::Held);
         loadBundledFonts();
         scaling.setWindowSize(1920, 1080);
         ApplicationRoot::registerQmlTypes(&nav, &scaling, &host);
         DemoBadgeGeometry::registerQml();
     }
+
+    void cleanupTestCase() { warnings.reset(); }
 
     // ---- MovableDemoCircle ----
 
@@ -250,12 +261,10 @@ private Q_SLOTS:
         QVERIFY2(white > 20, qPrintable(QString::number(white)));
     }
 
-    // Running, it moves along its line, never leaving the line's ends. (The animation clock of the scene
-    // graph counts frames, not wall time, so the pace itself is checked on the curves below.)
+    // Running, it moves along its line, never leaving the line's ends: its first second, stepped 50 ms at
+    // a time. (The pace itself is checked on the curves below.)
     void badgeDrifts()
     {
-        QElapsedTimer clock; // started before the animation is
-        clock.start();
         Scene scene("Item { MovableDemoCircle { objectName: \"badge\" } }", QSize(1920, 1080), Qt::black);
         QVERIFY2(scene.root, qPrintable(scene.error));
         auto *badge = scene.find<QQuickItem>("badge");
@@ -263,8 +272,8 @@ private Q_SLOTS:
         QVERIFY(badge && geometry);
         QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
         qreal last = geometry->progress();
-        while (clock.elapsed() < 1000) {
-            QTest::qWait(50);
+        for (int ms = 0; ms < 1000; ms += 50) {
+            clock.step(50);
             const qreal v = geometry->progress();
             QVERIFY2(v >= last, "the first leg runs forward");
             last = v;
@@ -429,8 +438,9 @@ private Q_SLOTS:
         QCOMPARE(animation->property("loops").toInt(), -1 /* Animation.Infinite */);
         QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
         const qreal first = logo->property("phase").toReal();
-        QTRY_VERIFY_WITH_TIMEOUT(logo->property("phase").toReal() > first + 0.05, 1500);
-        QVERIFY(logo->property("phase").toReal() <= 1.0);
+        clock.step(500);
+        const qreal later = logo->property("phase").toReal();
+        QVERIFY2(later > first + 0.1 && later <= 1.0, qPrintable(QStringLiteral("%1 then %2").arg(first).arg(later)));
     }
 
     // ---- Spinner ----

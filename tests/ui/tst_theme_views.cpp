@@ -5,11 +5,11 @@
 #include "support/ViewProbe.h"
 #include "ui/Fonts.h"
 
-#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -125,7 +125,9 @@ private Q_SLOTS:
         QVERIFY(harness->resize(QSize(1280, 720)));
         QVERIFY(harness->show(new VersionStatusPage(VersionStatusPage::Kind::Maintenance, QStringLiteral("System Notice"),
                                                     QStringLiteral("Back soon"), QStringLiteral("Exit app"), QString())));
-        harness->setInstantAnimations(false);
+        // The transition stepped a frame at a time, its animations held, and sampled at every frame.
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([this] { harness->setInstantAnimations(true); });
         NavigationService *nav = harness->navigation();
         if (status) {
             VersionStatusPage::showRequiredUpdatePage(nav, QStringLiteral("https://get.example/app"), QStringLiteral("Please update"));
@@ -137,10 +139,9 @@ private Q_SLOTS:
         Page *page = nav->currentPage();
         double minX = 1e9, maxX = -1e9, minOpacity = 2;
         int between = 0; // samples with the page part way in
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 600) {
-            QTest::qWait(10);
+        QTRY_VERIFY(pageView(harness->window()->contentItem(), page));
+        for (int frame = 0; frame < 600 / 16; ++frame) {
+            harness->stepAnimations(16);
             QQuickItem *view = pageView(harness->window()->contentItem(), page);
             if (!view)
                 continue;
