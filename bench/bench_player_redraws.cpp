@@ -12,6 +12,7 @@
 // medians.
 #include "BenchClip.h"
 #include "BenchProcess.h"
+#include "BenchViewWarnings.h"
 #include "BenchWait.h"
 #include "BenchWindow.h"
 #include "app/ApplicationRoot.h"
@@ -266,6 +267,7 @@ int main(int argc, char **argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    bench::stopOnViewWarnings();
     std::setlocale(LC_NUMERIC, "C");
     ConsoleLog::setEchoToStderr(false);
     if (!MpvLibrary::load() || !test::TestMedia::ffmpegAvailable()) {

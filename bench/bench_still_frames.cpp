@@ -8,6 +8,7 @@
 // the whole process (every thread: the scene graph's and Mesa's too) are counted for SECONDS (5). The
 // pointer stays outside the window. Screens with an endless motion (the hub's tiles and logo, the demo
 // badge of the demo profile's films browser) draw on; every other row should draw no frame.
+#include "BenchViewWarnings.h"
 #include "BenchWait.h"
 #include "BenchProcess.h"
 #include "BenchWindow.h"
@@ -145,6 +146,9 @@ int main(int argc, char **argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    bench::stopOnViewWarnings();
+    if (qEnvironmentVariableIsEmpty("QORVEX_DEMO_MEDIA_DIR"))
+        qputenv("QORVEX_DEMO_MEDIA_DIR", QORVEX_BENCH_DEMO_MEDIA_DIR);
     std::setlocale(LC_NUMERIC, "C");
     ConsoleLog::setEchoToStderr(false);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
