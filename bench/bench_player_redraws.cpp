@@ -270,15 +270,13 @@ int main(int argc, char **argv)
     bench::stopOnViewWarnings();
     std::setlocale(LC_NUMERIC, "C");
     ConsoleLog::setEchoToStderr(false);
-    if (!MpvLibrary::load() || !test::TestMedia::ffmpegAvailable()) {
-        std::fprintf(stderr, "usage: %s [SECONDS] [ROUNDS] [WIDTHxHEIGHT] (libmpv and ffmpeg needed)\n", argv[0]);
+    bench::PlayerBenchArgs args;
+    args.seconds = 5;
+    if (!bench::readPlayerBenchArgs(argc, argv, args))
         return 2;
-    }
-    const int seconds = argc > 1 ? std::max(1, std::min(8, std::atoi(argv[1]))) : 5;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    QSize size(1920, 1080);
-    if (argc > 3)
-        std::sscanf(argv[3], "%dx%d", &size.rwidth(), &size.rheight());
+    const int seconds = args.seconds;
+    const int rounds = args.rounds;
+    const QSize size = args.size;
     qputenv("QORVEX_WINDOWED", "1");
     test::TempDataDir data;
     Preferences::resetInstance();
