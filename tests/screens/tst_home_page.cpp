@@ -738,15 +738,16 @@ private Q_SLOTS:
         gw.profileId = QStringLiteral("va9ze_1");
         gw.isGateway = true;
         FixtureResponse slow = MakerServer::success(55, QStringLiteral("count"));
-        // The replies come well after the hub has gone, even on a busy machine where closing takes a while:
-        // a hub still open at the first reply rightly asks for the next count.
-        slow.delayMs = 2500;
+        // The replies are held until the hub has gone, however long closing takes on a busy machine: a hub
+        // still open at the first reply rightly asks for the next count.
+        const auto hubGone = std::make_shared<std::atomic_bool>(false);
+        slow.heldUntil = hubGone;
         gateway->set(QStringLiteral("get_streams_count/live"), slow);
         FixtureResponse slowMatches = FixtureResponse::json(MakerServer::defaultMatches());
-        slowMatches.delayMs = 2500;
+        slowMatches.heldUntil = hubGone;
         maker->setMatchesReply(slowMatches);
-        ApiService::setRequestTimeout(3000ms);
-        ApiService::setMatchesTimeout(3000ms);
+        ApiService::setRequestTimeout(60000ms);
+        ApiService::setMatchesTimeout(60000ms);
         server.clearRequests();
 
         NavigationService nav;
@@ -759,7 +760,12 @@ private Q_SLOTS:
         QVERIFY(nav.pop());
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 1000);
         QVERIFY(changed.isEmpty());
-        QTest::qWait(2700); // the replies arrive now, after the hub has gone
+        // Every request so far waits on one of the held replies; they arrive now, after the hub has gone.
+        const int held = server.requestCount();
+        const int sentBefore = server.responsesSent();
+        hubGone->store(true);
+        QTRY_VERIFY(server.responsesSent() >= sentBefore + held);
+        QTest::qWait(300); // a closed hub that went on would ask for the next count at once
         // The closed hub asked for nothing more after its first reply.
         QCOMPARE(requestsBut(server, QStringLiteral("matches")), QStringList{QStringLiteral("count/live")});
         QCOMPARE(nav.depth(), 1);

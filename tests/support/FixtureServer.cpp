@@ -80,6 +80,7 @@ struct FixtureServer::Impl
     QThread thread;
     QObject *core = nullptr; // lives in thread; parent of the listeners and the connections
     std::atomic<quint16> port{0};
+    std::atomic<int> responsesSent{0}; // status lines written, since the start
 
     // A listener on the server thread; its port, 0 on failure. Call it from outside that thread.
     quint16 listen(quint16 wanted);
@@ -170,9 +171,18 @@ private:
         m_head = request.method == "HEAD";
         m_response = std::move(response);
         if (m_response.delayMs > 0)
-            QTimer::singleShot(m_response.delayMs, this, [this] { sendHead(); });
+            QTimer::singleShot(m_response.delayMs, this, [this] { sendWhenReleased(); });
         else
-            sendHead();
+            sendWhenReleased();
+    }
+
+    void sendWhenReleased()
+    {
+        if (m_response.heldUntil && !m_response.heldUntil->load()) {
+            QTimer::singleShot(10, this, [this] { sendWhenReleased(); });
+            return;
+        }
+        sendHead();
     }
 
     enum class Parse { Incomplete, Bad, Complete };
@@ -221,6 +231,7 @@ private:
 
     void sendHead()
     {
+        ++m_impl->responsesSent;
         const FixtureResponse &r = m_response;
         const bool hasBody = statusHasBody(r.status);
         m_chunked = hasBody && (r.chunked || r.endless);
@@ -547,6 +558,11 @@ QList<FixtureRequest> FixtureServer::requests() const
 {
     QMutexLocker lock(&d->mutex);
     return d->log;
+}
+
+int FixtureServer::responsesSent() const
+{
+    return d->responsesSent.load();
 }
 
 int FixtureServer::requestCount() const

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -45,6 +46,9 @@ struct FixtureResponse
     bool endless = false;     // chunked; keeps sending the body (or filler) until the client closes
     bool gzip = false;        // Content-Encoding: gzip; the body is compressed before framing
     bool close = false;       // Connection: close after this response
+    // When set, the status line also waits (after any delay) until the test stores true in it, so a reply
+    // can be made to come after a state the test names rather than after a time.
+    std::shared_ptr<std::atomic_bool> heldUntil;
 
     FixtureResponse &withHeader(const QByteArray &name, const QByteArray &value);
 
@@ -113,6 +117,8 @@ public:
 
     QList<FixtureRequest> requests() const;
     int requestCount() const;
+    // Status lines the server has written (a held or delayed reply counts once it is on its way).
+    int responsesSent() const;
     void clearRequests();
     // Processes events of the calling thread until at least count requests arrived or timeoutMs passed.
     bool waitForRequests(int count, int timeoutMs = 2000) const;
