@@ -462,6 +462,14 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, change);
         QFETCH(bool, turns);
+        // The frames are counted with the animations at the wall clock's pace: held, a stop's fade would
+        // never end.
+        struct WallClockPace
+        {
+            test::AnimationClock &clock;
+            explicit WallClockPace(test::AnimationClock &c) : clock(c) { clock.setPace(test::AnimationClock::Pace::WallClock); }
+            ~WallClockPace() { clock.setPace(test::AnimationClock::Pace::Held); }
+        } pace(clock);
         Scene scene("Item {\n"
                     "  function apply() { " + change + " }\n"
                     "  Item { id: page; anchors.fill: parent\n"
