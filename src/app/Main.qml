@@ -43,6 +43,7 @@ ApplicationWindow {
         // draws no frame) until it is shown again.
         StackView {
             id: stack
+            objectName: "pageStack"
             anchors.fill: parent
             focus: true
             background: Rectangle { color: Theme.background }

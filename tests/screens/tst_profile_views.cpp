@@ -173,7 +173,7 @@ private Q_SLOTS:
 
         QVERIFY(harness->show(new NewCheckM3UPage()));
         click(item(QStringLiteral("m3uField")));
-        QTRY_VERIFY(item(QStringLiteral("m3uField"))->hasActiveFocus());
+        QTRY_VERIFY2(item(QStringLiteral("m3uField"))->hasActiveFocus(), qPrintable(focusReport()));
         for (const QChar c : url)
             QTest::keyClick(harness->window(), c.toLatin1());
         QTRY_COMPARE(item(QStringLiteral("m3uField"))->property("text").toString(), url);
@@ -269,6 +269,7 @@ private Q_SLOTS:
         QVERIFY(localPlaylists().contains(name));
         QVERIFY(harness->navigation()->pop());
         QTRY_COMPARE(harness->navigation()->currentPage(), screen);
+        QVERIFY(harness->waitForView(screen));
 
         // The edit badge; the new address typed over the old one and submitted.
         QQuickItem *tile = tileOf(screen, name);
@@ -281,10 +282,12 @@ private Q_SLOTS:
         click(badge);
         NewCheckM3UPage *editor = nullptr;
         QTRY_VERIFY((editor = qobject_cast<NewCheckM3UPage *>(harness->navigation()->currentPage())));
-        QQuickItem *field = nullptr;
-        QTRY_VERIFY((field = item(QStringLiteral("m3uField"))) && field->property("text").toString() == oldUrl);
+        QVERIFY(harness->waitForView(editor));
+        QQuickItem *field = item(QStringLiteral("m3uField"));
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), oldUrl);
         click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
+        QTRY_VERIFY2(field->hasActiveFocus(), qPrintable(focusReport()));
         QTest::keyClick(harness->window(), Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : newUrl)
             QTest::keyClick(harness->window(), c.toLatin1());
@@ -300,6 +303,7 @@ private Q_SLOTS:
         // Escape leaves the download; the close button leaves the source entry page.
         QTest::keyClick(harness->window(), Qt::Key_Escape);
         QTRY_COMPARE(harness->navigation()->currentPage(), editor);
+        QVERIFY(harness->waitForView(editor));
         QCOMPARE(ProfileStore().readAll().records.last().url(), newUrl); // saved before the download
         QTRY_VERIFY(!harness->windowItem(QStringLiteral("overlayHost")));
         click(item(QStringLiteral("closeButton")));
@@ -563,6 +567,17 @@ private Q_SLOTS:
     }
 
 private:
+    // Where the keyboard is, for a failed focus check.
+    QString focusReport() const
+    {
+        QQuickWindow *w = harness->window();
+        QQuickItem *focused = w->activeFocusItem();
+        return QStringLiteral("window active: %1, focus on: %2 (%3)")
+            .arg(w->isActive())
+            .arg(focused ? focused->objectName() : QStringLiteral("nothing"),
+                 focused ? QString::fromLatin1(focused->metaObject()->className()) : QString());
+    }
+
     void click(QQuickItem *target) const
     {
         QVERIFY(target);
@@ -626,6 +641,8 @@ private:
     // Clicks the tile of the stored profile of that name, once the tiles have come in.
     bool openTile(Profiles *screen, const QString &name) const
     {
+        if (!harness->waitForView(screen))
+            return false;
         QQuickItem *tile = tileOf(screen, name);
         if (!tile)
             return false;

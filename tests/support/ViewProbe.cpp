@@ -320,7 +320,9 @@ bool RootWindow::waitForView(Page *page)
     const QPointer<Page> guard(page);
     const bool shown = QTest::qWaitFor([&] { return guard && pageView(window()->contentItem(), guard); });
     settle();
-    return shown;
+    // The stack takes no input until its page change has ended.
+    QQuickItem *stack = windowItem(QStringLiteral("pageStack"));
+    return shown && QTest::qWaitFor([&] { return !stack || !stack->property("busy").toBool(); });
 }
 
 bool RootWindow::show(Page *page)

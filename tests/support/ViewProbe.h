@@ -129,6 +129,9 @@ public:
     bool show(Page *page);
     // Pushes the page over the current one (no transition) and waits as show() does.
     bool push(Page *page);
+    // Waits until the page's view is there and its entrance animations have ended, as show() does, for a
+    // page the application pushed or uncovered itself (the page stack takes no clicks during a change).
+    bool waitForView(Page *page);
     // Lets running animations end (instant) or a few frames pass (real time).
     void settle() const;
 
@@ -143,8 +146,6 @@ public:
     QImage grab(const QString &name) const;
 
 private:
-    bool waitForView(Page *page);
-
     ViewWarningGuard warnings;
     std::unique_ptr<ApplicationRoot> app;
     AnimationClock &clock;
