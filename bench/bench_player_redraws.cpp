@@ -1,7 +1,7 @@
 // What the player page draws and costs while nothing on it moves but the picture, run by hand under an X
 // server with OpenGL (Xvfb + Mesa will do):
 //   build/default/bench/qorvex_bench_player_redraws [SECONDS] [ROUNDS] [WIDTHxHEIGHT]
-// The page plays a 20 s clip (testsrc2 320x180 at 25 frames a second and a sine, MPEG-TS, made by
+// The page plays a 20 s clip (testsrc2 640x360 at 25 frames a second and a sine, MPEG-TS, made by
 // ffmpeg, served on the loopback) in the application's root window of WIDTHxHEIGHT (1920x1080), over a
 // plain page. Once it plays, a tap hides its controls; for SECONDS (5) the frames the window swaps, the
 // frames libmpv draws into the video item and the processor time of the process are counted. Then the
@@ -283,9 +283,9 @@ int main(int argc, char **argv)
     HostWindow::setQuitHandler([] {});
 
     test::FixtureServer server;
-    if (!bench::serveClip(test::TestMedia::Kind::LongClip, data.path(), server))
+    if (!bench::serveClip(test::TestMedia::Kind::FilmClip, data.path(), server))
         return 2;
-    const QString address = server.url(QStringLiteral("/media/long.ts")).toString();
+    const QString address = server.url(QStringLiteral("/media/film.ts")).toString();
 
     ApplicationRoot root;
     if (!bench::startRootWindow(root, size, 300))

@@ -46,7 +46,8 @@ ApplicationWindow {
             objectName: "pageStack"
             anchors.fill: parent
             focus: true
-            background: Rectangle { color: Theme.background }
+            // No background of its own: the window is cleared in the same colour before every frame, and a
+            // second fill under a page that covers the window would cost a full-window draw a frame.
 
             pushEnter: window.toolkitTransition ? window.slideInFromEnd : window.fadeIn
             pushExit: window.toolkitTransition ? window.slideOutToStart : window.fadeOut

@@ -6,8 +6,11 @@
 #include "player/PlayerLog.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QOpenGLTextureBlitter>
+#include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -21,6 +24,9 @@ void *procAddress(void *, const char *name)
     QOpenGLContext *gl = QOpenGLContext::currentContext();
     return gl ? reinterpret_cast<void *>(gl->getProcAddress(QByteArray(name))) : nullptr;
 }
+
+// How far a mapped corner may lie from the target's corner and still count as on it (in clip space).
+constexpr float kCornerSlack = 1e-3f;
 } // namespace
 
 QSize videoTextureSize(QSize item, QSize picture)
@@ -31,15 +37,44 @@ QSize videoTextureSize(QSize item, QSize picture)
     return QSize(std::max(1, int(std::ceil(item.width() * scale - 1e-6))), std::max(1, int(std::ceil(item.height() * scale - 1e-6))));
 }
 
+MpvRenderer::MpvRenderer(QQuickWindow *w)
+    : window(w)
+{
+}
+
 MpvRenderer::~MpvRenderer()
 {
     freeContext();
+    releaseResources();
 }
 
-QOpenGLFramebufferObject *MpvRenderer::createFramebufferObject(const QSize &size)
+void MpvRenderer::releaseResources()
 {
-    // The item offers its own size; the size chosen at the synchronisation before takes its place.
-    return new QOpenGLFramebufferObject(textureSize.isEmpty() ? size : textureSize);
+    // The texture and the blitter are made again when next needed; the render context stays with the
+    // player until the node goes (a context made again would not bring a playing file's video back).
+    texture.reset();
+    if (blitter) {
+        if (QOpenGLContext::currentContext())
+            blitter->destroy();
+        blitter.reset();
+    }
+    textureCurrent = false;
+}
+
+QSGRenderNode::StateFlags MpvRenderer::changedStates() const
+{
+    return DepthState | StencilState | ScissorState | ColorState | BlendState | CullState | ViewportState | RenderTargetState;
+}
+
+QSGRenderNode::RenderingFlags MpvRenderer::flags() const
+{
+    // Either way nothing is drawn outside the item.
+    return BoundedRectRendering;
+}
+
+QRectF MpvRenderer::rect() const
+{
+    return QRectF(QPointF(0, 0), itemSize);
 }
 
 void MpvRenderer::onUpdate(void *context)
@@ -48,18 +83,20 @@ void MpvRenderer::onUpdate(void *context)
     static_cast<VideoUpdateRelay *>(context)->requestUpdate();
 }
 
-void MpvRenderer::synchronize(QQuickFramebufferObject *quickItem)
+void MpvRenderer::synchronize(MpvVideoItem *video)
 {
-    // The GUI thread waits while this runs: the item and its player may be read here.
-    auto *video = static_cast<MpvVideoItem *>(quickItem);
     relay = video->relay();
+    itemSize = video->size();
+    if (window)
+        windowPixels = QSize(int(std::ceil(window->width() * window->effectiveDevicePixelRatio())),
+                             int(std::ceil(window->height() * window->effectiveDevicePixelRatio())));
     PlayerCore *player = video->playerCore();
-    const qreal ratio = video->window() ? video->window()->effectiveDevicePixelRatio() : 1.0;
+    const qreal ratio = window ? window->effectiveDevicePixelRatio() : 1.0;
     const QSize itemPixels(int(std::ceil(video->width() * ratio)), int(std::ceil(video->height() * ratio)));
     const QSize wanted = videoTextureSize(itemPixels, player ? player->pictureSize() : QSize());
     if (wanted != textureSize) {
         textureSize = wanted;
-        invalidateFramebufferObject();
+        textureCurrent = false;
     }
     MpvHandle next = player ? player->handle() : MpvHandle();
     if (next != core) {
@@ -85,6 +122,7 @@ bool MpvRenderer::createContext()
         return false;
     }
     mpv.render_context_set_update_callback(context, &MpvRenderer::onUpdate, relay.get());
+    textureCurrent = false;
     return true;
 }
 
@@ -99,27 +137,190 @@ void MpvRenderer::freeContext()
     core.reset();
 }
 
-void MpvRenderer::render()
+void MpvRenderer::takeUpdate()
 {
-    QOpenGLFramebufferObject *target = framebufferObject();
-    if (!context || !target) {
-        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-        gl->glClearColor(0, 0, 0, 1);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-        return;
+    const uint64_t flags = MpvLibrary::api().render_context_update(context);
+    if (flags & MPV_RENDER_UPDATE_FRAME) {
+        ++frameSerial;
+        if (relay)
+            relay->noteFrameDrawn();
     }
-    MpvLibrary &mpv = MpvLibrary::api();
-    const uint64_t flags = mpv.render_context_update(context);
-    mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
-    int flipY = 0;
+}
+
+bool MpvRenderer::coversTarget(const RenderState *state) const
+{
+    // Only the window's own framebuffer: a layer's texture is drawn through the texture like any other
+    // target the picture does not simply fill.
+    GLint bound = 0;
+    QOpenGLContext *gl = QOpenGLContext::currentContext();
+    gl->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (GLuint(bound) != gl->defaultFramebufferObject())
+        return false;
+    if (drawnOpacity < 1.0 || drawnClipped || state->scissorEnabled() || state->stencilEnabled())
+        return false;
+    const QMatrix4x4 toClip = *state->projectionMatrix() * drawnMatrix;
+    const QPointF topLeft = toClip.map(QPointF(0, 0));
+    const QPointF bottomRight = toClip.map(QPointF(itemSize.width(), itemSize.height()));
+    const auto near = [](qreal a, qreal b) { return std::abs(a - b) <= kCornerSlack; };
+    // The window's framebuffer is bottom-up: its top edge is +1 in clip space.
+    return near(topLeft.x(), -1) && near(topLeft.y(), 1) && near(bottomRight.x(), 1) && near(bottomRight.y(), -1);
+}
+
+void MpvRenderer::prepare()
+{
+    // The node's matrix, opacity and clip are what this pass draws with; they are read here, where the
+    // scene graph sets them before each pass, and kept for render().
+    drawnMatrix = matrix() ? *matrix() : QMatrix4x4();
+    drawnOpacity = inheritedOpacity();
+    drawnClipped = clipList() != nullptr;
+}
+
+void MpvRenderer::render(const RenderState *state)
+{
+    QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
+    GLint bound = 0;
+    f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    // Without a player yet the item is black (drawn through the texture).
+    if (context)
+        takeUpdate();
+    const bool straight = context && coversTarget(state);
+    if (straight)
+        drawIntoWindow(state);
+    else
+        drawThroughTexture(state);
+    if (relay && GLuint(bound) == QOpenGLContext::currentContext()->defaultFramebufferObject())
+        relay->drawnIntoWindow.store(straight);
+    // libmpv and the blitter leave their own state behind: the scene graph's is put back, and the pass's
+    // framebuffer bound again for whatever the pass draws next.
+    QQuickOpenGLUtils::resetOpenGLState();
+    f->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+}
+
+QSize MpvRenderer::targetPixels(GLuint framebuffer) const
+{
+    QOpenGLContext *gl = QOpenGLContext::currentContext();
+    if (framebuffer == gl->defaultFramebufferObject())
+        return windowPixels;
+    QOpenGLFunctions *f = gl->functions();
+    GLint type = GL_NONE;
+    GLint name = 0;
+    f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    GLint width = 0;
+    GLint height = 0;
+    if (type == GL_RENDERBUFFER) {
+        GLint was = 0;
+        f->glGetIntegerv(GL_RENDERBUFFER_BINDING, &was);
+        f->glBindRenderbuffer(GL_RENDERBUFFER, GLuint(name));
+        f->glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        f->glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+        f->glBindRenderbuffer(GL_RENDERBUFFER, GLuint(was));
+    } else if (type == GL_TEXTURE) {
+        QOpenGLExtraFunctions *x = gl->extraFunctions();
+        GLint was = 0;
+        f->glGetIntegerv(GL_TEXTURE_BINDING_2D, &was);
+        f->glBindTexture(GL_TEXTURE_2D, GLuint(name));
+        x->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        x->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        f->glBindTexture(GL_TEXTURE_2D, GLuint(was));
+    }
+    if (width <= 0 || height <= 0) {
+        GLint viewport[4] = {0, 0, 0, 0};
+        f->glGetIntegerv(GL_VIEWPORT, viewport);
+        return QSize(viewport[2], viewport[3]);
+    }
+    return QSize(width, height);
+}
+
+void MpvRenderer::drawIntoWindow(const RenderState *)
+{
+    mpv_opengl_fbo fbo{int(QOpenGLContext::currentContext()->defaultFramebufferObject()), windowPixels.width(), windowPixels.height(), 0};
+    int flipY = 1;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv.render_context_render(context, params);
-    if ((flags & MPV_RENDER_UPDATE_FRAME) && relay)
-        relay->noteFrameDrawn();
+    MpvLibrary::api().render_context_render(context, params);
+}
+
+void MpvRenderer::drawThroughTexture(const RenderState *state)
+{
+    QOpenGLContext *gl = QOpenGLContext::currentContext();
+    QOpenGLFunctions *f = gl->functions();
+    GLint bound = 0;
+    f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    // The scene graph sets the pass's viewport only before its own first draw: it is set here.
+    const QSize target = targetPixels(GLuint(bound));
+
+    if (!texture || texture->size() != textureSize) {
+        texture = std::make_unique<QOpenGLFramebufferObject>(textureSize);
+        textureCurrent = false;
+    }
+    if (!textureCurrent || textureSerial != frameSerial) {
+        if (context) {
+            mpv_opengl_fbo fbo{int(texture->handle()), texture->width(), texture->height(), 0};
+            int flipY = 0;
+            mpv_render_param params[] = {
+                {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                {MPV_RENDER_PARAM_INVALID, nullptr},
+            };
+            MpvLibrary::api().render_context_render(context, params);
+        } else {
+            texture->bind();
+            f->glViewport(0, 0, texture->width(), texture->height());
+            f->glClearColor(0, 0, 0, 1);
+            f->glClear(GL_COLOR_BUFFER_BIT);
+        }
+        textureSerial = frameSerial;
+        textureCurrent = true;
+        QQuickOpenGLUtils::resetOpenGLState();
+        f->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    }
+    f->glViewport(0, 0, target.width(), target.height());
+
+    if (!blitter) {
+        blitter = std::make_unique<QOpenGLTextureBlitter>();
+        if (!blitter->create()) {
+            blitter.reset();
+            return;
+        }
+    }
+    // The blitter's quad spans -1..1 with +1 at the top; it is mapped onto the item, then into the target.
+    QMatrix4x4 quadToItem;
+    quadToItem.translate(float(itemSize.width() / 2), float(itemSize.height() / 2));
+    quadToItem.scale(float(itemSize.width() / 2), float(-itemSize.height() / 2));
+    const QMatrix4x4 toTarget = *state->projectionMatrix() * drawnMatrix * quadToItem;
+    // The state the scene graph's last draw left is not this draw's.
+    f->glDisable(GL_DEPTH_TEST);
+    f->glDisable(GL_STENCIL_TEST);
+    f->glDisable(GL_CULL_FACE);
+    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (state->scissorEnabled()) {
+        const QRect r = state->scissorRect();
+        f->glEnable(GL_SCISSOR_TEST);
+        f->glScissor(r.x(), r.y(), r.width(), r.height());
+    } else {
+        f->glDisable(GL_SCISSOR_TEST);
+    }
+    const bool translucent = drawnOpacity < 1.0;
+    if (translucent) {
+        // The blitter scales the texture's alpha by the opacity.
+        f->glEnable(GL_BLEND);
+        f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        f->glDisable(GL_BLEND);
+    }
+    blitter->bind();
+    blitter->setOpacity(float(drawnOpacity));
+    // libmpv drew the picture's top row first (no flip), so the texture's origin is its top left.
+    blitter->blit(texture->texture(), toTarget, QOpenGLTextureBlitter::OriginTopLeft);
+    blitter->release();
+    if (translucent)
+        f->glDisable(GL_BLEND);
+    if (state->scissorEnabled())
+        f->glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace qorvex

@@ -2,12 +2,18 @@
 
 #include "player/MpvHandle.h"
 
-#include <QQuickFramebufferObject>
+#include <QMatrix4x4>
+#include <QSGRenderNode>
 #include <QSize>
 
+#include <cstdint>
 #include <memory>
 
 struct mpv_render_context;
+
+class QOpenGLFramebufferObject;
+class QOpenGLTextureBlitter;
+class QQuickWindow;
 
 namespace qorvex {
 
@@ -16,33 +22,65 @@ struct VideoUpdateRelay;
 
 // The size of the texture the picture is drawn into for an item of `item` pixels: the item's shape,
 // no larger than the item and no smaller than the picture in either direction, so that no detail of the
-// picture is lost and the scene graph's stretch to the item does the rest. The item's size while the
-// picture's is not known.
+// picture is lost and the stretch to the item does the rest. The item's size while the picture's is not
+// known.
 QSize videoTextureSize(QSize item, QSize picture);
 
-// Owns the OpenGL render context of one player's core, on the render thread: made when the item first
-// synchronises with a player, freed (with the GL context current) before the renderer lets go of the
-// core. It keeps a share of the core's handle, so the core outlives the context made on it. It draws
-// into a texture of videoTextureSize, made again when that size changes.
-class MpvRenderer : public QQuickFramebufferObject::Renderer
+// The scene-graph node of one video item, on the render thread. It owns the OpenGL render context of
+// its player's core: made when the node first synchronises with a player, freed (with the GL context
+// current) before the node lets go of the core; it keeps a share of the core's handle, so the core
+// outlives the context made on it.
+//
+// Where the item covers the whole window, opaque and unclipped (the player page), libmpv draws the
+// picture straight into the window's framebuffer, scaled as it draws it, as the mpv player does in its
+// own window: nothing is copied or stretched again. Anywhere else (a multi-view slot, a page fading in,
+// a layer that copies the picture for the controls' shades) libmpv draws each new frame once into a
+// texture of videoTextureSize, which is stretched over the item with its opacity.
+class MpvRenderer : public QSGRenderNode
 {
 public:
-    MpvRenderer() = default;
+    explicit MpvRenderer(QQuickWindow *window);
     ~MpvRenderer() override;
 
-    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override;
-    void synchronize(QQuickFramebufferObject *item) override;
-    void render() override;
+    // Called while the GUI thread waits: the item and its player may be read here.
+    void synchronize(MpvVideoItem *item);
+
+    void prepare() override;
+    void render(const RenderState *state) override;
+    void releaseResources() override;
+    StateFlags changedStates() const override;
+    RenderingFlags flags() const override;
+    QRectF rect() const override;
 
 private:
     static void onUpdate(void *context);
     bool createContext();
     void freeContext();
+    // Reads what libmpv has new; counts a new frame.
+    void takeUpdate();
+    bool coversTarget(const RenderState *state) const;
+    void drawIntoWindow(const RenderState *state);
+    // The size in pixels of the framebuffer bound for the pass under way.
+    QSize targetPixels(unsigned framebuffer) const;
+    void drawThroughTexture(const RenderState *state);
 
+    QQuickWindow *window;
     MpvHandle core;
     mpv_render_context *context = nullptr;
     std::shared_ptr<VideoUpdateRelay> relay;
+    QSizeF itemSize;
+    QSize windowPixels;
     QSize textureSize;
+    std::unique_ptr<QOpenGLFramebufferObject> texture;
+    std::unique_ptr<QOpenGLTextureBlitter> blitter;
+    // New frames seen, and the one the texture holds.
+    std::uint64_t frameSerial = 0;
+    std::uint64_t textureSerial = 0;
+    bool textureCurrent = false;
+    // What prepare() read for the pass under way.
+    QMatrix4x4 drawnMatrix;
+    qreal drawnOpacity = 1.0;
+    bool drawnClipped = false;
 };
 
 } // namespace qorvex

@@ -28,14 +28,12 @@ void VideoUpdateRelay::noteFrameDrawn()
 }
 
 MpvVideoItem::MpvVideoItem(QQuickItem *parent)
-    : QQuickFramebufferObject(parent)
+    : QQuickItem(parent)
     , updates(std::make_shared<VideoUpdateRelay>())
     , keepAwake(new DisplayKeepAwake(this))
 {
     updates->item = this;
-    // The renderer chooses the texture's size (from the drawn size and the picture's) at each
-    // synchronisation and makes the texture again when it changes.
-    setTextureFollowsItemSize(false);
+    setFlag(ItemHasContents);
     connect(this, &QQuickItem::windowChanged, this, &MpvVideoItem::followWindow);
 }
 
@@ -45,9 +43,13 @@ MpvVideoItem::~MpvVideoItem()
     updates->item = nullptr;
 }
 
-QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
+QSGNode *MpvVideoItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    return new MpvRenderer;
+    auto *node = static_cast<MpvRenderer *>(old);
+    if (!node)
+        node = new MpvRenderer(window());
+    node->synchronize(this);
+    return node;
 }
 
 void MpvVideoItem::setOutput(VideoOutput *output)
@@ -65,7 +67,7 @@ void MpvVideoItem::setOutput(VideoOutput *output)
 
 void MpvVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickFramebufferObject::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         update();
 }

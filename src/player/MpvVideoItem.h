@@ -3,7 +3,7 @@
 #include "player/VideoOutput.h"
 
 #include <QPointer>
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 
 #include <atomic>
 #include <chrono>
@@ -24,17 +24,19 @@ struct VideoUpdateRelay
     QQuickItem *item = nullptr;
     // When the render thread finished drawing the first frame (steady clock, in ns; 0 before).
     std::atomic<std::int64_t> firstFrameAtNs{0};
+    // Whether the window's last frame had libmpv draw the picture straight into the window.
+    std::atomic<bool> drawnIntoWindow{false};
     void requestUpdate();
     void noteFrameDrawn();
 };
 
 // The video item: shows the frames of the player of its `output`, stretched to the size it is drawn.
-// libmpv draws each new frame once, into a texture no larger than the picture needs (see
-// videoTextureSize); the item is updated only when libmpv has a frame or the item's size changes. It
-// owns no player: the page (or multi-view slot) owns the player and its output; the item's renderer
-// owns the render context, made and freed on the render thread. While the player plays, the display is
-// kept awake.
-class MpvVideoItem : public QQuickFramebufferObject
+// libmpv draws each new frame once: straight into the window where the item fills it, otherwise into a
+// texture no larger than the picture needs (see MpvRenderer); the item is updated only when libmpv has
+// a frame or the item's size changes. It owns no player: the page (or multi-view slot) owns the player
+// and its output; the item's scene-graph node owns the render context, made and freed on the render
+// thread. While the player plays, the display is kept awake.
+class MpvVideoItem : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(qorvex::VideoOutput *output READ output WRITE setOutput NOTIFY outputChanged)
@@ -43,8 +45,6 @@ class MpvVideoItem : public QQuickFramebufferObject
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
     ~MpvVideoItem() override;
-
-    Renderer *createRenderer() const override;
 
     VideoOutput *output() const { return out; }
     void setOutput(VideoOutput *output);
@@ -58,8 +58,12 @@ public:
     // nullopt before.
     std::optional<std::chrono::steady_clock::time_point> firstFrameDrawnAt() const;
     Q_INVOKABLE void noteFrameDrawn();
+    // Whether the window's last frame had libmpv draw the picture straight into the window, rather than
+    // into a texture stretched over the item (tests and benchmarks).
+    bool drawsIntoWindow() const { return updates->drawnIntoWindow.load(); }
 
 protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 Q_SIGNALS:

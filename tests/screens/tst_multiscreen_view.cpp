@@ -186,6 +186,9 @@ private Q_SLOTS:
         }
         for (MpvVideoItem *video : videos)
             QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 10, 20000);
+        // A slot fills a quarter of the window: its picture is stretched there from its own texture.
+        for (MpvVideoItem *video : videos)
+            QVERIFY(!video->drawsIntoWindow());
         QCOMPARE(volumeAtFirstFrame.mid(1), (QList<double>{100, 0, 0, 0}));
 
         // Every open sent the slot's User-Agent.

@@ -220,6 +220,9 @@ private Q_SLOTS:
         QVERIFY(video);
         QCOMPARE(video->size(), QSizeF(window->size()));
         QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 5, 15000);
+        // The picture fills the window: libmpv draws it straight into the window (the controls' shades
+        // copy it through a texture of their own).
+        QTRY_VERIFY(video->drawsIntoWindow());
         // The render thread noted when the first frame was drawn: after the push, before the item heard.
         const auto firstDrawn = video->firstFrameDrawnAt();
         QVERIFY(firstDrawn);

@@ -25,11 +25,11 @@ bool runFfmpeg(const QStringList &arguments, const QString &workDir)
     return true;
 }
 
-QStringList videoAndAudio(int seconds)
+QStringList videoAndAudio(int seconds, const QString &size = QStringLiteral("320x180"))
 {
     const QString d = QString::number(seconds);
     return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + d,
+            QStringLiteral("testsrc2=size=%1:rate=25:duration=").arg(size) + d,
             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + d};
 }
@@ -48,11 +48,12 @@ QString TestMedia::make(Kind kind, const QString &folder)
     QStringList args;
     switch (kind) {
     case Kind::Clip:
-    case Kind::LongClip: {
-        const bool longer = kind == Kind::LongClip;
-        name = longer ? QStringLiteral("long.ts") : QStringLiteral("clip.ts");
-        args = videoAndAudio(longer ? 20 : 3) + QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
-                                                            QStringLiteral("-c:a"), QStringLiteral("mp2"), name};
+    case Kind::LongClip:
+    case Kind::FilmClip: {
+        const bool longer = kind != Kind::Clip;
+        name = kind == Kind::FilmClip ? QStringLiteral("film.ts") : longer ? QStringLiteral("long.ts") : QStringLiteral("clip.ts");
+        args = videoAndAudio(longer ? 20 : 3, kind == Kind::FilmClip ? QStringLiteral("640x360") : QStringLiteral("320x180"))
+            + QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("mp2"), name};
         break;
     }
     case Kind::TwoAudio: {

@@ -11,6 +11,7 @@ public:
     enum class Kind {
         Clip,        // 3 s testsrc2 video + sine audio, MPEG-TS
         LongClip,    // the same for 20 s, so that the pictures still move while a test looks at them
+        FilmClip,    // the same at 640x360, the picture of a small film
         TwoAudio,    // 3 s video with two audio tracks (eng, fra) and a subtitle track, Matroska
         HlsVod,      // HLS media playlist with #EXT-X-ENDLIST
         HlsLive,     // HLS media playlist without #EXT-X-ENDLIST

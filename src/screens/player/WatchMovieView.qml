@@ -4,13 +4,13 @@ import Qorvex 1.0
 import qorvex.ui
 
 // The player page: the video filling the page (stretched), the subtitle lines, the buffering layer and
-// the controls overlay. Every decision is the page's; this view lays out and forwards input.
-Rectangle {
+// the controls overlay. Every decision is the page's; this view lays out and forwards input. The video
+// item is the page's black ground too (it is black until the first picture), so nothing is drawn under it.
+Item {
     id: root
     required property WatchMoviePage page
     readonly property real sh: Scaling.sh // the design scaling of the window
     readonly property real sv: Scaling.sv
-    color: Theme.black
 
     // What the controls lie over: the picture with its subtitles and the buffering layer, which the
     // controls' shades blur.
