@@ -1324,6 +1324,42 @@ private Q_SLOTS:
         QVERIFY(n.hub()->isGateway && n.hub()->isKeyAccess);
     }
 
+    // A key submitted on the source entry page opens the hub only if the user is still there when the
+    // lookup answers.
+    void aKeyLookupOpensTheHubOnlyWhereTheUserStayed_data()
+    {
+        QTest::addColumn<QString>("moveOn"); // "push" another page, "pop" the source page, or "stay"
+        QTest::addColumn<QString>("onTop");
+        QTest::newRow("stayed") << "stay" << "hub";
+        QTest::newRow("another page over it") << "push" << "Elsewhere";
+        QTest::newRow("the page closed") << "pop" << "Root";
+    }
+
+    void aKeyLookupOpensTheHubOnlyWhereTheUserStayed()
+    {
+        QFETCH(QString, moveOn);
+        QFETCH(QString, onTop);
+        maker->setApiReply(QStringLiteral("verify_hidden_m3u_key"), MakerServer::success(QJsonObject{{"gateway_host", ""}}));
+        Nav n;
+        auto *page = new NewCheckM3UPage();
+        n.nav.push(page);
+        page->controller()->setM3uUrl(QStringLiteral("KEY-LEFT"));
+        QCoro::Task<void> lookup = page->controller()->checkM3UAndProceed();
+        if (moveOn == QLatin1String("push"))
+            n.nav.push(new PlaceholderPage(QStringLiteral("Elsewhere")));
+        else if (moveOn == QLatin1String("pop"))
+            QVERIFY(n.nav.pop());
+        await(std::move(lookup));
+        if (onTop == QLatin1String("hub")) {
+            QVERIFY(n.hub());
+            QCOMPARE(n.nav.depth(), 1);
+        } else {
+            QCOMPARE(n.topKind(), onTop);
+            for (const Page *p : n.nav.pages())
+                QVERIFY2(!homePageArguments(p), "a hub was opened");
+        }
+    }
+
     void keyLookupErrorSavesNothing_data()
     {
         QTest::addColumn<QByteArray>("reply");

@@ -269,8 +269,11 @@ void M3UController::reportEditedRecordGone()
 
 void M3UController::openHubAlone(Page *hub)
 {
-    if (page && page->navigation())
-        page->navigation()->clearAndPush(hub);
+    // Only from the page the user is on: a lookup that ends after the page was left or covered opens
+    // nothing over where the user went.
+    NavigationService *nav = page ? page->navigation() : nullptr;
+    if (nav && nav->currentPage() == page)
+        nav->clearAndPush(hub);
     else
         delete hub;
 }
