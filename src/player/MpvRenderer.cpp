@@ -232,16 +232,22 @@ QSize MpvRenderer::targetPixels(GLuint framebuffer) const
     return QSize(width, height);
 }
 
-void MpvRenderer::drawIntoWindow(const RenderState *)
+void MpvRenderer::drawInto(unsigned framebuffer, QSize size, bool flip)
 {
-    mpv_opengl_fbo fbo{int(QOpenGLContext::currentContext()->defaultFramebufferObject()), windowPixels.width(), windowPixels.height(), 0};
-    int flipY = 1;
+    mpv_opengl_fbo fbo{int(framebuffer), size.width(), size.height(), 0};
+    int flipY = flip ? 1 : 0;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     MpvLibrary::api().render_context_render(context, params);
+}
+
+void MpvRenderer::drawIntoWindow(const RenderState *)
+{
+    // The window's framebuffer is bottom-up: the picture is drawn flipped.
+    drawInto(QOpenGLContext::currentContext()->defaultFramebufferObject(), windowPixels, true);
 }
 
 void MpvRenderer::drawThroughTexture(const RenderState *state)
@@ -259,14 +265,7 @@ void MpvRenderer::drawThroughTexture(const RenderState *state)
     }
     if (!textureCurrent || textureSerial != frameSerial) {
         if (context) {
-            mpv_opengl_fbo fbo{int(texture->handle()), texture->width(), texture->height(), 0};
-            int flipY = 0;
-            mpv_render_param params[] = {
-                {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-                {MPV_RENDER_PARAM_INVALID, nullptr},
-            };
-            MpvLibrary::api().render_context_render(context, params);
+            drawInto(texture->handle(), texture->size(), false);
         } else {
             texture->bind();
             f->glViewport(0, 0, texture->width(), texture->height());

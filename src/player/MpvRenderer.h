@@ -59,6 +59,8 @@ private:
     // Reads what libmpv has new; counts a new frame.
     void takeUpdate();
     bool coversTarget(const RenderState *state) const;
+    // libmpv draws the current picture into the framebuffer, of that size, flipped or not.
+    void drawInto(unsigned framebuffer, QSize size, bool flip);
     void drawIntoWindow(const RenderState *state);
     // The size in pixels of the framebuffer bound for the pass under way.
     QSize targetPixels(unsigned framebuffer) const;
