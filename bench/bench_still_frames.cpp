@@ -115,24 +115,6 @@ QQuickItem *viewOf(ApplicationRoot &root, Page *page)
     return page ? test::pageView(root.window()->contentItem(), page) : nullptr;
 }
 
-// Every poster picture of the view has loaded (or failed): no card's ring turns.
-bool postersSettled(QQuickItem *view)
-{
-    if (!view)
-        return false;
-    bool any = false, loading = false;
-    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-        if (item->objectName() == QLatin1String("posterImage")) {
-            any = true;
-            loading = loading || item->property("status").toInt() == 2; // Image.Loading
-        }
-        for (QQuickItem *child : item->childItems())
-            walk(child);
-    };
-    walk(view);
-    return any && !loading;
-}
-
 void popBackTo(ApplicationRoot &root, Page *page)
 {
     while (root.navigation()->currentPage() != page && root.navigation()->pop()) {
@@ -200,7 +182,7 @@ int main(int argc, char **argv)
     hub->_navigateToMovies();
     MoviesScreen *movies = topPage<MoviesScreen>(root, 5000);
     rows.push_back(measure("Movies browser", false,
-                           movies && waitUntil([&] { return !movies->items().isEmpty() && !movies->isLoading() && postersSettled(viewOf(root, movies)); }, 10000),
+                           movies && waitUntil([&] { return !movies->items().isEmpty() && !movies->isLoading() && test::postersSettled(viewOf(root, movies)); }, 10000),
                            counter, seconds));
     if (movies)
         movies->cardClicked(0);
@@ -211,7 +193,7 @@ int main(int argc, char **argv)
     hub->_navigateToSeries();
     Series *series = topPage<Series>(root, 5000);
     rows.push_back(measure("Series browser", false,
-                           series && waitUntil([&] { return !series->items().isEmpty() && !series->isLoading() && postersSettled(viewOf(root, series)); }, 10000),
+                           series && waitUntil([&] { return !series->items().isEmpty() && !series->isLoading() && test::postersSettled(viewOf(root, series)); }, 10000),
                            counter, seconds));
     if (series)
         series->cardClicked(0);

@@ -69,23 +69,6 @@ class TstStillFrames : public QObject
         return came ? page : nullptr;
     }
 
-    // Every poster of the current view has loaded: no card's ring turns.
-    bool postersLoaded() const
-    {
-        bool any = false, loading = false;
-        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-            if (item->objectName() == QLatin1String("posterImage")) {
-                any = true;
-                loading = loading || item->property("status").toInt() == 2; // Image.Loading
-            }
-            for (QQuickItem *child : item->childItems())
-                walk(child);
-        };
-        if (QQuickItem *view = harness->view())
-            walk(view);
-        return any && !loading;
-    }
-
     HomePage *panelHub()
     {
         ProfileArguments args;
@@ -124,7 +107,7 @@ class TstStillFrames : public QObject
         if (state.startsWith(QLatin1String("Movies browser")) || state == QLatin1String("film details page")) {
             hub->_navigateToMovies();
             MoviesScreen *movies = top<MoviesScreen>();
-            if (!movies || !QTest::qWaitFor([&] { return !movies->items().isEmpty() && !movies->isLoading() && postersLoaded(); }, 8000))
+            if (!movies || !QTest::qWaitFor([&] { return !movies->items().isEmpty() && !movies->isLoading() && postersSettled(harness->view()); }, 8000))
                 return false;
             if (state == QLatin1String("Movies browser"))
                 return true;
@@ -144,7 +127,7 @@ class TstStillFrames : public QObject
         if (state.startsWith(QLatin1String("Series browser")) || state == QLatin1String("series details page")) {
             hub->_navigateToSeries();
             Series *series = top<Series>();
-            if (!series || !QTest::qWaitFor([&] { return !series->items().isEmpty() && !series->isLoading() && postersLoaded(); }, 8000))
+            if (!series || !QTest::qWaitFor([&] { return !series->items().isEmpty() && !series->isLoading() && postersSettled(harness->view()); }, 8000))
                 return false;
             if (state == QLatin1String("Series browser"))
                 return true;

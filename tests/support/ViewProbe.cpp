@@ -225,6 +225,23 @@ ViewWarningGuard::~ViewWarningGuard()
         qFatal("%s", message.constData());
 }
 
+bool postersSettled(QQuickItem *view)
+{
+    if (!view)
+        return false;
+    bool any = false, loading = false;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("posterImage")) {
+            any = true;
+            loading = loading || item->property("status").toInt() == 2; // Image.Loading
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(view);
+    return any && !loading;
+}
+
 RootWindow::RootWindow()
     : clock(AnimationClock::instance())
 {

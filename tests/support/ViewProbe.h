@@ -27,6 +27,8 @@ class AnimationClock;
 // The first item below root (root included) with that objectName; with visibleOnly, hidden ones are
 // passed over (their children too are still searched).
 QQuickItem *findItem(QQuickItem *root, const QString &objectName, bool visibleOnly = false);
+// Every poster picture under the item has loaded or failed (none is loading), and there is at least one.
+bool postersSettled(QQuickItem *view);
 
 // The view of a page: the item below root whose `page` property is that page.
 QQuickItem *pageView(QQuickItem *root, const QObject *page);
