@@ -521,6 +521,12 @@ private Q_SLOTS:
             QVERIFY2(qAbs(panelRect.right() - size.width()) < 1, qPrintable(describe(panelRect)));
         else
             QVERIFY2(qAbs(panelRect.left()) < 1, qPrintable(describe(panelRect)));
+        // The header's back button 20 design pixels in from the panel's leading edge.
+        QQuickItem *headerBack = item(QStringLiteral("backButton"));
+        QVERIFY(headerBack);
+        const QRectF backRect = drawnRect(headerBack);
+        const double inset = rtl ? panelRect.right() - backRect.right() : backRect.left() - panelRect.left();
+        QVERIFY2(qAbs(inset - scaling->w(20)) < 1, qPrintable(describe(backRect) + describe(panelRect)));
         QQuickItem *field = item(QStringLiteral("searchField"));
         QQuickItem *person = item(QStringLiteral("personButton"));
         QVERIFY(field && person);
