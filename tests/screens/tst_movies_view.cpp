@@ -423,6 +423,13 @@ private Q_SLOTS:
         QVERIFY(harness->resize(QSize(1280, 720)));
         MoviesScreen *screen = openFromHub(demoArguments());
         QVERIFY(screen);
+        // The panel's header: its back button 20 design pixels in from the panel's leading edge.
+        {
+            const QRectF panel = sceneRect(item(QStringLiteral("categoryPanel")));
+            const QRectF back = sceneRect(item(QStringLiteral("backButton")));
+            const double inset = language == QLatin1String("ar") ? panel.right() - back.right() : back.left() - panel.left();
+            QVERIFY2(qAbs(inset - harness->scaling()->w(20)) < 1, qPrintable(QStringLiteral("%1 in from the panel's edge").arg(inset)));
+        }
         QQuickItem *field = item(QStringLiteral("searchField"));
         QVERIFY(field);
         const auto categoriesTakeTheKeys = [&] {

@@ -98,7 +98,8 @@ FocusScope {
         }
         Row {
             id: panelHeader
-            x: Scaling.w(20); y: Scaling.h(24)
+            // Anchored, so that in Arabic the row stands at the right edge as mirroring reverses it.
+            anchors { left: parent.left; leftMargin: Scaling.w(20); top: parent.top; topMargin: Scaling.h(24) }
             spacing: Scaling.w(15)
             Rectangle {
                 objectName: "backButton"
