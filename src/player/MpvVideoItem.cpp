@@ -49,6 +49,9 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (!node)
         node = new MpvRenderer(window());
     node->synchronize(this);
+    // A new picture (or size): what copies this item (the controls' blurred shades) is redrawn too, as
+    // it would be for a node whose material changed.
+    node->markDirty(QSGNode::DirtyMaterial);
     return node;
 }
 

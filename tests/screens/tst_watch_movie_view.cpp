@@ -884,7 +884,16 @@ private Q_SLOTS:
         QElapsedTimer resting;
         resting.start();
         QTRY_VERIFY(page->controlsVisible() && layer->opacity() == 1);
-        const int shownStep = largestStepAlong(harness->grab(QStringLiteral("player_moves_controls_shown")), shadeRow);
+        const QImage shownA = harness->grab(QStringLiteral("player_moves_controls_shown"));
+        const int shownStep = largestStepAlong(shownA, shadeRow);
+        // Under the shown controls the shade's blurred copy follows the playing picture.
+        const QRect band = QRect(0, int(sceneRect(top).bottom() - sceneRect(top).height() * 0.3), window->width(),
+                                 int(sceneRect(top).height() * 0.3) - 2);
+        const int shownDrawn = video->framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() >= shownDrawn + 25, 10000);
+        QVERIFY(page->controlsVisible());
+        const QImage shownB = harness->grab(QStringLiteral("player_moves_controls_shown_b"));
+        QVERIFY2(changedPixels(shownA, shownB, band) > 500, qPrintable(QStringLiteral("%1 pixels of the top shade changed").arg(changedPixels(shownA, shownB, band))));
         QTRY_VERIFY_WITH_TIMEOUT(!page->controlsVisible(), 10000);
         QVERIFY2(resting.elapsed() >= 4500, qPrintable(QString::number(resting.elapsed())));
         QTRY_COMPARE(layer->opacity(), 0.0);
