@@ -183,12 +183,17 @@ void MpvRenderer::render(const RenderState *state)
     // Without a player yet the item is black (drawn through the texture).
     if (context)
         takeUpdate();
-    const bool straight = context && coversTarget(state);
+    // While a layer copies the picture in the same frame, the window is drawn from the texture that pass
+    // filled too: libmpv then draws each picture once, at one size (drawn by turns into targets of two
+    // sizes, the window's draw comes out black).
+    const bool intoWindow = GLuint(bound) == QOpenGLContext::currentContext()->defaultFramebufferObject();
+    const bool straight = context && !(intoWindow && copiedSinceWindowPass) && coversTarget(state);
     if (straight)
         drawIntoWindow(state);
     else
         drawThroughTexture(state);
-    if (relay && GLuint(bound) == QOpenGLContext::currentContext()->defaultFramebufferObject())
+    copiedSinceWindowPass = !intoWindow;
+    if (relay && intoWindow)
         relay->drawnIntoWindow.store(straight);
     // libmpv and the blitter leave their own state behind: the scene graph's is put back, and the pass's
     // framebuffer bound again for whatever the pass draws next.

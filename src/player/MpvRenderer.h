@@ -79,6 +79,9 @@ private:
     std::uint64_t frameSerial = 0;
     std::uint64_t textureSerial = 0;
     bool textureCurrent = false;
+    // A pass into another target (a layer copying the picture: the controls' shades) drew since the
+    // window's last pass.
+    bool copiedSinceWindowPass = false;
     // What prepare() read for the pass under way.
     QMatrix4x4 drawnMatrix;
     qreal drawnOpacity = 1.0;

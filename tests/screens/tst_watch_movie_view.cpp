@@ -12,12 +12,15 @@
 #include "support/ViewProbe.h"
 
 #include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -115,6 +118,46 @@ private:
     QMetaObject::Connection connection;
 };
 
+// Reads back, after each frame the window renders on screen, how many pixels of a block in the middle
+// of the window's own framebuffer are lit (not near black): what the user sees there, which a grab (drawn
+// again off screen) does not show.
+class ScreenMiddle
+{
+public:
+    explicit ScreenMiddle(QQuickWindow *window)
+        : connection(QObject::connect(window, &QQuickWindow::afterRendering, window, [window, this] {
+              window->beginExternalCommands();
+              QOpenGLContext *gl = QOpenGLContext::currentContext();
+              if (gl) {
+                  QOpenGLFunctions *f = gl->functions();
+                  f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+                  const qreal ratio = window->effectiveDevicePixelRatio();
+                  const int x = int(window->width() * ratio / 2) - kSide / 2, y = int(window->height() * ratio / 2) - kSide / 2;
+                  std::array<unsigned char, kSide * kSide * 4> block{};
+                  f->glReadPixels(x, y, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
+                  int lit = 0;
+                  for (int i = 0; i < kSide * kSide; ++i)
+                      lit += block[4 * i] + block[4 * i + 1] + block[4 * i + 2] > 60 ? 1 : 0;
+                  litPixels.store(lit);
+                  ++frames;
+              }
+              window->endExternalCommands();
+          }, Qt::DirectConnection))
+    {
+    }
+    ~ScreenMiddle() { QObject::disconnect(connection); }
+    ScreenMiddle(const ScreenMiddle &) = delete;
+    ScreenMiddle &operator=(const ScreenMiddle &) = delete;
+
+    static constexpr int kSide = 32;
+    // Of the last frame read.
+    std::atomic<int> litPixels{0};
+    std::atomic<int> frames{0};
+
+private:
+    QMetaObject::Connection connection;
+};
+
 } // namespace
 
 // The player page in the application's root window under Xvfb (Mesa): the clip is drawn through the
@@ -207,7 +250,7 @@ private Q_SLOTS:
     {
         QVERIFY(harness->resize(QSize(960, 540)));
         QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Below"))));
-        auto *page = new WatchMoviePage(media.url(QStringLiteral("/media/clip.ts")).toString(), QStringLiteral("Clip"),
+        auto *page = new WatchMoviePage(media.url(QStringLiteral("/media/long.ts")).toString(), QStringLiteral("Clip"),
                                         std::nullopt, std::nullopt, false, [](QObject *parent) {
                                             return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
                                         });
@@ -220,8 +263,12 @@ private Q_SLOTS:
         QVERIFY(video);
         QCOMPARE(video->size(), QSizeF(window->size()));
         QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 5, 15000);
-        // The picture fills the window: libmpv draws it straight into the window (the controls' shades
-        // copy it through a texture of their own).
+        // The picture fills the window. While the controls show, their shades copy it through the item's
+        // texture, from which the window is drawn too; with them hidden libmpv draws it straight into the
+        // window.
+        QVERIFY(page->controlsVisible());
+        QTRY_VERIFY(!video->drawsIntoWindow());
+        QVERIFY(hideControls(page));
         QTRY_VERIFY(video->drawsIntoWindow());
         // The render thread noted when the first frame was drawn: after the push, before the item heard.
         const auto firstDrawn = video->firstFrameDrawnAt();
@@ -369,11 +416,21 @@ private Q_SLOTS:
 
         // A tap on the picture hides the controls and their shades.
         QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, middleRow));
-        QTRY_VERIFY(!page->controlsVisible());
+        QQuickItem *layer = controlsLayer();
+        QVERIFY(layer);
+        // Faded out: their fade runs at its own pace, whatever the test's clock.
+        QTRY_VERIFY(!page->controlsVisible() && layer->opacity() == 0);
         harness->settle();
         const QImage hidden = harness->grab(QStringLiteral("player_shades_hidden"));
-        QVERIFY2(largestStepAlong(hidden, topRow) > 200, qPrintable(QString::number(largestStepAlong(hidden, topRow))));
-        QVERIFY2(largestStepAlong(hidden, bottomRow) > 200, qPrintable(QString::number(largestStepAlong(hidden, bottomRow))));
+        // The sharpest of a few rows from each: the moving parts of the test picture cross a single row.
+        const auto sharpestFrom = [&](int row) {
+            int step = 0;
+            for (int r = row; r < row + 12; r += 3)
+                step = qMax(step, largestStepAlong(hidden, r));
+            return step;
+        };
+        QVERIFY2(sharpestFrom(topRow) > 200, qPrintable(QString::number(sharpestFrom(topRow))));
+        QVERIFY2(sharpestFrom(bottomRow) > 200, qPrintable(QString::number(sharpestFrom(bottomRow))));
         page->_handleBack();
         QTRY_VERIFY(!guard);
     }
@@ -894,6 +951,16 @@ private Q_SLOTS:
         QVERIFY(page->controlsVisible());
         const QImage shownB = harness->grab(QStringLiteral("player_moves_controls_shown_b"));
         QVERIFY2(changedPixels(shownA, shownB, band) > 500, qPrintable(QStringLiteral("%1 pixels of the top shade changed").arg(changedPixels(shownA, shownB, band))));
+        // And on the screen itself the picture still shows in the middle of the window while the shades
+        // copy it (the test picture is lit all over).
+        {
+            ScreenMiddle screen(window);
+            const int drawnNow = video->framesDrawn();
+            QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() >= drawnNow + 5 && screen.frames.load() >= 5, 10000);
+            QVERIFY(page->controlsVisible());
+            const int lit = screen.litPixels.load();
+            QVERIFY2(lit > ScreenMiddle::kSide * ScreenMiddle::kSide / 2, qPrintable(QStringLiteral("%1 lit pixels in the middle of the screen").arg(lit)));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!page->controlsVisible(), 10000);
         QVERIFY2(resting.elapsed() >= 4500, qPrintable(QString::number(resting.elapsed())));
         QTRY_COMPARE(layer->opacity(), 0.0);
