@@ -147,15 +147,8 @@ void MpvRenderer::takeUpdate()
     }
 }
 
-bool MpvRenderer::coversTarget(const RenderState *state) const
+bool MpvRenderer::coversWindow(const RenderState *state) const
 {
-    // Only the window's own framebuffer: a layer's texture is drawn through the texture like any other
-    // target the picture does not simply fill.
-    GLint bound = 0;
-    QOpenGLContext *gl = QOpenGLContext::currentContext();
-    gl->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    if (GLuint(bound) != gl->defaultFramebufferObject())
-        return false;
     if (drawnOpacity < 1.0 || drawnClipped || state->scissorEnabled() || state->stencilEnabled())
         return false;
     const QMatrix4x4 toClip = *state->projectionMatrix() * drawnMatrix;
@@ -186,12 +179,14 @@ void MpvRenderer::render(const RenderState *state)
     // While a layer copies the picture in the same frame, the window is drawn from the texture that pass
     // filled too: libmpv then draws each picture once, at one size (drawn by turns into targets of two
     // sizes, the window's draw comes out black).
+    // Only the window's own framebuffer is drawn into straight: a layer's is drawn through the texture
+    // like any other target the picture does not simply fill.
     const bool intoWindow = GLuint(bound) == QOpenGLContext::currentContext()->defaultFramebufferObject();
-    const bool straight = context && !(intoWindow && copiedSinceWindowPass) && coversTarget(state);
+    const bool straight = context && intoWindow && !copiedSinceWindowPass && coversWindow(state);
     if (straight)
-        drawIntoWindow(state);
+        drawIntoWindow();
     else
-        drawThroughTexture(state);
+        drawThroughTexture(state, GLuint(bound));
     copiedSinceWindowPass = !intoWindow;
     if (relay && intoWindow)
         relay->drawnIntoWindow.store(straight);
@@ -249,20 +244,17 @@ void MpvRenderer::drawInto(unsigned framebuffer, QSize size, bool flip)
     MpvLibrary::api().render_context_render(context, params);
 }
 
-void MpvRenderer::drawIntoWindow(const RenderState *)
+void MpvRenderer::drawIntoWindow()
 {
     // The window's framebuffer is bottom-up: the picture is drawn flipped.
     drawInto(QOpenGLContext::currentContext()->defaultFramebufferObject(), windowPixels, true);
 }
 
-void MpvRenderer::drawThroughTexture(const RenderState *state)
+void MpvRenderer::drawThroughTexture(const RenderState *state, GLuint bound)
 {
-    QOpenGLContext *gl = QOpenGLContext::currentContext();
-    QOpenGLFunctions *f = gl->functions();
-    GLint bound = 0;
-    f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
     // The scene graph sets the pass's viewport only before its own first draw: it is set here.
-    const QSize target = targetPixels(GLuint(bound));
+    const QSize target = targetPixels(bound);
 
     if (!texture || texture->size() != textureSize) {
         texture = std::make_unique<QOpenGLFramebufferObject>(textureSize);
@@ -280,7 +272,7 @@ void MpvRenderer::drawThroughTexture(const RenderState *state)
         textureSerial = frameSerial;
         textureCurrent = true;
         QQuickOpenGLUtils::resetOpenGLState();
-        f->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+        f->glBindFramebuffer(GL_FRAMEBUFFER, bound);
     }
     f->glViewport(0, 0, target.width(), target.height());
 

@@ -35,7 +35,8 @@ QSize videoTextureSize(QSize item, QSize picture);
 // picture straight into the window's framebuffer, scaled as it draws it, as the mpv player does in its
 // own window: nothing is copied or stretched again. Anywhere else (a multi-view slot, a page fading in,
 // a layer that copies the picture for the controls' shades) libmpv draws each new frame once into a
-// texture of videoTextureSize, which is stretched over the item with its opacity.
+// texture of videoTextureSize, which is stretched over the item with its opacity; in a frame where a
+// layer copied it, the window is drawn from that texture too, so libmpv draws each picture at one size.
 class MpvRenderer : public QSGRenderNode
 {
 public:
@@ -58,13 +59,16 @@ private:
     void freeContext();
     // Reads what libmpv has new; counts a new frame.
     void takeUpdate();
-    bool coversTarget(const RenderState *state) const;
+    // Whether the item, as this pass draws it, covers the window's framebuffer, opaque and unclipped.
+    bool coversWindow(const RenderState *state) const;
     // libmpv draws the current picture into the framebuffer, of that size, flipped or not.
     void drawInto(unsigned framebuffer, QSize size, bool flip);
-    void drawIntoWindow(const RenderState *state);
+    void drawIntoWindow();
     // The size in pixels of the framebuffer bound for the pass under way.
     QSize targetPixels(unsigned framebuffer) const;
-    void drawThroughTexture(const RenderState *state);
+    // Draws the texture (filled first if it does not hold the current picture) over the item into the
+    // pass's framebuffer.
+    void drawThroughTexture(const RenderState *state, unsigned framebuffer);
 
     QQuickWindow *window;
     MpvHandle core;
