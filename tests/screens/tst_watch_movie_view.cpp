@@ -69,6 +69,16 @@ int largestStepAlong(const QImage &image, int y)
     return largest;
 }
 
+// The largest step of the sharpest of four rows from `row` down (every third): the moving parts of the
+// test picture cross a single row.
+int sharpestStepFrom(const QImage &image, int row)
+{
+    int step = 0;
+    for (int r = row; r < row + 12; r += 3)
+        step = qMax(step, largestStepAlong(image, r));
+    return step;
+}
+
 // How much redder than green a pixel is.
 int redness(QRgb c)
 {
@@ -422,15 +432,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->controlsVisible() && layer->opacity() == 0);
         harness->settle();
         const QImage hidden = harness->grab(QStringLiteral("player_shades_hidden"));
-        // The sharpest of a few rows from each: the moving parts of the test picture cross a single row.
-        const auto sharpestFrom = [&](int row) {
-            int step = 0;
-            for (int r = row; r < row + 12; r += 3)
-                step = qMax(step, largestStepAlong(hidden, r));
-            return step;
-        };
-        QVERIFY2(sharpestFrom(topRow) > 200, qPrintable(QString::number(sharpestFrom(topRow))));
-        QVERIFY2(sharpestFrom(bottomRow) > 200, qPrintable(QString::number(sharpestFrom(bottomRow))));
+        QVERIFY2(sharpestStepFrom(hidden, topRow) > 200, qPrintable(QString::number(sharpestStepFrom(hidden, topRow))));
+        QVERIFY2(sharpestStepFrom(hidden, bottomRow) > 200, qPrintable(QString::number(sharpestStepFrom(hidden, bottomRow))));
         page->_handleBack();
         QTRY_VERIFY(!guard);
     }
@@ -964,7 +967,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->controlsVisible(), 10000);
         QVERIFY2(resting.elapsed() >= 4500, qPrintable(QString::number(resting.elapsed())));
         QTRY_COMPARE(layer->opacity(), 0.0);
-        const int hiddenStep = largestStepAlong(harness->grab(QStringLiteral("player_moves_controls_hidden")), shadeRow);
+        const int hiddenStep = sharpestStepFrom(harness->grab(QStringLiteral("player_moves_controls_hidden")), shadeRow);
         const QString steps = QStringLiteral("largest step in the top band: %1 shown, %2 hidden").arg(shownStep).arg(hiddenStep);
         QVERIFY2(shownStep < 40 && hiddenStep > 200, qPrintable(steps));
         page->_handleBack();
