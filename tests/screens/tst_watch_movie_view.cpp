@@ -69,12 +69,13 @@ int largestStepAlong(const QImage &image, int y)
     return largest;
 }
 
-// The largest step of the sharpest of four rows from `row` down (every third): the moving parts of the
-// test picture cross a single row.
-int sharpestStepFrom(const QImage &image, int row)
+// The largest step along the sharpest row (every third) from `first` to `last`: the test picture's one
+// sharp edge (yellow to blue; its colour edges are soft in the compressed clip) is crossed here and there
+// by its moving stripe, so a single row may find none.
+int sharpestStepIn(const QImage &image, int first, int last)
 {
     int step = 0;
-    for (int r = row; r < row + 12; r += 3)
+    for (int r = qMax(0, first); r <= qMin(last, image.height() - 1); r += 3)
         step = qMax(step, largestStepAlong(image, r));
     return step;
 }
@@ -416,11 +417,12 @@ private Q_SLOTS:
         harness->settle();
         QVERIFY(page->controlsVisible());
         const QImage shown = harness->grab(QStringLiteral("player_shades"));
+        const int middleStep = sharpestStepIn(shown, window->height() / 3, window->height() * 2 / 3);
         const QString steps = QStringLiteral("top %1, bottom %2, middle %3")
                                   .arg(largestStepAlong(shown, topRow))
                                   .arg(largestStepAlong(shown, bottomRow))
-                                  .arg(largestStepAlong(shown, middleRow));
-        QVERIFY2(largestStepAlong(shown, middleRow) > 200, qPrintable(steps));
+                                  .arg(middleStep);
+        QVERIFY2(middleStep > 200, qPrintable(steps));
         QVERIFY2(largestStepAlong(shown, topRow) < 40, qPrintable(steps));
         QVERIFY2(largestStepAlong(shown, bottomRow) < 40, qPrintable(steps));
 
@@ -432,8 +434,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->controlsVisible() && layer->opacity() == 0);
         harness->settle();
         const QImage hidden = harness->grab(QStringLiteral("player_shades_hidden"));
-        QVERIFY2(sharpestStepFrom(hidden, topRow) > 200, qPrintable(QString::number(sharpestStepFrom(hidden, topRow))));
-        QVERIFY2(sharpestStepFrom(hidden, bottomRow) > 200, qPrintable(QString::number(sharpestStepFrom(hidden, bottomRow))));
+        const int topStep = sharpestStepIn(hidden, 0, int(sceneRect(top).bottom()));
+        const int bottomStep = sharpestStepIn(hidden, int(sceneRect(bottom).top()), window->height() - 1);
+        QVERIFY2(topStep > 200 && bottomStep > 200, qPrintable(QStringLiteral("top %1, bottom %2").arg(topStep).arg(bottomStep)));
         page->_handleBack();
         QTRY_VERIFY(!guard);
     }
@@ -967,7 +970,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->controlsVisible(), 10000);
         QVERIFY2(resting.elapsed() >= 4500, qPrintable(QString::number(resting.elapsed())));
         QTRY_COMPARE(layer->opacity(), 0.0);
-        const int hiddenStep = sharpestStepFrom(harness->grab(QStringLiteral("player_moves_controls_hidden")), shadeRow);
+        const int hiddenStep = sharpestStepIn(harness->grab(QStringLiteral("player_moves_controls_hidden")), 0, int(sceneRect(top).bottom()));
         const QString steps = QStringLiteral("largest step in the top band: %1 shown, %2 hidden").arg(shownStep).arg(hiddenStep);
         QVERIFY2(shownStep < 40 && hiddenStep > 200, qPrintable(steps));
         page->_handleBack();
