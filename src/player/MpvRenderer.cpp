@@ -94,6 +94,7 @@ void MpvRenderer::synchronize(MpvVideoItem *video)
     const qreal ratio = window ? window->effectiveDevicePixelRatio() : 1.0;
     const QSize itemPixels(int(std::ceil(video->width() * ratio)), int(std::ceil(video->height() * ratio)));
     const QSize wanted = videoTextureSize(itemPixels, player ? player->pictureSize() : QSize());
+    copiedByLayer = video->copiedByLayer();
     if (wanted != textureSize) {
         textureSize = wanted;
         textureCurrent = false;
@@ -105,6 +106,11 @@ void MpvRenderer::synchronize(MpvVideoItem *video)
         if (core && player->config().video == VideoTarget::RenderApi && createContext())
             QMetaObject::invokeMethod(player, &PlayerCore::renderContextReady, Qt::QueuedConnection);
     }
+    // Once a frame of the window, however many passes draw the item in it (the layers that copy it, then
+    // the window): libmpv hands over a new picture when its time has come, and each pass of this frame
+    // draws that one.
+    if (context)
+        takeUpdate();
 }
 
 bool MpvRenderer::createContext()
@@ -174,20 +180,17 @@ void MpvRenderer::render(const RenderState *state)
     GLint bound = 0;
     f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     // Without a player yet the item is black (drawn through the texture).
-    if (context)
-        takeUpdate();
-    // While a layer copies the picture in the same frame, the window is drawn from the texture that pass
-    // filled too: libmpv then draws each picture once, at one size (drawn by turns into targets of two
-    // sizes, the window's draw comes out black).
+    // While a layer copies the picture, the window is drawn from the texture that layer's pass fills: libmpv
+    // then draws each picture once, at one size (drawn by turns into targets of two sizes, the window's
+    // draw comes out black), and a window frame without a new picture draws that texture again.
     // Only the window's own framebuffer is drawn into straight: a layer's is drawn through the texture
     // like any other target the picture does not simply fill.
     const bool intoWindow = GLuint(bound) == QOpenGLContext::currentContext()->defaultFramebufferObject();
-    const bool straight = context && intoWindow && !copiedSinceWindowPass && coversWindow(state);
+    const bool straight = context && intoWindow && !copiedByLayer && coversWindow(state);
     if (straight)
         drawIntoWindow();
     else
         drawThroughTexture(state, GLuint(bound));
-    copiedSinceWindowPass = !intoWindow;
     if (relay && intoWindow)
         relay->drawnIntoWindow.store(straight);
     // libmpv and the blitter leave their own state behind: the scene graph's is put back, and the pass's
@@ -259,6 +262,7 @@ void MpvRenderer::drawThroughTexture(const RenderState *state, GLuint bound)
     if (!texture || texture->size() != textureSize) {
         texture = std::make_unique<QOpenGLFramebufferObject>(textureSize);
         textureCurrent = false;
+        filter = 0;
     }
     if (!textureCurrent || textureSerial != frameSerial) {
         if (context) {
@@ -307,6 +311,18 @@ void MpvRenderer::drawThroughTexture(const RenderState *state, GLuint bound)
         f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     } else {
         f->glDisable(GL_BLEND);
+    }
+    // Sampled smoothly wherever the texture is stretched or shrunk; where its pixels land one for one on the
+    // target's (a texture of the item's size drawn unscaled), each is simply copied.
+    const QSizeF onTarget(std::abs(toTarget(0, 0)) * target.width(), std::abs(toTarget(1, 1)) * target.height());
+    const bool oneForOne = toTarget(0, 1) == 0 && toTarget(1, 0) == 0 && std::abs(onTarget.width() - texture->width()) < 0.01
+                           && std::abs(onTarget.height() - texture->height()) < 0.01;
+    const GLint wantedFilter = oneForOne ? GL_NEAREST : GL_LINEAR;
+    f->glBindTexture(GL_TEXTURE_2D, texture->texture());
+    if (filter != wantedFilter) {
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, wantedFilter);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, wantedFilter);
+        filter = wantedFilter;
     }
     blitter->bind();
     blitter->setOpacity(float(drawnOpacity));

@@ -33,10 +33,13 @@ QSize videoTextureSize(QSize item, QSize picture);
 //
 // Where the item covers the whole window, opaque and unclipped (the player page), libmpv draws the
 // picture straight into the window's framebuffer, scaled as it draws it, as the mpv player does in its
-// own window: nothing is copied or stretched again. Anywhere else (a multi-view slot, a page fading in,
-// a layer that copies the picture for the controls' shades) libmpv draws each new frame once into a
-// texture of videoTextureSize, which is stretched over the item with its opacity; in a frame where a
-// layer copied it, the window is drawn from that texture too, so libmpv draws each picture at one size.
+// own window: nothing is copied or stretched again. Anywhere else (a multi-view slot, a page fading in)
+// and for as long as the item says a layer copies the picture (`MpvVideoItem::copiedByLayer`: the
+// controls' shades while they show), libmpv draws each new picture once into a texture of
+// videoTextureSize, which every pass of the item (the layers' and the window's, also in the window's
+// frames between pictures) draws over the item with its opacity, sampled bilinearly wherever it is
+// stretched or shrunk: libmpv then draws each picture once and at one size. libmpv hands over a new
+// picture once per frame of the window, when the node synchronises, however many passes draw it.
 class MpvRenderer : public QSGRenderNode
 {
 public:
@@ -57,7 +60,7 @@ private:
     static void onUpdate(void *context);
     bool createContext();
     void freeContext();
-    // Reads what libmpv has new; counts a new frame.
+    // Reads what libmpv has new; counts a new frame (once a frame of the window, in synchronize).
     void takeUpdate();
     // Whether the item, as this pass draws it, covers the window's framebuffer, opaque and unclipped.
     bool coversWindow(const RenderState *state) const;
@@ -83,9 +86,10 @@ private:
     std::uint64_t frameSerial = 0;
     std::uint64_t textureSerial = 0;
     bool textureCurrent = false;
-    // A pass into another target (a layer copying the picture: the controls' shades) drew since the
-    // window's last pass.
-    bool copiedSinceWindowPass = false;
+    // What the item said: a layer copies the picture, so the window is drawn through the texture too.
+    bool copiedByLayer = false;
+    // The texture's filter as last set (0: not set since it was made).
+    int filter = 0;
     // What prepare() read for the pass under way.
     QMatrix4x4 drawnMatrix;
     qreal drawnOpacity = 1.0;

@@ -68,6 +68,15 @@ void MpvVideoItem::setOutput(VideoOutput *output)
     Q_EMIT outputChanged();
 }
 
+void MpvVideoItem::setCopiedByLayer(bool copiedByLayer)
+{
+    if (copied == copiedByLayer)
+        return;
+    copied = copiedByLayer;
+    update();
+    Q_EMIT copiedByLayerChanged();
+}
+
 void MpvVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);

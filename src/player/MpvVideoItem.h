@@ -41,6 +41,7 @@ class MpvVideoItem : public QQuickItem
     Q_OBJECT
     Q_PROPERTY(qorvex::VideoOutput *output READ output WRITE setOutput NOTIFY outputChanged)
     Q_PROPERTY(int framesDrawn READ framesDrawn NOTIFY framesDrawnChanged)
+    Q_PROPERTY(bool copiedByLayer READ copiedByLayer WRITE setCopiedByLayer NOTIFY copiedByLayerChanged)
 
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
@@ -50,6 +51,11 @@ public:
     void setOutput(VideoOutput *output);
     // The player core the renderer draws (read by the renderer while the item waits for it).
     PlayerCore *playerCore() const;
+    // Whether a layer copies the picture (the player controls' blurred shades, while they show): for as
+    // long as it does, every pass draws the picture from the one texture libmpv fills once per new
+    // picture, the window's pass too, rather than having libmpv draw straight into the window.
+    bool copiedByLayer() const { return copied; }
+    void setCopiedByLayer(bool copiedByLayer);
     std::shared_ptr<VideoUpdateRelay> relay() const { return updates; }
 
     // How many frames libmpv has drawn into the item (tests and benchmarks).
@@ -68,6 +74,7 @@ protected:
 
 Q_SIGNALS:
     void outputChanged();
+    void copiedByLayerChanged();
     void framesDrawnChanged();
     void firstFrameDrawn();
 
@@ -80,6 +87,7 @@ private:
     QMetaObject::Connection awakeConnection;
     DisplayKeepAwake *keepAwake;
     int frames = 0;
+    bool copied = false;
 };
 
 // Registers the player's QML types (the video item, the output and the engine) under "Qorvex".

@@ -23,6 +23,9 @@ Item {
             objectName: "video"
             anchors.fill: parent
             output: root.page ? root.page.controller : null
+            // The controls' shades copy the picture for as long as any of them shows, their fades
+            // included.
+            copiedByLayer: controls.seen
         }
 
         // Subtitles, drawn here from the player's sub-text.
@@ -74,6 +77,7 @@ Item {
     }
 
     PlayerControls {
+        id: controls
         anchors.fill: parent
         page: root.page
         backdrop: picture
