@@ -13,6 +13,7 @@
 #include "screens/multiscreen/ScreenSelectionPage.h"
 #include "support/FixtureServer.h"
 #include "support/MediaRoutes.h"
+#include "support/ScreenBlock.h"
 #include "support/TestMedia.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
@@ -131,6 +132,7 @@ private Q_SLOTS:
             QSKIP("ffmpeg is not installed");
         const QString folder = qEnvironmentVariable("QORVEX_DATA_DIR") + QStringLiteral("/media");
         QVERIFY(!TestMedia::make(TestMedia::Kind::LongClip, folder).isEmpty());
+        QVERIFY(!TestMedia::make(TestMedia::Kind::FilmClip, folder).isEmpty());
         addMediaRoutes(media, folder);
         QVERIFY(media.start());
         data = std::make_unique<TempDataDir>();
@@ -231,6 +233,40 @@ private Q_SLOTS:
         QVERIFY(first->isLive());
 
         QPointer<MultiScreenLayout> guard(screen);
+        screen->goBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // A 640x360 stream in a slot of the quad grid in a 1920x1080 window (960x540, enlarged one and a half
+    // times), read from the window's own framebuffer after each frame on screen, across the test
+    // picture's yellow-to-blue edge: the slot's picture is scaled smoothly, never nearest-neighbour.
+    void slotPictureStaysSmooth()
+    {
+        QVERIFY(harness->resize(QSize(1920, 1080)));
+        MultiScreenLayout *screen = openGrid();
+        QVERIFY(screen);
+        QPointer<MultiScreenLayout> guard(screen);
+        QJsonObject film = channel(1);
+        film[QStringLiteral("stream_url")] = media.url(QStringLiteral("/media/film.ts")).toString();
+        screen->onChannelSelected(1, film, nullptr);
+        QQuickItem *slotView = nullptr;
+        QTRY_VERIFY((slotView = findItem(harness->view(), QStringLiteral("slotPlayer1"))));
+        auto *video = qobject_cast<MpvVideoItem *>(findItem(slotView, QStringLiteral("slotVideo")));
+        QVERIFY(video);
+        QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() > 10, 20000);
+        const QRectF slot = sceneRect(video);
+        QVERIFY2(qAbs(slot.width() - 960) < 4 && qAbs(slot.height() - 540) < 40, qPrintable(QStringLiteral("%1x%2").arg(slot.width()).arg(slot.height())));
+        // The picture's middle column, below its centre and clear of the slot's controls.
+        const QRect block(int(slot.center().x()) - 80, int(slot.top() + slot.height() * 0.55), 160, int(slot.height() * 0.2));
+        ScreenBlock reader(window, block);
+        QTRY_VERIFY_WITH_TIMEOUT(reader.framesJudged() >= 20, 15000);
+        keepScreenshot(reader.last(), QStringLiteral("multiview_slot_smooth"));
+        const QString figures = QStringLiteral("%1 frames read (%2 judged): blockiness at most %3, lit pixels at least %4 of %5")
+                                    .arg(reader.frames()).arg(reader.framesJudged()).arg(reader.highestBlockiness(), 0, 'f', 3)
+                                    .arg(reader.lowestLit()).arg(block.width() * block.height());
+        qInfo().noquote() << figures;
+        QVERIFY2(reader.highestBlockiness() < 0.15, qPrintable(figures));
+        QVERIFY2(reader.lowestLit() > block.width() * block.height() / 2, qPrintable(figures));
         screen->goBack();
         QTRY_VERIFY(!guard);
     }

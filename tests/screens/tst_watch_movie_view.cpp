@@ -7,20 +7,18 @@
 #include "screens/player/WatchMoviePage.h"
 #include "support/FixtureServer.h"
 #include "support/MediaRoutes.h"
+#include "support/ScreenBlock.h"
 #include "support/TestMedia.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 
 #include <QGuiApplication>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QtTest>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -97,75 +95,44 @@ int changedPixels(const QImage &a, const QImage &b, const QRect &area)
     return changed;
 }
 
-// Counts the frames the window swaps onto the screen while it lives (the render thread's signal).
+// Counts the frames the window swaps onto the screen while it lives (the render thread's signal). The
+// counts live in a state the slot holds a share of: a disconnect does not wait for a slot that is running
+// on the render thread.
 class FrameCounter
 {
+    struct State
+    {
+        std::atomic<int> count{0};
+        std::atomic<std::int64_t> lastNs{0};
+    };
+
 public:
     explicit FrameCounter(QQuickWindow *window)
-        : connection(QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
-              ++count;
-              lastNs = std::chrono::steady_clock::now().time_since_epoch().count();
-          }, Qt::DirectConnection))
+        : state(std::make_shared<State>())
     {
+        std::shared_ptr<State> shared = state;
+        connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [shared] {
+            ++shared->count;
+            shared->lastNs = std::chrono::steady_clock::now().time_since_epoch().count();
+        }, Qt::DirectConnection);
     }
     ~FrameCounter() { QObject::disconnect(connection); }
     FrameCounter(const FrameCounter &) = delete;
     FrameCounter &operator=(const FrameCounter &) = delete;
 
-    int frames() const { return count.load(); }
+    int frames() const { return state->count.load(); }
     // Waits until no frame has been swapped for quietMs (false when that does not come within boundMs).
     bool waitForQuiet(int quietMs, int boundMs)
     {
-        lastNs = std::chrono::steady_clock::now().time_since_epoch().count();
+        state->lastNs = std::chrono::steady_clock::now().time_since_epoch().count();
         return QTest::qWaitFor([&] {
-            const auto sinceMs = (std::chrono::steady_clock::now().time_since_epoch().count() - lastNs.load()) / 1000000;
+            const auto sinceMs = (std::chrono::steady_clock::now().time_since_epoch().count() - state->lastNs.load()) / 1000000;
             return sinceMs >= quietMs;
         }, boundMs);
     }
 
 private:
-    std::atomic<int> count{0};
-    std::atomic<std::int64_t> lastNs{0};
-    QMetaObject::Connection connection;
-};
-
-// Reads back, after each frame the window renders on screen, how many pixels of a block in the middle
-// of the window's own framebuffer are lit (not near black): what the user sees there, which a grab (drawn
-// again off screen) does not show.
-class ScreenMiddle
-{
-public:
-    explicit ScreenMiddle(QQuickWindow *window)
-        : connection(QObject::connect(window, &QQuickWindow::afterRendering, window, [window, this] {
-              window->beginExternalCommands();
-              QOpenGLContext *gl = QOpenGLContext::currentContext();
-              if (gl) {
-                  QOpenGLFunctions *f = gl->functions();
-                  f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
-                  const qreal ratio = window->effectiveDevicePixelRatio();
-                  const int x = int(window->width() * ratio / 2) - kSide / 2, y = int(window->height() * ratio / 2) - kSide / 2;
-                  std::array<unsigned char, kSide * kSide * 4> block{};
-                  f->glReadPixels(x, y, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
-                  int lit = 0;
-                  for (int i = 0; i < kSide * kSide; ++i)
-                      lit += block[4 * i] + block[4 * i + 1] + block[4 * i + 2] > 60 ? 1 : 0;
-                  litPixels.store(lit);
-                  ++frames;
-              }
-              window->endExternalCommands();
-          }, Qt::DirectConnection))
-    {
-    }
-    ~ScreenMiddle() { QObject::disconnect(connection); }
-    ScreenMiddle(const ScreenMiddle &) = delete;
-    ScreenMiddle &operator=(const ScreenMiddle &) = delete;
-
-    static constexpr int kSide = 32;
-    // Of the last frame read.
-    std::atomic<int> litPixels{0};
-    std::atomic<int> frames{0};
-
-private:
+    std::shared_ptr<State> state;
     QMetaObject::Connection connection;
 };
 
@@ -176,6 +143,12 @@ private:
 class TstWatchMovieView : public QObject
 {
     Q_OBJECT
+
+    // In a 1920x1080 window, a block of the 640x360 film's picture across its yellow-to-blue edge, below
+    // the paused sign and above the bottom shade.
+    static constexpr QRect kPictureBlock{840, 650, 240, 180};
+    // Below this blockiness a picture is smooth (a 3x nearest-neighbour copy is near 1).
+    static constexpr double kSmooth = 0.15;
 
     std::unique_ptr<TempDataDir> data;
     std::unique_ptr<RootWindow> harness;
@@ -236,6 +209,7 @@ private Q_SLOTS:
         const QString folder = qEnvironmentVariable("QORVEX_DATA_DIR") + QStringLiteral("/media");
         QVERIFY(!TestMedia::make(TestMedia::Kind::Clip, folder).isEmpty());
         QVERIFY(!TestMedia::make(TestMedia::Kind::LongClip, folder).isEmpty());
+        QVERIFY(!TestMedia::make(TestMedia::Kind::FilmClip, folder).isEmpty());
         addMediaRoutes(media, folder);
         QVERIFY(media.start());
         data = std::make_unique<TempDataDir>();
@@ -914,11 +888,13 @@ private Q_SLOTS:
     }
 
     // What the page animates still moves where it is seen, on the wall clock: the picture of a playing
-    // film under hidden controls; the controls, which come with the pointer and go 5 s after it rests; the
-    // LIVE badge's pulse while the controls show, held while they are hidden and running again when they
-    // come back; the buffering ring while it shows.
+    // film under hidden controls; the shades' blurred copies of it while the controls show; the LIVE
+    // badge's pulse while the controls show, held while they are hidden and running again when they come
+    // back; the buffering ring while it shows. (The controls stay up until a tap hides them.)
     void whatMovesStillMoves()
     {
+        using namespace std::chrono_literals;
+        WatchMoviePage::setDelays(3s, 1h);
         harness->setInstantAnimations(false);
         const auto instantAgain = qScopeGuard([&] { harness->setInstantAnimations(true); });
         const QRect middle(window->width() / 4, window->height() / 3, window->width() / 2, window->height() / 3);
@@ -936,7 +912,8 @@ private Q_SLOTS:
         const QImage after = harness->grab(QStringLiteral("player_moves_picture_b"));
         QVERIFY2(changedPixels(before, after, middle) > 500, qPrintable(QString::number(changedPixels(before, after, middle))));
 
-        // The controls come with the pointer and go after 5 s of rest.
+        // The controls come with the pointer; under them the top shade's blurred copy follows the playing
+        // picture, and with them hidden again the band is sharp.
         QQuickItem *layer = controlsLayer();
         QVERIFY(layer);
         QQuickItem *top = harness->item(QStringLiteral("topShade"));
@@ -944,12 +921,9 @@ private Q_SLOTS:
         // A row in the top shade, clear of the top bar: blurred under the shown controls, sharp without.
         const int shadeRow = int(sceneRect(top).bottom() - sceneRect(top).height() * 0.2);
         QTest::mouseMove(window, QPoint(window->width() / 3, window->height() / 2));
-        QElapsedTimer resting;
-        resting.start();
         QTRY_VERIFY(page->controlsVisible() && layer->opacity() == 1);
         const QImage shownA = harness->grab(QStringLiteral("player_moves_controls_shown"));
         const int shownStep = largestStepAlong(shownA, shadeRow);
-        // Under the shown controls the shade's blurred copy follows the playing picture.
         const QRect band = QRect(0, int(sceneRect(top).bottom() - sceneRect(top).height() * 0.3), window->width(),
                                  int(sceneRect(top).height() * 0.3) - 2);
         const int shownDrawn = video->framesDrawn();
@@ -957,19 +931,7 @@ private Q_SLOTS:
         QVERIFY(page->controlsVisible());
         const QImage shownB = harness->grab(QStringLiteral("player_moves_controls_shown_b"));
         QVERIFY2(changedPixels(shownA, shownB, band) > 500, qPrintable(QStringLiteral("%1 pixels of the top shade changed").arg(changedPixels(shownA, shownB, band))));
-        // And on the screen itself the picture still shows in the middle of the window while the shades
-        // copy it (the test picture is lit all over).
-        {
-            ScreenMiddle screen(window);
-            const int drawnNow = video->framesDrawn();
-            QTRY_VERIFY_WITH_TIMEOUT(video->framesDrawn() >= drawnNow + 5 && screen.frames.load() >= 5, 10000);
-            QVERIFY(page->controlsVisible());
-            const int lit = screen.litPixels.load();
-            QVERIFY2(lit > ScreenMiddle::kSide * ScreenMiddle::kSide / 2, qPrintable(QStringLiteral("%1 lit pixels in the middle of the screen").arg(lit)));
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!page->controlsVisible(), 10000);
-        QVERIFY2(resting.elapsed() >= 4500, qPrintable(QString::number(resting.elapsed())));
-        QTRY_COMPARE(layer->opacity(), 0.0);
+        QVERIFY(hideControls(page));
         const int hiddenStep = sharpestStepIn(harness->grab(QStringLiteral("player_moves_controls_hidden")), 0, int(sceneRect(top).bottom()));
         const QString steps = QStringLiteral("largest step in the top band: %1 shown, %2 hidden").arg(shownStep).arg(hiddenStep);
         QVERIFY2(shownStep < 40 && hiddenStep > 200, qPrintable(steps));
@@ -1015,6 +977,121 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(changedPixels(turning, turned = window->grabWindow().convertToFormat(QImage::Format_RGB32), ringArea) > 20, 3000);
         keepScreenshot(turned, QStringLiteral("player_moves_ring_b"));
         QVERIFY(page->isBuffering());
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // The controls come with the pointer and go after 5 s of rest.
+    void controlsGoAfterFiveSecondsOfRest()
+    {
+        harness->setInstantAnimations(false);
+        const auto instantAgain = qScopeGuard([&] { harness->setInstantAnimations(true); });
+        WatchMoviePage *page = openPlaying();
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QVERIFY(hideControls(page));
+        QQuickItem *layer = controlsLayer();
+        QVERIFY(layer);
+        QTest::mouseMove(window, QPoint(window->width() / 3, window->height() / 2));
+        QElapsedTimer resting;
+        resting.start();
+        QTRY_VERIFY(page->controlsVisible() && layer->opacity() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->controlsVisible(), 15000);
+        QVERIFY2(resting.elapsed() >= 4500, qPrintable(QString::number(resting.elapsed())));
+        QTRY_COMPARE(layer->opacity(), 0.0);
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // The 640x360 film in a 1920x1080 window, enlarged three times, read from the window's own
+    // framebuffer after each frame on screen (a block clear of the controls and of the paused sign, across
+    // the test picture's yellow-to-blue edge): with the controls hidden libmpv draws it straight into the
+    // window, with them shown the window draws it from the texture the shades copy, and on a live channel
+    // the LIVE badge's pulse draws frames between the pictures. No frame read is a nearest-neighbour copy
+    // of the picture, none lacks the picture, and every picture comes to the screen.
+    void pictureStaysSmooth_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<bool>("controlsShown");
+        QTest::newRow("film, controls hidden") << false << false;
+        QTest::newRow("film, controls shown") << false << true;
+        QTest::newRow("live channel, controls shown, badge pulsing") << true << true;
+    }
+    void pictureStaysSmooth()
+    {
+        QFETCH(bool, live);
+        QFETCH(bool, controlsShown);
+        using namespace std::chrono_literals;
+        WatchMoviePage::setDelays(3s, 1h);
+        harness->setInstantAnimations(false);
+        const auto instantAgain = qScopeGuard([&] { harness->setInstantAnimations(true); });
+        QVERIFY(harness->resize(QSize(1920, 1080)));
+        WatchMoviePage *page = openPage(QStringLiteral("/media/film.ts"), live);
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QVERIFY(waitUntilPlaying(page));
+        auto *video = qobject_cast<MpvVideoItem *>(harness->item(QStringLiteral("video")));
+        QVERIFY(video);
+        if (controlsShown)
+            QTRY_VERIFY(controlsLayer() && controlsLayer()->opacity() == 1);
+        else
+            QVERIFY(hideControls(page));
+        const int pictures0 = video->framesDrawn();
+        FrameCounter counter(window);
+        ScreenBlock screen(window, kPictureBlock);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.framesJudged() >= 20 && video->framesDrawn() >= pictures0 + 10, 15000);
+        QCOMPARE(page->controlsVisible(), controlsShown);
+        keepScreenshot(screen.last(), QStringLiteral("player_smooth_%1_%2").arg(live ? "live" : "film", controlsShown ? "shown" : "hidden"));
+        const QString figures = QStringLiteral("%1 frames read (%2 judged), %3 window frames and %4 pictures: blockiness at most %5, "
+                                               "lit pixels at least %6 of %7")
+                                    .arg(screen.frames()).arg(screen.framesJudged()).arg(counter.frames())
+                                    .arg(video->framesDrawn() - pictures0).arg(screen.highestBlockiness(), 0, 'f', 3)
+                                    .arg(screen.lowestLit()).arg(kPictureBlock.width() * kPictureBlock.height());
+        qInfo().noquote() << figures;
+        QVERIFY2(screen.highestBlockiness() < kSmooth, qPrintable(figures));
+        QVERIFY2(screen.lowestLit() > kPictureBlock.width() * kPictureBlock.height() / 2, qPrintable(figures));
+        // Every picture libmpv handed over reached the screen: none was drawn only into a copy and passed
+        // over before the window's frame (2 frames of slack for the two ends of the span).
+        QVERIFY2(video->framesDrawn() - pictures0 <= counter.frames() + 2, qPrintable(figures));
+        page->_handleBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // The same still picture (the film paused) looks the same with the controls hidden and shown: drawn
+    // by libmpv into the window, then from the texture, both smooth and nearly alike.
+    void stillPictureAlikeUnderTheControls()
+    {
+        using namespace std::chrono_literals;
+        WatchMoviePage::setDelays(3s, 1h);
+        QVERIFY(harness->resize(QSize(1920, 1080)));
+        WatchMoviePage *page = openPage(QStringLiteral("/media/film.ts"));
+        QVERIFY(page);
+        QPointer<WatchMoviePage> guard(page);
+        QVERIFY(waitUntilPlaying(page));
+        page->pressGlassButton(QStringLiteral("playPause"));
+        QTRY_VERIFY(!page->isPlaying());
+        QVERIFY(hideControls(page));
+        const auto readFrame = [&](const QString &name) {
+            ScreenBlock screen(window, kPictureBlock);
+            window->update();
+            if (!QTest::qWaitFor([&] { return screen.frames() >= 1; }, 10000))
+                return QImage();
+            keepScreenshot(screen.last(), name);
+            return screen.last();
+        };
+        const QImage hidden = readFrame(QStringLiteral("player_still_hidden"));
+        QTest::mouseMove(window, QPoint(window->width() / 3, window->height() / 2));
+        QTRY_VERIFY(page->controlsVisible() && controlsLayer()->opacity() == 1);
+        const QImage shown = readFrame(QStringLiteral("player_still_shown"));
+        QVERIFY(!hidden.isNull() && !shown.isNull());
+        const BlockDifference d = differenceOf(hidden, shown);
+        const QString figures = QStringLiteral("blockiness %1 hidden, %2 shown; mean channel difference %3, %4 % of the pixels far apart")
+                                    .arg(blockiness(hidden), 0, 'f', 3).arg(blockiness(shown), 0, 'f', 3)
+                                    .arg(d.meanChannel, 0, 'f', 2).arg(100 * d.farShare, 0, 'f', 2);
+        qInfo().noquote() << figures;
+        QVERIFY2(blockiness(hidden) >= 0 && blockiness(hidden) < kSmooth, qPrintable(figures));
+        QVERIFY2(blockiness(shown) >= 0 && blockiness(shown) < kSmooth, qPrintable(figures));
+        QVERIFY2(d.meanChannel < 0.3 && d.farShare < 0.003, qPrintable(figures));
         page->_handleBack();
         QTRY_VERIFY(!guard);
     }
