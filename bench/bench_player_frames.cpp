@@ -8,23 +8,9 @@
 // only (as before the blur); the frames swapped are counted and each frame's time on the render thread
 // (from the start of its synchronisation to its swap) is taken. ROUNDS (3) pages in turn; the figures
 // are the medians of the rounds, and the median of the rounds' ratios of the two sides.
-#include "BenchClip.h"
+#include "BenchPlayerPage.h"
 #include "BenchProcess.h"
-#include "BenchViewWarnings.h"
-#include "BenchWait.h"
 #include "BenchWindow.h"
-#include "app/ApplicationRoot.h"
-#include "platform/ConsoleLog.h"
-#include "platform/HostWindow.h"
-#include "platform/NavigationService.h"
-#include "platform/Preferences.h"
-#include "player/MpvLibrary.h"
-#include "player/MpvVideoItem.h"
-#include "player/PlayerCore.h"
-#include "screens/player/WatchMoviePage.h"
-#include "support/TestSupport.h"
-#include "support/ViewProbe.h"
-#include "ui/Fonts.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -133,37 +119,20 @@ Sides measure(QQuickWindow *window, const QList<QQuickItem *> &pictures, int sec
 // One page playing the clip, measured once it plays with its controls shown.
 bool playAndMeasure(ApplicationRoot &root, const QString &address, int seconds, Sides *out)
 {
-    QQuickWindow *window = root.window();
-    QPointer<WatchMoviePage> page = new WatchMoviePage(address, QStringLiteral("Bench"), std::nullopt, std::nullopt, false,
-                                                       [](QObject *parent) {
-                                                           return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
-                                                       });
-    root.navigation()->push(page, {Transition::None});
-    MpvVideoItem *video = nullptr;
+    bench::PlayingPage opened = bench::openPlayingPage(root, address);
+    QPointer<WatchMoviePage> page = opened.page;
     QList<QQuickItem *> pictures;
-    waitUntil([&] {
-        QQuickItem *view = page ? test::pageView(window->contentItem(), page) : nullptr;
-        if (!view)
-            return false;
-        video = qobject_cast<MpvVideoItem *>(test::findItem(view, QStringLiteral("video")));
-        pictures.clear();
+    if (page)
         for (const char *shade : {"topShade", "bottomShade"})
-            if (QQuickItem *s = test::findItem(view, QString::fromLatin1(shade)))
+            if (QQuickItem *s = test::findItem(opened.view, QString::fromLatin1(shade)))
                 pictures.append(test::findItem(s, QStringLiteral("shadePicture")));
-        return video && video->framesDrawn() > 3 && page->isPlaying() && !page->isBuffering();
-    }, 15000);
-    const bool ready = video && pictures.size() == 2 && !pictures.contains(nullptr) && page->controlsVisible();
+    const bool ready = page && pictures.size() == 2 && !pictures.contains(nullptr) && page->controlsVisible();
     if (ready) {
-        *out = measure(window, pictures, seconds);
+        *out = measure(root.window(), pictures, seconds);
         if (!page->controlsVisible() || !page->isPlaying())
             std::fprintf(stderr, "the page stopped playing or hid its controls during the measurement\n");
     }
-    if (page) {
-        page->_handleBack();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    waitUntil([&] { return page.isNull(); }, 5000);
-    spin(300);
+    bench::closePlayerPage(page, 300);
     return ready;
 }
 
@@ -192,25 +161,19 @@ int main(int argc, char **argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
-    bench::stopOnViewWarnings();
-    std::setlocale(LC_NUMERIC, "C");
-    ConsoleLog::setEchoToStderr(false);
     bench::PlayerBenchArgs args;
     args.seconds = 8;
-    if (!bench::readPlayerBenchArgs(argc, argv, args))
+    const auto data = bench::preparePlayerBench(argc, argv, args);
+    if (!data)
         return 2;
     const int seconds = args.seconds;
     const int rounds = args.rounds;
     const QSize size = args.size;
-    qputenv("QORVEX_WINDOWED", "1");
-    test::TempDataDir data;
-    Preferences::resetInstance();
-    HostWindow::setQuitHandler([] {});
     // The controls stay shown for the whole measurement.
     WatchMoviePage::setDelays(std::chrono::seconds(3), std::chrono::hours(1));
 
     test::FixtureServer server;
-    if (!bench::serveClip(test::TestMedia::Kind::LongClip, data.path(), server))
+    if (!bench::serveClip(test::TestMedia::Kind::LongClip, data->path(), server))
         return 2;
     const QString address = server.url(QStringLiteral("/media/long.ts")).toString();
 

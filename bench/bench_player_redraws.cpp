@@ -3,29 +3,17 @@
 //   build/default/bench/qorvex_bench_player_redraws [SECONDS] [ROUNDS] [WIDTHxHEIGHT]
 // The page plays a 20 s clip (testsrc2 640x360 at 25 frames a second and a sine, MPEG-TS, made by
 // ffmpeg, served on the loopback) in the application's root window of WIDTHxHEIGHT (1920x1080), over a
-// plain page. Once it plays, a tap hides its controls; for SECONDS (5) the frames the window swaps, the
-// frames libmpv draws into the video item and the processor time of the process are counted. Then the
-// film is paused, left a second to settle, and counted again. Side by side, in the same run, Debian's
-// `mpv` (when it is installed) plays the same address in a window of the same size, with the same audio
-// output (none) and the GPU output allowed on a software renderer (--gpu-sw=yes), playing and then
-// paused, and its processor time is taken over the same span. ROUNDS (3) rounds; the figures are the
-// medians.
-#include "BenchClip.h"
+// plain page. Once it plays, its controls shown (kept up by the page's own hide delay, the pointer
+// still), for SECONDS (5) the frames the window swaps, the frames libmpv draws into the video item and
+// the processor time of the process are counted; then a tap hides the controls and they are counted
+// again; then the film is paused, left a second to settle, and counted a third time. Side by side, in the
+// same run, Debian's `mpv` (when it is installed) plays the same address in a window of the same size,
+// with the same audio output (none) and the GPU output allowed on a software renderer (--gpu-sw=yes):
+// playing with its on-screen controller shown, playing without it, then paused; its processor time is
+// taken over the same span. ROUNDS (3) rounds; the figures are the medians.
+#include "BenchPlayerPage.h"
 #include "BenchProcess.h"
-#include "BenchViewWarnings.h"
-#include "BenchWait.h"
 #include "BenchWindow.h"
-#include "app/ApplicationRoot.h"
-#include "platform/ConsoleLog.h"
-#include "platform/HostWindow.h"
-#include "platform/NavigationService.h"
-#include "platform/Preferences.h"
-#include "player/MpvLibrary.h"
-#include "player/MpvVideoItem.h"
-#include "player/PlayerCore.h"
-#include "screens/player/WatchMoviePage.h"
-#include "support/TestSupport.h"
-#include "support/ViewProbe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,7 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <clocale>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -100,45 +88,36 @@ Span measure(QQuickWindow *window, MpvVideoItem *video, int seconds)
 
 struct PageFigures
 {
-    Span playing, paused;
+    Span shown, playing, paused;
 };
 
-// The page playing the clip with its controls hidden, then paused with them hidden.
+// The page playing the clip with its controls shown (kept up by the page's own hide delay, the pointer
+// still), then with them hidden, then paused with them hidden.
 bool measurePage(ApplicationRoot &root, const QString &address, int seconds, PageFigures *out)
 {
     QQuickWindow *window = root.window();
-    QPointer<WatchMoviePage> page = new WatchMoviePage(address, QStringLiteral("Bench"), std::nullopt, std::nullopt, false,
-                                                       [](QObject *parent) {
-                                                           return new PlayerCore(PlayerConfig{VideoTarget::RenderApi, QStringLiteral("null")}, parent);
-                                                       });
-    root.navigation()->push(page, {Transition::None});
-    MpvVideoItem *video = nullptr;
-    waitUntil([&] {
-        QQuickItem *view = page ? test::pageView(window->contentItem(), page) : nullptr;
-        video = view ? qobject_cast<MpvVideoItem *>(test::findItem(view, QStringLiteral("video"))) : nullptr;
-        return video && video->framesDrawn() > 3 && page->isPlaying() && !page->isBuffering();
-    }, 15000);
-    bool ok = video && page && page->isPlaying();
+    bench::PlayingPage opened = bench::openPlayingPage(root, address);
+    QPointer<WatchMoviePage> page = opened.page;
+    bool ok = page && page->controlsVisible();
     if (ok) {
+        // The controls have come in well within the settling second.
+        idle(1000);
+        out->shown = measure(window, opened.video, seconds);
+        ok = page->isPlaying() && page->controlsVisible();
         // A tap on the picture hides the controls; their fade ends well within the settling second.
         page->_toggleControls();
         idle(1000);
-        out->playing = measure(window, video, seconds);
-        ok = page->isPlaying() && !page->controlsVisible();
+        out->playing = measure(window, opened.video, seconds);
+        ok = ok && page->isPlaying() && !page->controlsVisible();
         page->playerEngine()->setPaused(true);
         waitUntil([&] { return !page->isPlaying(); }, 5000);
         idle(1000);
-        out->paused = measure(window, video, seconds);
+        out->paused = measure(window, opened.video, seconds);
         ok = ok && !page->isPlaying() && !page->controlsVisible();
         if (!ok)
-            std::fprintf(stderr, "the page showed its controls or changed its playing state during the measurement\n");
+            std::fprintf(stderr, "the page's controls or its playing state changed during the measurement\n");
     }
-    if (page) {
-        page->_handleBack();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    waitUntil([&] { return page.isNull(); }, 5000);
-    idle(500);
+    bench::closePlayerPage(page, 500);
     return ok;
 }
 
@@ -148,16 +127,24 @@ class MpvPlayer
 public:
     static bool installed() { return !QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty(); }
 
-    MpvPlayer(const QString &address, QSize size, bool paused)
+    enum class Controller { Hidden, Shown };
+
+    MpvPlayer(const QString &address, QSize size, bool paused, Controller controller)
         : socketPath(QDir::temp().filePath(QStringLiteral("qorvex-bench-mpv-%1.sock").arg(::getpid())))
     {
         QFile::remove(socketPath);
         QStringList args{QStringLiteral("--no-config"), QStringLiteral("--really-quiet"), QStringLiteral("--ao=null"),
                          QStringLiteral("--vo=gpu"), QStringLiteral("--gpu-sw=yes"), QStringLiteral("--hwdec=no"),
-                         QStringLiteral("--osc=no"), QStringLiteral("--no-border"), QStringLiteral("--keepaspect=no"),
+                         QStringLiteral("--no-border"), QStringLiteral("--keepaspect=no"),
                          QStringLiteral("--loop-file=inf"),
                          QStringLiteral("--geometry=%1x%2+0+0").arg(size.width()).arg(size.height()),
                          QStringLiteral("--input-ipc-server=") + socketPath};
+        // Its on-screen controller, when shown, stays up with the pointer still, without the window
+        // buttons a borderless window would get.
+        if (controller == Controller::Shown)
+            args << QStringLiteral("--osc=yes") << QStringLiteral("--script-opts=osc-visibility=always,osc-windowcontrols=no");
+        else
+            args << QStringLiteral("--osc=no");
         if (paused)
             args << QStringLiteral("--pause");
         args << address;
@@ -251,10 +238,11 @@ private:
     int lastRequest = 0;
 };
 
-// mpv on the address, playing or paused: its CPU over the span; nullopt when it did not come up.
-std::optional<double> measureMpv(const QString &address, QSize size, bool paused, int seconds)
+// mpv on the address, playing or paused, its controller hidden or shown: its CPU over the span; nullopt
+// when it did not come up.
+std::optional<double> measureMpv(const QString &address, QSize size, bool paused, MpvPlayer::Controller controller, int seconds)
 {
-    MpvPlayer mpv(address, size, paused);
+    MpvPlayer mpv(address, size, paused, controller);
     if (!mpv.ready(paused))
         return std::nullopt;
     idle(1000);
@@ -267,23 +255,19 @@ int main(int argc, char **argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
-    bench::stopOnViewWarnings();
-    std::setlocale(LC_NUMERIC, "C");
-    ConsoleLog::setEchoToStderr(false);
     bench::PlayerBenchArgs args;
     args.seconds = 5;
-    if (!bench::readPlayerBenchArgs(argc, argv, args))
+    const auto data = bench::preparePlayerBench(argc, argv, args);
+    if (!data)
         return 2;
     const int seconds = args.seconds;
     const int rounds = args.rounds;
     const QSize size = args.size;
-    qputenv("QORVEX_WINDOWED", "1");
-    test::TempDataDir data;
-    Preferences::resetInstance();
-    HostWindow::setQuitHandler([] {});
+    // The controls stay up until the tap that hides them.
+    WatchMoviePage::setDelays(std::chrono::seconds(3), std::chrono::hours(1));
 
     test::FixtureServer server;
-    if (!bench::serveClip(test::TestMedia::Kind::FilmClip, data.path(), server))
+    if (!bench::serveClip(test::TestMedia::Kind::FilmClip, data->path(), server))
         return 2;
     const QString address = server.url(QStringLiteral("/media/film.ts")).toString();
 
@@ -294,45 +278,61 @@ int main(int argc, char **argv)
     if (!withMpv)
         std::fprintf(stderr, "mpv is not installed: the page's figures only\n");
 
-    std::vector<double> playFrames, playVideo, playCpu, pauseFrames, pauseCpu, mpvPlayCpu, mpvPauseCpu;
+    std::vector<double> shownFrames, shownVideo, shownCpu, playFrames, playVideo, playCpu, pauseFrames, pauseCpu;
+    std::vector<double> mpvShownCpu, mpvPlayCpu, mpvPauseCpu, shownRatio, playRatio;
     for (int round = 0; round < rounds; ++round) {
         PageFigures page;
         if (!measurePage(root, address, seconds, &page)) {
             std::fprintf(stderr, "the page did not play, or not as asked\n");
             return 1;
         }
+        shownFrames.push_back(page.shown.windowFrames);
+        shownVideo.push_back(page.shown.videoFrames);
+        shownCpu.push_back(page.shown.cpu);
         playFrames.push_back(page.playing.windowFrames);
         playVideo.push_back(page.playing.videoFrames);
         playCpu.push_back(page.playing.cpu);
         pauseFrames.push_back(page.paused.windowFrames);
         pauseCpu.push_back(page.paused.cpu);
-        std::printf("  round %d: page playing %5.1f frames/s (%5.1f video), CPU %4.2f; paused %5.1f frames/s, CPU %4.2f",
-                    round + 1, page.playing.windowFrames, page.playing.videoFrames, page.playing.cpu,
-                    page.paused.windowFrames, page.paused.cpu);
+        std::printf("  round %d: page playing, controls shown %5.1f frames/s (%5.1f video), CPU %4.2f; hidden %5.1f frames/s"
+                    " (%5.1f video), CPU %4.2f; paused %5.1f frames/s, CPU %4.2f",
+                    round + 1, page.shown.windowFrames, page.shown.videoFrames, page.shown.cpu, page.playing.windowFrames,
+                    page.playing.videoFrames, page.playing.cpu, page.paused.windowFrames, page.paused.cpu);
         if (withMpv) {
-            const std::optional<double> playing = measureMpv(address, size, false, seconds);
-            const std::optional<double> paused = measureMpv(address, size, true, seconds);
-            if (!playing || !paused) {
+            using Controller = MpvPlayer::Controller;
+            const std::optional<double> shown = measureMpv(address, size, false, Controller::Shown, seconds);
+            const std::optional<double> playing = measureMpv(address, size, false, Controller::Hidden, seconds);
+            const std::optional<double> paused = measureMpv(address, size, true, Controller::Hidden, seconds);
+            if (!shown || !playing || !paused) {
                 std::fprintf(stderr, "\nmpv did not play the clip\n");
                 return 1;
             }
+            mpvShownCpu.push_back(*shown);
             mpvPlayCpu.push_back(*playing);
             mpvPauseCpu.push_back(*paused);
-            std::printf("; mpv playing CPU %4.2f, paused CPU %4.2f", *playing, *paused);
+            shownRatio.push_back(page.shown.cpu / std::max(1e-9, *shown));
+            playRatio.push_back(page.playing.cpu / std::max(1e-9, *playing));
+            std::printf("; mpv playing, controller shown CPU %4.2f, hidden CPU %4.2f, paused CPU %4.2f", *shown, *playing, *paused);
         }
         std::printf("\n");
     }
     std::printf("window %dx%d, %d s a state, %d rounds, the medians:\n", size.width(), size.height(), seconds, rounds);
-    std::printf("%-34s %14s %14s %12s\n", "state", "window frames", "frames/s", "CPU (cores)");
-    std::printf("%-34s %14.0f %14.1f %12.2f\n", "page, playing, controls hidden", median(playFrames) * seconds,
+    std::printf("%-36s %14s %14s %12s\n", "state", "window frames", "frames/s", "CPU (cores)");
+    std::printf("%-36s %14.0f %14.1f %12.2f\n", "page, playing, controls shown", median(shownFrames) * seconds,
+                median(shownFrames), median(shownCpu));
+    std::printf("%-36s %14.0f %14.1f %12.2f\n", "page, playing, controls hidden", median(playFrames) * seconds,
                 median(playFrames), median(playCpu));
-    std::printf("%-34s %14.0f %14.1f %12.2f\n", "page, paused, controls hidden", median(pauseFrames) * seconds,
+    std::printf("%-36s %14.0f %14.1f %12.2f\n", "page, paused, controls hidden", median(pauseFrames) * seconds,
                 median(pauseFrames), median(pauseCpu));
-    std::printf("video frames drawn by libmpv while playing: %.1f a second\n", median(playVideo));
+    std::printf("video frames drawn by libmpv while playing: %.1f a second with the controls shown, %.1f hidden\n",
+                median(shownVideo), median(playVideo));
     if (withMpv) {
-        std::printf("%-34s %14s %14s %12.2f\n", "mpv, playing", "-", "-", median(mpvPlayCpu));
-        std::printf("%-34s %14s %14s %12.2f\n", "mpv, paused", "-", "-", median(mpvPauseCpu));
-        std::printf("page against mpv, playing: CPU x%.2f\n", median(playCpu) / std::max(1e-9, median(mpvPlayCpu)));
+        std::printf("%-36s %14s %14s %12.2f\n", "mpv, playing, controller shown", "-", "-", median(mpvShownCpu));
+        std::printf("%-36s %14s %14s %12.2f\n", "mpv, playing", "-", "-", median(mpvPlayCpu));
+        std::printf("%-36s %14s %14s %12.2f\n", "mpv, paused", "-", "-", median(mpvPauseCpu));
+        // Each round's page and mpv ran one after the other: their ratios see less of the load elsewhere.
+        std::printf("page against mpv, median of the rounds' ratios: controls shown x%.2f, controls hidden x%.2f\n",
+                    median(shownRatio), median(playRatio));
     }
     return 0;
 }
