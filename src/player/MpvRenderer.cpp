@@ -106,11 +106,10 @@ void MpvRenderer::synchronize(MpvVideoItem *video)
         if (core && player->config().video == VideoTarget::RenderApi && createContext())
             QMetaObject::invokeMethod(player, &PlayerCore::renderContextReady, Qt::QueuedConnection);
     }
-    // Once a frame of the window, however many passes draw the item in it (the layers that copy it, then
-    // the window): libmpv hands over a new picture when its time has come, and each pass of this frame
-    // draws that one.
-    if (context)
-        takeUpdate();
+    // libmpv is asked for a new picture once a frame of the window, by the first pass that draws the item
+    // in it (a layer copying it, or the window): the later passes of the frame draw the same picture. A
+    // frame in which nothing draws the item (faded out) takes none: a picture handed over must be drawn.
+    updateDue = true;
 }
 
 bool MpvRenderer::createContext()
@@ -179,6 +178,10 @@ void MpvRenderer::render(const RenderState *state)
     QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
     GLint bound = 0;
     f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (context && updateDue) {
+        takeUpdate();
+        updateDue = false;
+    }
     // Without a player yet the item is black (drawn through the texture).
     // While a layer copies the picture, the window is drawn from the texture that layer's pass fills: libmpv
     // then draws each picture once, at one size (drawn by turns into targets of two sizes, the window's

@@ -39,7 +39,7 @@ QSize videoTextureSize(QSize item, QSize picture);
 // videoTextureSize, which every pass of the item (the layers' and the window's, also in the window's
 // frames between pictures) draws over the item with its opacity, sampled bilinearly wherever it is
 // stretched or shrunk: libmpv then draws each picture once and at one size. libmpv hands over a new
-// picture once per frame of the window, when the node synchronises, however many passes draw it.
+// picture once per frame of the window, to the first pass that draws the item, however many follow.
 class MpvRenderer : public QSGRenderNode
 {
 public:
@@ -60,7 +60,7 @@ private:
     static void onUpdate(void *context);
     bool createContext();
     void freeContext();
-    // Reads what libmpv has new; counts a new frame (once a frame of the window, in synchronize).
+    // Reads what libmpv has new; counts a new frame (once a frame of the window, in its first pass).
     void takeUpdate();
     // Whether the item, as this pass draws it, covers the window's framebuffer, opaque and unclipped.
     bool coversWindow(const RenderState *state) const;
@@ -88,6 +88,8 @@ private:
     bool textureCurrent = false;
     // What the item said: a layer copies the picture, so the window is drawn through the texture too.
     bool copiedByLayer = false;
+    // The item synchronised since libmpv was last asked for a new picture.
+    bool updateDue = false;
     // The texture's filter as last set (0: not set since it was made).
     int filter = 0;
     // What prepare() read for the pass under way.
