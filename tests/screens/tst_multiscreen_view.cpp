@@ -1,7 +1,7 @@
 // The multi-view screen in the application's root window under Xvfb (Mesa), with real libmpv players
 // against loopback media: four slots play side by side, each open carries the slot's User-Agent, a muted
 // slot is silent before its first frame, every slot control takes the click made at its centre, picks
-// and removals do not pile up players, threads or files.
+// and removals do not pile up players, threads or files; the chooser's cards ease into their lit look.
 #include "l10n/Localization.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <clocale>
@@ -70,6 +71,39 @@ int changedPixels(const QImage &a, const QImage &b, const QRect &area)
         for (int x = area.left() + 2; x < area.right() - 2; x += 4)
             changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
     return changed;
+}
+
+// A property of the item, or of one of its grouped properties ("border.color").
+QVariant readProperty(QObject *item, const QByteArray &path)
+{
+    const QList<QByteArray> parts = path.split('.');
+    QObject *owner = item;
+    for (int i = 0; owner && i + 1 < parts.size(); ++i)
+        owner = qvariant_cast<QObject *>(owner->property(parts.at(i).constData()));
+    return owner ? owner->property(parts.last().constData()) : QVariant();
+}
+
+// Where a value lies between two others, as a fraction of the way, per component (colours: red, green,
+// blue and alpha); the components that hardly change are left out.
+QList<double> fractionsOfTheWay(const QVariant &from, const QVariant &value, const QVariant &to)
+{
+    QList<double> a, v, b;
+    if (from.typeId() == QMetaType::QColor) {
+        for (const auto &[list, colour] : {std::pair{&a, from}, std::pair{&v, value}, std::pair{&b, to}}) {
+            const QColor c = colour.value<QColor>();
+            *list = {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
+        }
+    } else {
+        a = {from.toDouble()};
+        v = {value.toDouble()};
+        b = {to.toDouble()};
+    }
+    QList<double> out;
+    const double span = from.typeId() == QMetaType::QColor ? 0.05 : 1e-6;
+    for (int i = 0; i < a.size(); ++i)
+        if (qAbs(b.at(i) - a.at(i)) > span)
+            out.append((v.at(i) - a.at(i)) / (b.at(i) - a.at(i)));
+    return out;
 }
 
 } // namespace
@@ -449,6 +483,66 @@ private Q_SLOTS:
         QPointer<MultiScreenLayout> guard(screen);
         screen->goBack();
         QTRY_VERIFY(!guard);
+    }
+
+    // A card that becomes active changes its size, its face's colour, its border's width and colour, its
+    // title's, chip's and drawing's colours and its glow over 200 ms with an ease-out cubic curve: half-way
+    // through, each stands between its two values, most of the way there already, and at the end it has
+    // arrived.
+    void chooserCardEases_data()
+    {
+        QTest::addColumn<QString>("part"); // an item of the card, or the card itself
+        QTest::addColumn<QByteArray>("property");
+        QTest::newRow("size") << QString() << QByteArray("width");
+        QTest::newRow("face colour") << QStringLiteral("cardFace0") << QByteArray("color");
+        QTest::newRow("border colour") << QStringLiteral("cardFace0") << QByteArray("border.color");
+        QTest::newRow("border width") << QStringLiteral("cardFace0") << QByteArray("border.width");
+        QTest::newRow("title colour") << QStringLiteral("cardTitle") << QByteArray("color");
+        QTest::newRow("chip colour") << QStringLiteral("cardChip") << QByteArray("color");
+        QTest::newRow("chip text colour") << QStringLiteral("cardChipText") << QByteArray("color");
+        QTest::newRow("drawing colour") << QStringLiteral("cardIcon") << QByteArray("color");
+        QTest::newRow("glow") << QStringLiteral("cardGlow") << QByteArray("opacity");
+    }
+
+    void chooserCardEases()
+    {
+        QFETCH(QString, part);
+        QFETCH(QByteArray, property);
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Below"))));
+        auto *chooser = new ScreenSelectionPage({});
+        QVERIFY(harness->push(chooser));
+        QTest::mouseMove(window, QPoint(5, window->height() - 5));
+        harness->settle();
+        QQuickItem *card = harness->item(QStringLiteral("layoutCard0"));
+        QVERIFY(card);
+        QObject *target = part.isEmpty() ? card : findItem(card, part);
+        QVERIFY(target);
+        const QVariant inactive = readProperty(target, property);
+        QVERIFY(inactive.isValid());
+
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([this] { harness->setInstantAnimations(true); });
+        // An arrow key focuses the first card: it becomes active.
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(chooser->focusedTarget(), 1);
+        harness->stepAnimations(100);
+        const QVariant halfWay = readProperty(target, property);
+        if (property == "border.color")
+            harness->grab(QStringLiteral("multiview_chooser_card_half_way"));
+        harness->stepAnimations(300);
+        const QVariant active = readProperty(target, property);
+        QVERIFY2(active != inactive, qPrintable(active.toString()));
+
+        const QList<double> way = fractionsOfTheWay(inactive, halfWay, active);
+        QVERIFY(!way.isEmpty());
+        QString figures = QStringLiteral("%1 -> %2 -> %3:").arg(inactive.toString(), halfWay.toString(), active.toString());
+        for (double f : way)
+            figures += QLatin1Char(' ') + QString::number(f, 'f', 3);
+        // An ease-out cubic is 87.5 % of the way at half its time; a frame either side allows 0.8 to 0.92.
+        for (double f : way)
+            QVERIFY2(f > 0.75 && f < 0.95, qPrintable(figures));
     }
 
     // The chooser and the empty vertical screen, grabbed in English and Arabic.
