@@ -4,7 +4,8 @@ import Qorvex 1.0
 // The translucent red "DEMO" disc that drifts between (top 100, right 50) and (top 300, right 150) design
 // units of its parent, 3 s each way. Lay it as the last child of a layout that stacks its children; it
 // places itself from the parent's top and right edges, by x and y so that it keeps to the right edge in
-// a mirrored (Arabic) layout too, and takes no input.
+// a mirrored (Arabic) layout too, and takes no input. Its drift holds while it is hidden (its page covered)
+// and goes on from where it stood when it is shown again, drawing no frame meanwhile.
 Item {
     id: root
 
@@ -24,7 +25,8 @@ Item {
     SequentialAnimation {
         objectName: "driftAnimation"
         loops: Animation.Infinite
-        running: root.visible
+        running: true
+        paused: !root.visible
         // Ease-in-out both ways.
         NumberAnimation {
             objectName: "driftForward"

@@ -3,7 +3,7 @@ import qorvex.ui
 
 // One of our icons (the white SVGs under assets/icon: "search", "search-off", "person", "lock", "key",
 // "trash", "edit", "film-filled", "film-outline", "tv-filled", "tv-outline", "play", "plus", "close",
-// "link") drawn in `color`. A picture made once per name, size and colour and shared, not a colour
+// "link", "volume-up", "volume-off") drawn in `color`. A picture made once per name, size and colour and shared, not a colour
 // emoji (which would ignore the colour and decode a bitmap for every item that shows it).
 Image {
     id: icon

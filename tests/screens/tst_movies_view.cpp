@@ -253,6 +253,44 @@ private Q_SLOTS:
         return args;
     }
 
+    // The demo badge's drift holds while a film's details page covers the browser, and goes on from where
+    // it stood, the way it was going, when the browser shows again: it does not jump back to its start.
+    void demoBadgeGoesOnAfterTheDetailsPage()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        MoviesScreen *screen = openFromHub(demoArguments());
+        QVERIFY(screen);
+        QQuickItem *badge = item(QStringLiteral("demoBadge"));
+        QVERIFY(badge);
+        QObject *geometry = badge->findChild<QObject *>(QStringLiteral("badgeGeometry"));
+        QVERIFY(geometry);
+        const auto t = [geometry] { return geometry->property("progress").toReal(); };
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([this] { harness->setInstantAnimations(true); });
+        // Somewhere along a leg, away from its ends (the drift began at some point of its loop).
+        QVERIFY(harness->stepAnimationsUntil([&] { return t() > 0.3 && t() < 0.7; }, 6000));
+        const qreal before = t();
+        harness->stepAnimations(32);
+        const bool forward = t() > before;
+
+        screen->cardClicked(0);
+        QVERIFY(harness->stepAnimationsUntil([&] { return !badge->isVisible(); }, 3000));
+        QVERIFY(qobject_cast<Infosmovies *>(harness->navigation()->currentPage()));
+        const qreal stood = t();
+        harness->stepAnimations(2000);
+        QCOMPARE(t(), stood);
+
+        QVERIFY(harness->navigation()->pop());
+        QVERIFY(harness->stepAnimationsUntil([&] { return badge->isVisible(); }, 3000));
+        const qreal shown = t();
+        harness->stepAnimations(200);
+        const qreal later = t();
+        const QString figures = QStringLiteral("hidden at %1, shown again at %2, then %3").arg(stood).arg(shown).arg(later);
+        QVERIFY2(qAbs(shown - stood) < 0.03, qPrintable(figures));
+        QVERIFY2(forward ? later > shown : later < shown, qPrintable(figures));
+    }
+
     // The film details page follows the language whole: the back button in the start corner (top left,
     // top right in Arabic) with its arrow pointing back toward that edge, and the title, the facts line,
     // "Play Now" and the plot starting at the start edge of the content, the title's letters too.

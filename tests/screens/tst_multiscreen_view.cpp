@@ -1,7 +1,8 @@
 // The multi-view screen in the application's root window under Xvfb (Mesa), with real libmpv players
 // against loopback media: four slots play side by side, each open carries the slot's User-Agent, a muted
 // slot is silent before its first frame, every slot control takes the click made at its centre, picks
-// and removals do not pile up players, threads or files.
+// and removals do not pile up players, threads or files; the chooser's cards ease into their lit look, and
+// the icons of the slots and the channel selector are drawn in the colours their views give them.
 #include "l10n/Localization.h"
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
@@ -22,7 +23,9 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <clocale>
@@ -71,6 +74,92 @@ int changedPixels(const QImage &a, const QImage &b, const QRect &area)
         for (int x = area.left() + 2; x < area.right() - 2; x += 4)
             changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
     return changed;
+}
+
+// The item drawn on its own (on a transparent ground), as ARGB32.
+QImage grabItem(QQuickItem *item)
+{
+    const QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
+    if (!result)
+        return {};
+    QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
+    if (!ready.wait(5000))
+        return {};
+    return result->image().convertToFormat(QImage::Format_ARGB32);
+}
+
+// An icon drawn on its own is ink of one colour (its alpha included) and its soft edges: an empty text
+// when so, else what was seen.
+QString inkOfOneColour(const QImage &icon, const QColor &colour)
+{
+    if (icon.isNull())
+        return QStringLiteral("no picture");
+    int solid = 0, offColour = 0, tooOpaque = 0;
+    QColor firstOff;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor c = icon.pixelColor(x, y);
+            if (c.alpha() > colour.alpha() + 3)
+                ++tooOpaque;
+            if (c.alpha() < 64)
+                continue; // clear, or an edge whose colour the premultiplied grab rounds
+            if (c.alpha() >= colour.alpha() - 3)
+                ++solid;
+            if (qAbs(c.red() - colour.red()) > 10 || qAbs(c.green() - colour.green()) > 10 || qAbs(c.blue() - colour.blue()) > 10) {
+                if (offColour++ == 0)
+                    firstOff = c;
+            }
+        }
+    }
+    if (offColour > 0 || tooOpaque > 0 || solid < icon.width() / 2)
+        return QStringLiteral("%1 pixels off the colour (first %2), %3 more opaque than it, %4 solid")
+            .arg(offColour).arg(firstOff.name(QColor::HexArgb)).arg(tooOpaque).arg(solid);
+    return {};
+}
+
+// The pixels whose coverage differs between two drawings of one size.
+int differentInk(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += qAbs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))) > 64 ? 1 : 0;
+    return n;
+}
+
+// A property of the item, or of one of its grouped properties ("border.color").
+QVariant readProperty(QObject *item, const QByteArray &path)
+{
+    const QList<QByteArray> parts = path.split('.');
+    QObject *owner = item;
+    for (int i = 0; owner && i + 1 < parts.size(); ++i)
+        owner = qvariant_cast<QObject *>(owner->property(parts.at(i).constData()));
+    return owner ? owner->property(parts.last().constData()) : QVariant();
+}
+
+// Where a value lies between two others, as a fraction of the way, per component (colours: red, green,
+// blue and alpha); the components that hardly change are left out.
+QList<double> fractionsOfTheWay(const QVariant &from, const QVariant &value, const QVariant &to)
+{
+    QList<double> a, v, b;
+    if (from.typeId() == QMetaType::QColor) {
+        for (const auto &[list, colour] : {std::pair{&a, from}, std::pair{&v, value}, std::pair{&b, to}}) {
+            const QColor c = colour.value<QColor>();
+            *list = {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
+        }
+    } else {
+        a = {from.toDouble()};
+        v = {value.toDouble()};
+        b = {to.toDouble()};
+    }
+    QList<double> out;
+    const double span = from.typeId() == QMetaType::QColor ? 0.05 : 1e-6;
+    for (int i = 0; i < a.size(); ++i)
+        if (qAbs(b.at(i) - a.at(i)) > span)
+            out.append((v.at(i) - a.at(i)) / (b.at(i) - a.at(i)));
+    return out;
 }
 
 } // namespace
@@ -482,6 +571,143 @@ private Q_SLOTS:
         // A player, render context or picture buffer kept per cycle would add far more than this; the level
         // still creeps up by some tens of MiB per hundred cycles under Mesa's software GL.
         QVERIFY2(rssAfter < rssBefore + 64 * 1024, qPrintable(QStringLiteral("%1 -> %2 KiB").arg(rssBefore).arg(rssAfter)));
+        QPointer<MultiScreenLayout> guard(screen);
+        screen->goBack();
+        QTRY_VERIFY(!guard);
+    }
+
+    // A card that becomes active changes its size, its face's colour, its border's width and colour, its
+    // title's, chip's and drawing's colours and its glow over 200 ms with an ease-out cubic curve: half-way
+    // through, each stands between its two values, most of the way there already, and at the end it has
+    // arrived.
+    void chooserCardEases_data()
+    {
+        QTest::addColumn<QString>("part"); // an item of the card, or the card itself
+        QTest::addColumn<QByteArray>("property");
+        QTest::newRow("size") << QString() << QByteArray("width");
+        QTest::newRow("face colour") << QStringLiteral("cardFace0") << QByteArray("color");
+        QTest::newRow("border colour") << QStringLiteral("cardFace0") << QByteArray("border.color");
+        QTest::newRow("border width") << QStringLiteral("cardFace0") << QByteArray("border.width");
+        QTest::newRow("title colour") << QStringLiteral("cardTitle") << QByteArray("color");
+        QTest::newRow("chip colour") << QStringLiteral("cardChip") << QByteArray("color");
+        QTest::newRow("chip text colour") << QStringLiteral("cardChipText") << QByteArray("color");
+        QTest::newRow("drawing colour") << QStringLiteral("cardIcon") << QByteArray("color");
+        QTest::newRow("glow") << QStringLiteral("cardGlow") << QByteArray("opacity");
+    }
+
+    void chooserCardEases()
+    {
+        QFETCH(QString, part);
+        QFETCH(QByteArray, property);
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Below"))));
+        auto *chooser = new ScreenSelectionPage({});
+        QVERIFY(harness->push(chooser));
+        QTest::mouseMove(window, QPoint(5, window->height() - 5));
+        harness->settle();
+        QQuickItem *card = harness->item(QStringLiteral("layoutCard0"));
+        QVERIFY(card);
+        QObject *target = part.isEmpty() ? card : findItem(card, part);
+        QVERIFY(target);
+        const QVariant inactive = readProperty(target, property);
+        QVERIFY(inactive.isValid());
+
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([this] { harness->setInstantAnimations(true); });
+        // An arrow key focuses the first card: it becomes active.
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(chooser->focusedTarget(), 1);
+        harness->stepAnimations(100);
+        const QVariant halfWay = readProperty(target, property);
+        if (property == "border.color")
+            harness->grab(QStringLiteral("multiview_chooser_card_half_way"));
+        harness->stepAnimations(300);
+        const QVariant active = readProperty(target, property);
+        QVERIFY2(active != inactive, qPrintable(active.toString()));
+
+        const QList<double> way = fractionsOfTheWay(inactive, halfWay, active);
+        QVERIFY(!way.isEmpty());
+        QString figures = QStringLiteral("%1 -> %2 -> %3:").arg(inactive.toString(), halfWay.toString(), active.toString());
+        for (double f : way)
+            figures += QLatin1Char(' ') + QString::number(f, 'f', 3);
+        // An ease-out cubic is 87.5 % of the way at half its time; a frame either side allows 0.8 to 0.92.
+        for (double f : way)
+            QVERIFY2(f > 0.75 && f < 0.95, qPrintable(figures));
+    }
+
+    // The icons of a slot's controls and of the channel selector are drawn in the colours their views give
+    // them, not in a colour emoji's own: the sound switch's speaker and crossed-out speaker in white, the
+    // selector's TV in accent blue beside its title, the magnifier of its search field in white at 50 %.
+    // Grabbed in English and Arabic.
+    void iconsInTheirColours_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+
+    void iconsInTheirColours()
+    {
+        QFETCH(QString, language);
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        MultiScreenLayout *screen = openGrid();
+        QVERIFY(screen);
+        screen->onChannelSelected(1, channel(1), nullptr);
+        QQuickItem *cell = harness->item(QStringLiteral("slot1"));
+        QVERIFY(cell);
+        QTRY_VERIFY(screen->isFilled(1) && findItem(cell, QStringLiteral("audioButton")));
+        QTest::mouseMove(window, sceneRect(cell).center().toPoint());
+        harness->settle();
+
+        // The sound switch, in both of its states.
+        QImage drawn[2];
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool sounding = screen->hasAudio(1);
+            QQuickItem *audio = nullptr;
+            QTRY_VERIFY((audio = findItem(cell, QStringLiteral("audioButton"), true)));
+            QQuickItem *icon = findItem(audio, QStringLiteral("audioIcon"), true);
+            QVERIFY(icon);
+            QTRY_COMPARE(icon->property("status").toInt(), 1 /* Image.Ready */);
+            drawn[sounding ? 1 : 0] = grabItem(icon);
+            const QString ink = inkOfOneColour(drawn[sounding ? 1 : 0], Qt::white);
+            QVERIFY2(ink.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(sounding ? "speaker" : "crossed-out speaker", ink)));
+            harness->grab(QStringLiteral("multiview_slot_controls_%1_%2").arg(sounding ? "sound" : "muted", language));
+            clickAtCentre(audio);
+            QCOMPARE(screen->hasAudio(1), !sounding);
+            QTest::mouseMove(window, sceneRect(cell).center().toPoint() + QPoint(3, 3));
+            harness->settle();
+        }
+        // The two drawings differ: waves of sound, or a cross.
+        QVERIFY2(differentInk(drawn[0], drawn[1]) > drawn[0].width(), qPrintable(QString::number(differentInk(drawn[0], drawn[1]))));
+
+        // The channel selector over the screen, its first category chosen.
+        screen->onChange(1);
+        QTRY_COMPARE(harness->navigation()->overlayCount(), 1);
+        QQuickItem *titleIcon = nullptr, *searchIcon = nullptr;
+        QTRY_VERIFY((titleIcon = harness->windowItem(QStringLiteral("selectorTitleIcon"), true))
+                    && (searchIcon = harness->windowItem(QStringLiteral("selectorSearchIcon"), true)));
+        harness->settle();
+        for (QQuickItem *icon : {titleIcon, searchIcon})
+            QTRY_COMPARE(icon->property("status").toInt(), 1 /* Image.Ready */);
+        QString ink = inkOfOneColour(grabItem(titleIcon), QColor(0x21, 0x96, 0xF3));
+        QVERIFY2(ink.isEmpty(), qPrintable(QStringLiteral("TV: ") + ink));
+        ink = inkOfOneColour(grabItem(searchIcon), QColor(255, 255, 255, 128));
+        QVERIFY2(ink.isEmpty(), qPrintable(QStringLiteral("magnifier: ") + ink));
+        // The TV stands at the panel's start edge, the magnifier at the field's.
+        QQuickItem *field = harness->windowItem(QStringLiteral("searchField"), true);
+        QQuickItem *panel = harness->windowItem(QStringLiteral("selectorPanel"), true);
+        QVERIFY(field && panel);
+        const bool mirrored = language == QLatin1String("ar");
+        QCOMPARE(sceneRect(titleIcon).center().x() > sceneRect(panel).center().x(), mirrored);
+        const QRectF fieldArea = sceneRect(field), magnifier = sceneRect(searchIcon);
+        QVERIFY(fieldArea.contains(magnifier));
+        QCOMPARE(magnifier.center().x() > fieldArea.center().x(), mirrored);
+        harness->grab(QStringLiteral("multiview_selector_%1").arg(language));
+
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() - 3, window->height() / 2));
+        QTRY_COMPARE(harness->navigation()->overlayCount(), 0);
         QPointer<MultiScreenLayout> guard(screen);
         screen->goBack();
         QTRY_VERIFY(!guard);

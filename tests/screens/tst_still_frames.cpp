@@ -1,7 +1,7 @@
 // The frames the root window draws under Xvfb (Mesa), with animations at the pace of the wall clock: a
 // screen on which nothing moves draws nothing once its entrance has ended, also while a page with
-// endless animations lies covered below it; a screen with an endless motion keeps drawing, also when it
-// is shown again after another page covered it.
+// endless animations lies covered below it (a Live TV browser whose logo request hangs included); a screen
+// with an endless motion keeps drawing, also when it is shown again after another page covered it.
 #include "app/ApplicationRoot.h"
 #include "l10n/Localization.h"
 #include "models/ProfileArguments.h"
@@ -22,17 +22,21 @@
 #include "support/BrowsingCatalogue.h"
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
+#include "support/PosterPictures.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 #include "support/XtreamPanel.h"
 #include "ui/Fonts.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -58,6 +62,8 @@ class TstStillFrames : public QObject
     FixtureServer server;
     std::unique_ptr<MakerServer> maker;
     std::unique_ptr<XtreamPanel> panel;
+    // The reply of a logo held on its way, while a state needs one; released after the test function.
+    std::shared_ptr<std::atomic_bool> heldLogo;
 
     NavigationService *nav() const { return harness->navigation(); }
 
@@ -134,6 +140,32 @@ class TstStillFrames : public QObject
             series->cardClicked(0);
             return top<InfosSeries>();
         }
+        if (state == QLatin1String("a page over the Live TV browser, a logo on its way")) {
+            // A category whose one channel's logo request hangs: its card shows the turning ring.
+            heldLogo = std::make_shared<std::atomic_bool>(false);
+            FixtureResponse logo = FixtureResponse::text(posterPng(1), "image/png");
+            logo.heldUntil = heldLogo;
+            server.route("GET", QStringLiteral("/held/logo.png"), logo);
+            panel->setList(QStringLiteral("get_live_streams"), QStringLiteral("1"),
+                           QJsonArray{QJsonObject{{"num", 1}, {"name", "Held Logo Channel"}, {"stream_type", "live"},
+                                                  {"stream_id", 190}, {"category_id", "1"},
+                                                  {"stream_icon", server.url(QStringLiteral("/held/logo.png")).toString()}}});
+            hub->_navigateToLiveTV();
+            LiveTvScreen *live = top<LiveTvScreen>();
+            if (!live || !QTest::qWaitFor([&] { return live->shownChannels() == 1 && !live->isLoadingChannels(); }, 8000))
+                return false;
+            QQuickItem *liveView = harness->view();
+            // The ring of the card, made while the logo loads.
+            const auto ring = [&]() -> QQuickItem * {
+                QQuickItem *indicator = findItem(liveView, QStringLiteral("logoLoadingIndicator"));
+                return indicator ? qvariant_cast<QQuickItem *>(indicator->property("item")) : nullptr;
+            };
+            if (!QTest::qWaitFor([&] { return ring() && ring()->isVisible(); }, 8000))
+                return false;
+            // The page above covers it once its change has ended; the logo is still on its way.
+            nav()->push(new PlaceholderPage(QStringLiteral("Above")), {Transition::Fade});
+            return top<PlaceholderPage>() && QTest::qWaitFor([&] { return !liveView->isVisible(); }, 5000) && ring();
+        }
         if (state == QLatin1String("Live TV browser")) {
             hub->_navigateToLiveTV();
             LiveTvScreen *live = top<LiveTvScreen>();
@@ -205,6 +237,16 @@ private Q_SLOTS:
         QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2));
     }
 
+    // A held logo is let go, and the catalogue's channel list is the usual one again.
+    void cleanup()
+    {
+        if (!heldLogo)
+            return;
+        heldLogo->store(true);
+        heldLogo.reset();
+        serveBrowsingCatalogue(*panel, *maker, server);
+    }
+
     void cleanupTestCase()
     {
         counter.reset();
@@ -220,7 +262,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("state");
         for (const char *state : {"Movies browser", "film details page", "Series browser", "series details page",
-                                  "Live TV browser", "settings page", "plans page", "matches page"})
+                                  "Live TV browser", "a page over the Live TV browser, a logo on its way", "settings page",
+                                  "plans page", "matches page"})
             QTest::newRow(state) << QString::fromLatin1(state);
     }
 

@@ -151,6 +151,15 @@ bool drawingStops(const int &frames)
     return false;
 }
 
+// While it lives the animations run at the wall clock's pace, so that the frames a window draws can be
+// counted (held, a fade would never end); then they are held again.
+struct WallClockPace
+{
+    test::AnimationClock &clock;
+    explicit WallClockPace(test::AnimationClock &c) : clock(c) { clock.setPace(test::AnimationClock::Pace::WallClock); }
+    ~WallClockPace() { clock.setPace(test::AnimationClock::Pace::Held); }
+};
+
 } // namespace
 
 class TstSharedViews : public QObject
@@ -328,6 +337,92 @@ private Q_SLOTS:
         QCOMPARE(scene.root->property("clicks").toInt(), 1);
     }
 
+    void badgeResumesWhereItStood_data()
+    {
+        QTest::addColumn<QByteArray>("hidden");
+        QTest::addColumn<int>("shownMs");
+        QTest::newRow("the badge hidden on its way out") << QByteArray("badge") << 1000;
+        QTest::newRow("its page hidden on its way out") << QByteArray("page") << 1000;
+        QTest::newRow("its page hidden on its way back") << QByteArray("page") << 4500;
+    }
+
+    // Hidden (by itself, or by its page as another page covers it), its drift holds where it stood for as
+    // long as it stays hidden; shown again it goes on from there, the way it was going, and does not jump
+    // back to its start.
+    void badgeResumesWhereItStood()
+    {
+        QFETCH(QByteArray, hidden);
+        QFETCH(int, shownMs);
+        Scene scene("Item { Item { objectName: \"page\"; anchors.fill: parent\n"
+                    "  MovableDemoCircle { objectName: \"badge\" } } }",
+                    QSize(1920, 1080), Qt::black);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        auto *geometry = scene.find<DemoBadgeGeometry>("badgeGeometry");
+        auto *badge = scene.find<QQuickItem>("badge");
+        auto *hiding = scene.find<QQuickItem>(hidden.constData());
+        QVERIFY(geometry && badge && hiding);
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        clock.step(shownMs - 48);
+        const qreal before = geometry->progress();
+        clock.step(48);
+        const qreal stood = geometry->progress();
+        const bool forward = stood > before;
+        QCOMPARE(forward, shownMs < 3000);
+        QVERIFY2(stood > 0.05 && stood < 0.95, qPrintable(QString::number(stood)));
+        const qreal top = badge->y();
+
+        hiding->setVisible(false);
+        QVERIFY(!badge->isVisible());
+        clock.step(2000);
+        QCOMPARE(geometry->progress(), stood);
+
+        hiding->setVisible(true);
+        QCOMPARE(geometry->progress(), stood);
+        QCOMPARE(badge->y(), top);
+        clock.step(48);
+        const qreal resumed = geometry->progress();
+        const QString figures = QStringLiteral("stood at %1, then %2").arg(stood).arg(resumed);
+        QVERIFY2(forward ? resumed > stood : resumed < stood, qPrintable(figures));
+        QVERIFY2(qAbs(resumed - stood) < 0.03, qPrintable(figures));
+    }
+
+    // ---- endless motions of the shared components ----
+
+    void hiddenMotionsDrawNothing_data()
+    {
+        QTest::addColumn<QByteArray>("component");
+        QTest::addColumn<QByteArray>("change");
+        for (const char *component : {"MovableDemoCircle", "LoadingRing"}) {
+            QTest::addRow("%s hidden", component) << QByteArray(component) << QByteArray("motion.visible = false");
+            QTest::addRow("%s, its page hidden", component) << QByteArray(component) << QByteArray("page.visible = false");
+        }
+    }
+
+    // The demo badge's drift and the picture ring's turn keep the window drawing while they are shown;
+    // hidden, by themselves or by the page they are on (covered by another page), no frame is drawn.
+    void hiddenMotionsDrawNothing()
+    {
+        QFETCH(QByteArray, component);
+        QFETCH(QByteArray, change);
+        WallClockPace pace(clock);
+        Scene scene("Item {\n"
+                    "  function apply() { " + change + " }\n"
+                    "  Item { id: page; anchors.fill: parent\n"
+                    "    " + component + " { id: motion; objectName: \"motion\" } } }",
+                    QSize(600, 600), QColor(0x0F, 0x1E, 0x2E));
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        int frames = 0;
+        connect(scene.window.get(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        QTRY_VERIFY(frames > 5); // it moves
+
+        QMetaObject::invokeMethod(scene.root, "apply");
+        QVERIFY(drawingStops(frames));
+        const int before = frames;
+        QTest::qWait(500);
+        QCOMPARE(frames, before);
+    }
+
     // ---- ShimmerBrandLogo ----
 
     void logoShimmer_data()
@@ -464,12 +559,7 @@ private Q_SLOTS:
         QFETCH(bool, turns);
         // The frames are counted with the animations at the wall clock's pace: held, a stop's fade would
         // never end.
-        struct WallClockPace
-        {
-            test::AnimationClock &clock;
-            explicit WallClockPace(test::AnimationClock &c) : clock(c) { clock.setPace(test::AnimationClock::Pace::WallClock); }
-            ~WallClockPace() { clock.setPace(test::AnimationClock::Pace::Held); }
-        } pace(clock);
+        WallClockPace pace(clock);
         Scene scene("Item {\n"
                     "  function apply() { " + change + " }\n"
                     "  Item { id: page; anchors.fill: parent\n"

@@ -32,7 +32,13 @@ Item {
             Row {
                 anchors { left: parent.left; leftMargin: Scaling.w(20); verticalCenter: parent.verticalCenter }
                 spacing: Scaling.w(12)
-                Text { text: "\uD83D\uDCFA"; font.pixelSize: Scaling.font(22); color: root.accent }
+                VectorIcon {
+                    objectName: "selectorTitleIcon"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(16, Scaling.r(26))
+                    name: "tv-filled"
+                    color: root.accent
+                }
                 Text {
                     text: "Select Channel"
                     textFormat: Text.PlainText
@@ -120,7 +126,13 @@ Item {
                 horizontalAlignment: TextInput.AlignLeft
                 color: Theme.white
                 background: Rectangle { radius: Scaling.r(10); color: Theme.white6 }
-                Text { anchors { left: parent.left; leftMargin: Scaling.w(12); verticalCenter: parent.verticalCenter } text: "\uD83D\uDD0D"; color: Theme.white50 }
+                VectorIcon {
+                    objectName: "selectorSearchIcon"
+                    anchors { left: parent.left; leftMargin: Scaling.w(12); verticalCenter: parent.verticalCenter }
+                    width: Math.max(14, Scaling.r(20))
+                    name: "search"
+                    color: Theme.white50
+                }
                 onTextEdited: root.overlay._onSearchChanged(text)
                 Connections {
                     target: root.overlay

@@ -4,7 +4,8 @@ import Qorvex 1.0
 import qorvex.ui
 
 // One layout option: its drawing, title and slot count. Large and lit while active (the page says when:
-// under the pointer or holding the keyboard focus).
+// under the pointer or holding the keyboard focus); its size, colours, border and glow change over 200 ms
+// with an ease-out cubic curve (the title's weight switches).
 Item {
     id: card
     property var layout
@@ -16,8 +17,8 @@ Item {
     readonly property color accent: Theme.blue
     width: Scaling.w(active ? 440 : 400)
     height: Scaling.h(active ? 540 : 500)
-    Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-    Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+    Behavior on width { Ease {} }
+    Behavior on height { Ease {} }
 
     // Entrance: after index x 100 ms, fades in while sliding in from 20 % of its width to the right.
     opacity: 0
@@ -31,9 +32,15 @@ Item {
         }
     }
 
+    component Ease: NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+    component ColourEase: ColorAnimation { duration: 200; easing.type: Easing.OutCubic }
+
     RectangularGlow {
+        objectName: "cardGlow"
         anchors.fill: face
-        visible: card.active
+        opacity: card.active ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { Ease {} }
         glowRadius: Scaling.r(20)
         spread: 0.1
         color: Theme.blue40
@@ -47,7 +54,9 @@ Item {
         color: card.active ? Theme.white : Theme.white6
         border.width: card.active ? 2 : 1
         border.color: card.active ? card.accent : Theme.white12
-        Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        Behavior on color { ColourEase {} }
+        Behavior on border.width { Ease {} }
+        Behavior on border.color { ColourEase {} }
 
         Column {
             anchors.centerIn: parent
@@ -61,9 +70,11 @@ Item {
                 scale: card.active ? 1.1 : 1.0
                 Behavior on scale { NumberAnimation { duration: 300 } }
                 LayoutIcon {
+                    objectName: "cardIcon"
                     anchors.fill: parent
                     type: card.layout ? card.layout.type : ""
                     color: card.active ? card.accent : Theme.white50
+                    Behavior on color { ColourEase {} }
                     line: Scaling.r(5)
                 }
                 // The shimmer: a half-transparent white band sweeping across the drawing.
@@ -88,25 +99,31 @@ Item {
                 }
             }
             Text {
+                objectName: "cardTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: card.layout ? card.layout.title : ""
                 textFormat: Text.PlainText
                 color: card.active ? Theme.cardInk : Theme.lightGrey
+                Behavior on color { ColourEase {} }
                 font.pixelSize: Scaling.font(30)
                 font.weight: card.active ? Font.Bold : Font.Medium
             }
             Rectangle {
+                objectName: "cardChip"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: chip.implicitWidth + Scaling.w(28); height: chip.implicitHeight + Scaling.h(12)
                 radius: height / 2
                 color: card.active ? Theme.charcoal : Theme.white8
+                Behavior on color { ColourEase {} }
                 Text {
                     id: chip
+                    objectName: "cardChipText"
                     anchors.centerIn: parent
                     text: (card.layout ? card.layout.screens : 0) + " Screens"
                     textFormat: Text.PlainText
                     color: card.active ? Theme.white : Theme.white60
                     font.pixelSize: Scaling.font(16)
+                    Behavior on color { ColourEase {} }
                 }
             }
         }

@@ -87,10 +87,11 @@ Item {
             anchors { right: parent.right; bottom: parent.bottom; margins: Scaling.r(14) }
             width: Scaling.r(48); height: width; radius: width / 2
             color: controls.hasAudio ? Theme.blue : Theme.white25
-            Text {
+            VectorIcon {
+                objectName: "audioIcon"
                 anchors.centerIn: parent
-                text: controls.hasAudio ? "\uD83D\uDD0A" : "\uD83D\uDD07"
-                font.pixelSize: Scaling.font(20)
+                width: Math.max(14, Scaling.r(26))
+                name: controls.hasAudio ? "volume-up" : "volume-off"
                 color: Theme.white
             }
             MouseArea {
