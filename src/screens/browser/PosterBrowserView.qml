@@ -293,6 +293,7 @@ FocusScope {
                     visible: !root.page.isSearchMode && !root.page.showsLoadingSpinner
                     page: root.page
                     model: root.page.itemsModel
+                    keepsOffsetAcrossLists: true
                     highlightIndex: !root.page.isCategoriesFocused ? root.page.selectedIndex : -1
                     onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
                     Keys.onPressed: (event) => { event.accepted = root.page.gridKey(event.key, event.isAutoRepeat) }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
 import qorvex.ui
+import qorvex.screens.livetv
 
 // Three poster cards a row over a list model: only the rows in view have delegates. Which card has the
 // focused look is the page's (highlightIndex, -1 for none); hover counts only when the pointer really
@@ -11,6 +12,8 @@ GridView {
     id: grid
     required property PosterBrowser page
     property int highlightIndex: -1
+    // A new list leaves the grid where it stood (within the new list's reach), for the page's scroll.
+    property bool keepsOffsetAcrossLists: false
     signal cardHovered(int index)
     signal cardClicked(int index)
 
@@ -43,6 +46,7 @@ GridView {
     // To the selection eased out, back to the top eased in and out.
     NumberAnimation { id: gridScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.OutCubic }
     NumberAnimation { id: topScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.InOutQuad }
+    ListOffsetKeeper { view: grid; enabled: grid.keepsOffsetAcrossLists }
 
     delegate: Item {
         id: cell
