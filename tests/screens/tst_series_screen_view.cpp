@@ -17,6 +17,7 @@
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/PosterPictures.h"
+#include "support/ScrollSamples.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 #include "support/XtreamPanel.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -360,6 +362,52 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(screen->focusPane(), int(PosterBrowser::ResultsPane));
         QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+    }
+
+    // Another category's series take the place of a grid scrolled down: the grid keeps showing the list
+    // it has while they load, then eases from where it stood to its top over 300 ms.
+    void gridEasesToTheTop()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QTest::mouseMove(window, QPoint(window->width() / 2, 2)); // over the header, no card
+        XtreamPanel shelves(server);
+        QJsonArray categories;
+        for (int c = 1; c <= 2; ++c) {
+            categories.append(QJsonObject{{"category_id", QString::number(c)}, {"category_name", QStringLiteral("Shelf %1").arg(c)}});
+            QJsonArray shows;
+            for (int n = 1; n <= 30; ++n)
+                shows.append(QJsonObject{{"series_id", c * 1000 + n}, {"name", QStringLiteral("Shelf %1 Show %2").arg(c).arg(n)},
+                                         {"category_id", QString::number(c)}});
+            shelves.setList(QStringLiteral("get_series"), QString::number(c), shows);
+        }
+        shelves.setList(QStringLiteral("get_series_categories"), QString(), categories);
+        shelves.setFault(QStringLiteral("get_series"), QStringLiteral("2"), XtreamPanel::Fault::Delay, 600);
+        auto *screen = new Series(OpenedProfile::xtream(shelves.serverUrl(), shelves.username(), shelves.password(),
+                                                        QStringLiteral("xtream_shelves")));
+        QVERIFY(harness->show(screen));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->items().size() == 30 && !screen->isLoading(), 8000);
+        harness->settle();
+        QQuickItem *grid = item(QStringLiteral("itemsGrid"));
+        QVERIFY(grid);
+        QTRY_VERIFY(item(QStringLiteral("categoryList"))->hasActiveFocus());
+        // Scrolled well down its ten rows, as the mouse wheel leaves it.
+        const double old = std::round(0.8 * furthestOffset(grid));
+        QVERIFY(old > 1000);
+        grid->setProperty("contentY", grid->property("contentY").toDouble() + old - scrollOffset(grid));
+        QCOMPARE(scrollOffset(grid), old);
+
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([this] { harness->setInstantAnimations(true); });
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->selectedCategoryIndex(), 1);
+        QVERIFY(screen->isLoading());
+        QVERIFY(grid->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 8000);
+        QCOMPARE(screen->items().first().text(QLatin1StringView("name")), QStringLiteral("Shelf 2 Show 1"));
+        const QList<double> offsets = offsetsToTheTop(*harness, grid, QStringLiteral("series-grid-easing"));
+        const QString eased = easesToTheTop(offsets, old);
+        QVERIFY2(eased.isEmpty(), qPrintable(eased));
     }
 };
 
