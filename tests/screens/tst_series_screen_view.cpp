@@ -7,6 +7,7 @@
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
+#include "platform/Scaling.h"
 #include "platform/SnackbarQueue.h"
 #include "player/MpvLibrary.h"
 #include "player/MpvVideoItem.h"
@@ -362,6 +363,57 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(screen->focusPane(), int(PosterBrowser::ResultsPane));
         QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+    }
+
+    // The search results stand with the top of their first row 50 units below the top of the search
+    // view, and the focused first card, grown, is drawn whole inside the results' frame.
+    void searchResultsTop_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en-1920x1080") << "en" << QSize(1920, 1080);
+        QTest::newRow("ar-1280x720") << "ar" << QSize(1280, 720);
+    }
+
+    void searchResultsTop()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(size));
+        QTest::mouseMove(window, QPoint(window->width() / 2, 2)); // over the header, no card
+        auto *screen = new Series(OpenedProfile::xtream(panel->serverUrl(), panel->username(), panel->password(),
+                                                        QStringLiteral("xtream_series")));
+        QVERIFY(harness->show(screen));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->items().size() == 7 && !screen->isLoading(), 8000);
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        typeText(window, QStringLiteral("Loopback"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchResults), 8000);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+        harness->settle();
+
+        QQuickItem *results = item(QStringLiteral("searchResultsGrid"));
+        const QRectF view = sceneRect(item(QStringLiteral("searchView")));
+        const QRectF frame = sceneRect(item(QStringLiteral("searchResultsArea")));
+        QQuickItem *first = findItem(results, QStringLiteral("posterCard0"));
+        QQuickItem *second = findItem(results, QStringLiteral("posterCard1"));
+        QVERIFY(first && second);
+        const double band = harness->scaling()->h(50);
+        const QRectF grown = sceneRect(findItem(first, QStringLiteral("posterBox")));
+        const QRectF plain = sceneRect(findItem(second, QStringLiteral("posterBox")));
+        const QString where = QStringLiteral("view top %1, frame top %2, first row %3, its plain poster %4, the grown one %5, band %6")
+                                  .arg(view.top()).arg(frame.top()).arg(sceneRect(first).top()).arg(plain.top())
+                                  .arg(grown.top()).arg(band);
+        QVERIFY2(qAbs(sceneRect(first).top() - view.top() - band) < 1, qPrintable(where));
+        QVERIFY2(qAbs(plain.top() - view.top() - band) < 1, qPrintable(where));
+        QVERIFY2(grown.top() < plain.top() - 1 && grown.top() >= frame.top(), qPrintable(where));
+        harness->grab(QStringLiteral("series-results-top-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+        screen->_cancelSearch();
+        harness->settle();
     }
 
     // Another category's series take the place of a grid scrolled down: the grid keeps showing the list

@@ -310,8 +310,10 @@ FocusScope {
 
                 Item {
                     objectName: "searchResultsArea"
+                    // The first row stands at the page's distance from the top; the band the grid keeps above
+                    // it for the focused card's growth is part of that distance.
                     anchors { fill: parent; leftMargin: -root.gridBleed; rightMargin: -root.gridBleed
-                              topMargin: Scaling.h(root.page.resultsTopInset) }
+                              topMargin: Math.max(0, Scaling.h(root.page.resultsTopInset) - resultsGrid.growthRoom) }
                     clip: true
 
                     PosterGrid {

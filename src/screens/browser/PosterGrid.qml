@@ -19,6 +19,8 @@ GridView {
 
     readonly property real posterHeight: Scaling.h(380)
     readonly property real titleHeight: Math.max(14, Scaling.font(16)) * 1.4
+    // The band above the first row that holds the focused card's growth and glow.
+    readonly property real growthRoom: Scaling.h(24)
 
     // Clipped by the frame it stands in, which leaves room at the sides for the focused card's growth.
     clip: false
@@ -28,7 +30,7 @@ GridView {
     footer: Item { width: 1; height: Scaling.h(50) }
     keyNavigationEnabled: false
     currentIndex: -1
-    header: Item { width: 1; height: Scaling.h(24) } // room for the focused card's scale
+    header: Item { width: 1; height: grid.growthRoom }
 
     // Brings the selected row toward the upper part of the window, from the row's real extent. Offsets
     // count from the list's start (originY), so the first row keeps the header's room above it.
