@@ -18,6 +18,7 @@
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/MediaRoutes.h"
+#include "support/ScrollSamples.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 #include "support/XtreamPanel.h"
@@ -852,6 +853,76 @@ private Q_SLOTS:
         QCOMPARE(screen->selectedChannelIndex(), 21);
         QVERIFY(inside(drawnRect(item(QStringLiteral("channelCard21"))), drawnRect(frame)));
         QVERIFY(focusInside(QStringLiteral("channelGrid")));
+    }
+
+    // A category's channels take the place of a grid scrolled down, and the grid eases from where it
+    // stood to its top over 300 ms: from the old offset when the new list reaches that far (here behind
+    // the spinner, the ease running once the grid shows again), else from the furthest offset the shorter
+    // list allows (here from the cache, the grid never hidden).
+    void gridEasesToTheTop_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("shorter");
+        QTest::newRow("a longer list loaded behind the spinner") << int(Qt::Key_Down) << false;
+        QTest::newRow("a shorter list from the cache") << int(Qt::Key_Up) << true;
+    }
+
+    void gridEasesToTheTop()
+    {
+        QFETCH(int, change); // the key that changes the category
+        QFETCH(bool, shorter);
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QTest::mouseMove(window, QPoint(window->width() / 2, 2)); // over the header, no card or row
+        // Seven rows, twelve rows and twelve rows again; the first is cached by the initial load, the
+        // last one's answer is slow.
+        XtreamPanel grids(panelServer);
+        const int sizes[] = {35, 60, 60};
+        QJsonArray rows;
+        for (int c = 0; c < 3; ++c) {
+            const QString id = QString::number(c + 1);
+            rows.append(QJsonObject{{QStringLiteral("category_id"), id},
+                                    {QStringLiteral("category_name"), QStringLiteral("Shelf %1").arg(c + 1)}});
+            QJsonArray channels;
+            for (int i = 0; i < sizes[c]; ++i)
+                channels.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Shelf %1 Channel %2").arg(c + 1).arg(i + 1)},
+                                            {QStringLiteral("stream_id"), (c + 1) * 1000 + i},
+                                            {QStringLiteral("category_id"), id}});
+            grids.setList(QStringLiteral("get_live_streams"), id, channels);
+        }
+        grids.setList(QStringLiteral("get_live_categories"), QString(), rows);
+        grids.setFault(QStringLiteral("get_live_streams"), QStringLiteral("3"), XtreamPanel::Fault::Delay, 600);
+        auto *screen = new LiveTvScreen(OpenedProfile::xtream(grids.serverUrl(), grids.username(), grids.password(),
+                                                              QStringLiteral("xtream_grids")));
+        QVERIFY(harness->show(screen));
+        QVERIFY(waitForChannels(screen, 0, sizes[0]));
+        key(Qt::Key_Down);
+        QVERIFY(waitForChannels(screen, 1, sizes[1]));
+        QVERIFY(focusInside(QStringLiteral("categoryList")));
+
+        // The grid scrolled well down its twelve rows, as the mouse wheel leaves it.
+        QQuickItem *grid = item(QStringLiteral("channelGrid"));
+        QVERIFY(grid);
+        const double old = std::round(0.8 * furthestOffset(grid));
+        grid->setProperty("contentY", grid->property("contentY").toDouble() + old - scrollOffset(grid));
+        QCOMPARE(scrollOffset(grid), old);
+
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([this] { harness->setInstantAnimations(true); });
+        QTest::keyClick(window, Qt::Key(change));
+        const int target = shorter ? 0 : 2;
+        if (!shorter) {
+            QVERIFY(screen->isLoadingChannels());
+            QVERIFY(!grid->isVisible());
+        }
+        QVERIFY(waitForChannels(screen, target, sizes[target]));
+        QVERIFY(grid->isVisible());
+        const double from = shorter ? furthestOffset(grid) : old;
+        if (shorter)
+            QVERIFY2(from > 100 && from < old - 100, qPrintable(QStringLiteral("%1 of %2").arg(from).arg(old)));
+        const QList<double> offsets = offsetsToTheTop(*harness, grid, QStringLiteral("livetv_grid_easing_%1").arg(shorter ? "shorter" : "longer"));
+        const QString eased = easesToTheTop(offsets, from);
+        QVERIFY2(eased.isEmpty(), qPrintable(eased));
     }
 };
 

@@ -19,6 +19,7 @@
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/PosterPictures.h"
+#include "support/ScrollSamples.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 #include "support/XtreamPanel.h"
@@ -715,6 +716,54 @@ private Q_SLOTS:
         QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
         QCOMPARE(screen->selectedSearchIndex(), 0);
         harness->grab(QStringLiteral("movies-search-down"));
+    }
+
+    // Another category's films take the place of a grid scrolled down: the spinner stands in for the
+    // grid while they load, and once the grid shows again it eases from where it stood to its top over
+    // 300 ms.
+    void gridEasesToTheTop()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2)); // over no card
+        XtreamPanel shelves(server);
+        QJsonArray categories;
+        for (int c = 1; c <= 2; ++c) {
+            categories.append(QJsonObject{{"category_id", QString::number(c)}, {"category_name", QStringLiteral("Shelf %1").arg(c)}});
+            QJsonArray films;
+            for (int n = 1; n <= 30; ++n)
+                films.append(QJsonObject{{"stream_id", c * 1000 + n}, {"name", QStringLiteral("Shelf %1 Film %2").arg(c).arg(n)},
+                                         {"container_extension", "mp4"}});
+            shelves.setList(QStringLiteral("get_vod_streams"), QString::number(c), films);
+        }
+        shelves.setList(QStringLiteral("get_vod_categories"), QString(), categories);
+        shelves.setFault(QStringLiteral("get_vod_streams"), QStringLiteral("2"), XtreamPanel::Fault::Delay, 600);
+        auto *screen = new MoviesScreen(OpenedProfile::xtream(shelves.serverUrl(), shelves.username(), shelves.password(),
+                                                              QStringLiteral("xtream_shelves")));
+        QVERIFY(harness->show(screen));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->items().size() == 30 && !screen->isLoading(), 8000);
+        harness->settle();
+        QQuickItem *grid = item(QStringLiteral("itemsGrid"));
+        QVERIFY(grid);
+        QTRY_VERIFY(item(QStringLiteral("categoryList"))->hasActiveFocus());
+        // Scrolled well down its ten rows, as the mouse wheel leaves it.
+        const double old = std::round(0.8 * furthestOffset(grid));
+        QVERIFY(old > 1000);
+        grid->setProperty("contentY", grid->property("contentY").toDouble() + old - scrollOffset(grid));
+        QCOMPARE(scrollOffset(grid), old);
+
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([this] { harness->setInstantAnimations(true); });
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->selectedCategoryIndex(), 1);
+        QVERIFY(screen->showsLoadingSpinner());
+        QVERIFY(!grid->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && screen->items().size() == 30
+                                     && screen->items().first().text(QLatin1StringView("name")) == QStringLiteral("Shelf 2 Film 1"), 8000);
+        QVERIFY(grid->isVisible());
+        const QList<double> offsets = offsetsToTheTop(*harness, grid, QStringLiteral("movies-grid-easing"));
+        const QString eased = easesToTheTop(offsets, old);
+        QVERIFY2(eased.isEmpty(), qPrintable(eased));
     }
 };
 

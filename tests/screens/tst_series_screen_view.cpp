@@ -7,6 +7,7 @@
 #include "platform/HostWindow.h"
 #include "platform/NavigationService.h"
 #include "platform/Preferences.h"
+#include "platform/Scaling.h"
 #include "platform/SnackbarQueue.h"
 #include "player/MpvLibrary.h"
 #include "player/MpvVideoItem.h"
@@ -17,6 +18,7 @@
 #include "support/FixtureServer.h"
 #include "support/MakerServer.h"
 #include "support/PosterPictures.h"
+#include "support/ScrollSamples.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
 #include "support/XtreamPanel.h"
@@ -29,6 +31,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -360,6 +363,103 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(screen->focusPane(), int(PosterBrowser::ResultsPane));
         QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+    }
+
+    // The search results stand with the top of their first row 50 units below the top of the search
+    // view, and the focused first card, grown, is drawn whole inside the results' frame.
+    void searchResultsTop_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en-1920x1080") << "en" << QSize(1920, 1080);
+        QTest::newRow("ar-1280x720") << "ar" << QSize(1280, 720);
+    }
+
+    void searchResultsTop()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        harness->setLanguage(language);
+        QVERIFY(harness->resize(size));
+        QTest::mouseMove(window, QPoint(window->width() / 2, 2)); // over the header, no card
+        auto *screen = new Series(OpenedProfile::xtream(panel->serverUrl(), panel->username(), panel->password(),
+                                                        QStringLiteral("xtream_series")));
+        QVERIFY(harness->show(screen));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->items().size() == 7 && !screen->isLoading(), 8000);
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(field);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        typeText(window, QStringLiteral("Loopback"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->searchViewState(), int(PosterBrowser::SearchResults), 8000);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_VERIFY(item(QStringLiteral("searchResultsGrid"))->hasActiveFocus());
+        harness->settle();
+
+        QQuickItem *results = item(QStringLiteral("searchResultsGrid"));
+        const QRectF view = sceneRect(item(QStringLiteral("searchView")));
+        const QRectF frame = sceneRect(item(QStringLiteral("searchResultsArea")));
+        QQuickItem *first = findItem(results, QStringLiteral("posterCard0"));
+        QQuickItem *second = findItem(results, QStringLiteral("posterCard1"));
+        QVERIFY(first && second);
+        const double band = harness->scaling()->h(50);
+        const QRectF grown = sceneRect(findItem(first, QStringLiteral("posterBox")));
+        const QRectF plain = sceneRect(findItem(second, QStringLiteral("posterBox")));
+        const QString where = QStringLiteral("view top %1, frame top %2, first row %3, its plain poster %4, the grown one %5, band %6")
+                                  .arg(view.top()).arg(frame.top()).arg(sceneRect(first).top()).arg(plain.top())
+                                  .arg(grown.top()).arg(band);
+        QVERIFY2(qAbs(sceneRect(first).top() - view.top() - band) < 1, qPrintable(where));
+        QVERIFY2(qAbs(plain.top() - view.top() - band) < 1, qPrintable(where));
+        QVERIFY2(grown.top() < plain.top() - 1 && grown.top() >= frame.top(), qPrintable(where));
+        harness->grab(QStringLiteral("series-results-top-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+        screen->_cancelSearch();
+        harness->settle();
+    }
+
+    // Another category's series take the place of a grid scrolled down: the grid keeps showing the list
+    // it has while they load, then eases from where it stood to its top over 300 ms.
+    void gridEasesToTheTop()
+    {
+        harness->setLanguage(QStringLiteral("en"));
+        QVERIFY(harness->resize(QSize(1280, 720)));
+        QTest::mouseMove(window, QPoint(window->width() / 2, 2)); // over the header, no card
+        XtreamPanel shelves(server);
+        QJsonArray categories;
+        for (int c = 1; c <= 2; ++c) {
+            categories.append(QJsonObject{{"category_id", QString::number(c)}, {"category_name", QStringLiteral("Shelf %1").arg(c)}});
+            QJsonArray shows;
+            for (int n = 1; n <= 30; ++n)
+                shows.append(QJsonObject{{"series_id", c * 1000 + n}, {"name", QStringLiteral("Shelf %1 Show %2").arg(c).arg(n)},
+                                         {"category_id", QString::number(c)}});
+            shelves.setList(QStringLiteral("get_series"), QString::number(c), shows);
+        }
+        shelves.setList(QStringLiteral("get_series_categories"), QString(), categories);
+        shelves.setFault(QStringLiteral("get_series"), QStringLiteral("2"), XtreamPanel::Fault::Delay, 600);
+        auto *screen = new Series(OpenedProfile::xtream(shelves.serverUrl(), shelves.username(), shelves.password(),
+                                                        QStringLiteral("xtream_shelves")));
+        QVERIFY(harness->show(screen));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->items().size() == 30 && !screen->isLoading(), 8000);
+        harness->settle();
+        QQuickItem *grid = item(QStringLiteral("itemsGrid"));
+        QVERIFY(grid);
+        QTRY_VERIFY(item(QStringLiteral("categoryList"))->hasActiveFocus());
+        // Scrolled well down its ten rows, as the mouse wheel leaves it.
+        const double old = std::round(0.8 * furthestOffset(grid));
+        QVERIFY(old > 1000);
+        grid->setProperty("contentY", grid->property("contentY").toDouble() + old - scrollOffset(grid));
+        QCOMPARE(scrollOffset(grid), old);
+
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([this] { harness->setInstantAnimations(true); });
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(screen->selectedCategoryIndex(), 1);
+        QVERIFY(screen->isLoading());
+        QVERIFY(grid->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 8000);
+        QCOMPARE(screen->items().first().text(QLatin1StringView("name")), QStringLiteral("Shelf 2 Show 1"));
+        const QList<double> offsets = offsetsToTheTop(*harness, grid, QStringLiteral("series-grid-easing"));
+        const QString eased = easesToTheTop(offsets, old);
+        QVERIFY2(eased.isEmpty(), qPrintable(eased));
     }
 };
 

@@ -293,6 +293,7 @@ FocusScope {
                     visible: !root.page.isSearchMode && !root.page.showsLoadingSpinner
                     page: root.page
                     model: root.page.itemsModel
+                    keepsOffsetAcrossLists: true
                     highlightIndex: !root.page.isCategoriesFocused ? root.page.selectedIndex : -1
                     onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
                     Keys.onPressed: (event) => { event.accepted = root.page.gridKey(event.key, event.isAutoRepeat) }
@@ -309,8 +310,10 @@ FocusScope {
 
                 Item {
                     objectName: "searchResultsArea"
+                    // The first row stands at the page's distance from the top; the band the grid keeps above
+                    // it for the focused card's growth is part of that distance.
                     anchors { fill: parent; leftMargin: -root.gridBleed; rightMargin: -root.gridBleed
-                              topMargin: Scaling.h(root.page.resultsTopInset) }
+                              topMargin: Math.max(0, Scaling.h(root.page.resultsTopInset) - resultsGrid.growthRoom) }
                     clip: true
 
                     PosterGrid {

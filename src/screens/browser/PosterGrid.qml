@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Qorvex 1.0
 import qorvex.ui
+import qorvex.screens.livetv
 
 // Three poster cards a row over a list model: only the rows in view have delegates. Which card has the
 // focused look is the page's (highlightIndex, -1 for none); hover counts only when the pointer really
@@ -11,11 +12,15 @@ GridView {
     id: grid
     required property PosterBrowser page
     property int highlightIndex: -1
+    // A new list leaves the grid where it stood (within the new list's reach), for the page's scroll.
+    property bool keepsOffsetAcrossLists: false
     signal cardHovered(int index)
     signal cardClicked(int index)
 
     readonly property real posterHeight: Scaling.h(380)
     readonly property real titleHeight: Math.max(14, Scaling.font(16)) * 1.4
+    // The band above the first row that holds the focused card's growth and glow.
+    readonly property real growthRoom: Scaling.h(24)
 
     // Clipped by the frame it stands in, which leaves room at the sides for the focused card's growth.
     clip: false
@@ -25,7 +30,7 @@ GridView {
     footer: Item { width: 1; height: Scaling.h(50) }
     keyNavigationEnabled: false
     currentIndex: -1
-    header: Item { width: 1; height: Scaling.h(24) } // room for the focused card's scale
+    header: Item { width: 1; height: grid.growthRoom }
 
     // Brings the selected row toward the upper part of the window, from the row's real extent. Offsets
     // count from the list's start (originY), so the first row keeps the header's room above it.
@@ -43,6 +48,7 @@ GridView {
     // To the selection eased out, back to the top eased in and out.
     NumberAnimation { id: gridScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.OutCubic }
     NumberAnimation { id: topScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.InOutQuad }
+    ListOffsetKeeper { view: grid; enabled: grid.keepsOffsetAcrossLists }
 
     delegate: Item {
         id: cell

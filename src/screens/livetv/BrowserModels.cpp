@@ -96,11 +96,13 @@ StreamListModel::StreamListModel(QString nameFallback, QList<QLatin1StringView> 
 void StreamListModel::setRecords(const StreamRecords &records)
 {
     const int before = count();
+    Q_EMIT recordsAboutToBeReplaced();
     beginResetModel();
     items = records;
     endResetModel();
     if (before != count())
         Q_EMIT countChanged();
+    Q_EMIT recordsReplaced();
 }
 
 void StreamListModel::setLocked(const QSet<QString> &ids)

@@ -74,6 +74,9 @@ public:
     StreamListModel(QString nameFallback, QList<QLatin1StringView> imageKeys, QObject *parent = nullptr);
 
     void setCardRules(CardRules rules) { cardRules = std::move(rules); }
+    // Replaces the list (a model reset), between recordsAboutToBeReplaced and recordsReplaced: a view
+    // that keeps its scroll offset across a new list reads it at the first and puts it back at the
+    // second, as the reset sends it back to its start.
     void setRecords(const StreamRecords &records);
     const StreamRecords &records() const { return items; }
     void setLocked(const QSet<QString> &ids);
@@ -88,6 +91,8 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    void recordsAboutToBeReplaced();
+    void recordsReplaced();
 
 private:
     StreamRecords items;

@@ -10,6 +10,8 @@ GridView {
     id: grid
     required property LiveTvScreen page
     property bool highlightSelection: false
+    // A new list leaves the grid where it stood (within the new list's reach), for the page's scroll.
+    property bool keepsOffsetAcrossLists: false
     signal cardHovered(int index)
     signal cardClicked(int index)
 
@@ -40,6 +42,7 @@ GridView {
         gridScroll.restart()
     }
     NumberAnimation { id: gridScroll; target: grid; property: "contentY"; duration: 300; easing.type: Easing.InOutQuad }
+    ListOffsetKeeper { view: grid; enabled: grid.keepsOffsetAcrossLists }
 
     delegate: Item {
         id: cell

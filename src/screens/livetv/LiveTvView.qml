@@ -320,6 +320,7 @@ FocusScope {
                     visible: !root.page.isSearchMode && !root.page.isLoadingChannels
                     page: root.page
                     model: root.page.channelsModel
+                    keepsOffsetAcrossLists: true
                     highlightSelection: !root.page.isCategoriesFocused
                     onActiveFocusChanged: if (activeFocus) root.page.paneFocused(1)
                     Keys.onPressed: (event) => { event.accepted = root.page.gridKey(event.key, event.isAutoRepeat) }
