@@ -167,6 +167,12 @@ class TstWatchMovieView : public QObject
         return harness->push(page) ? page : nullptr;
     }
 
+    // The page's controls no longer hide after 5 s at rest (a tap still hides them); until the test ends.
+    static void keepControlsUp()
+    {
+        keepControlsUp();
+    }
+
     // Waits until the page's picture moves and the player plays.
     bool waitUntilPlaying(WatchMoviePage *page)
     {
@@ -233,6 +239,8 @@ private Q_SLOTS:
 
     void playsAndTheVideoAreaChanges()
     {
+        // The controls stay up until a tap hides them, however long the machine takes.
+        keepControlsUp();
         QVERIFY(harness->resize(QSize(960, 540)));
         QVERIFY(harness->show(new PlaceholderPage(QStringLiteral("Below"))));
         auto *page = new WatchMoviePage(media.url(QStringLiteral("/media/long.ts")).toString(), QStringLiteral("Clip"),
@@ -300,6 +308,8 @@ private Q_SLOTS:
     }
     void controlsAsDrawn()
     {
+        // The controls stay up until a tap hides them, however long the machine takes.
+        keepControlsUp();
         QFETCH(QSize, size);
         QVERIFY(harness->resize(size));
         WatchMoviePage *page = openPage(QStringLiteral("/media/clip.ts"));
@@ -379,6 +389,8 @@ private Q_SLOTS:
     // (on rows clear of the controls); with the controls hidden the bands go and the edges are sharp.
     void shadesBlurThePictureBeneath()
     {
+        // The controls stay up until a tap hides them, however long the machine takes.
+        keepControlsUp();
         WatchMoviePage *page = openPlaying();
         QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
@@ -420,8 +432,7 @@ private Q_SLOTS:
     void liveBadgeGlowsInItsColour()
     {
         // The controls stay up while the pulse is stepped, however long its frames take to draw.
-        using namespace std::chrono_literals;
-        WatchMoviePage::setDelays(3s, 1h);
+        keepControlsUp();
         WatchMoviePage *page = openPlaying(true);
         QVERIFY(page);
         QPointer<WatchMoviePage> guard(page);
@@ -477,6 +488,8 @@ private Q_SLOTS:
     }
     void trackSheetClosesWithoutAChoice()
     {
+        // The controls stay up until a tap hides them, however long the machine takes.
+        keepControlsUp();
         QFETCH(QString, gesture);
         QFETCH(bool, closes);
         QFETCH(QString, chosen);
@@ -656,6 +669,8 @@ private Q_SLOTS:
     }
     void arabicControlsRunLeftToRight()
     {
+        // The controls stay up until a tap hides them, however long the machine takes.
+        keepControlsUp();
         QFETCH(QSize, size);
         harness->setLanguage(QStringLiteral("ar"));
         const auto english = qScopeGuard([this] { harness->setLanguage(QStringLiteral("en")); });
@@ -777,6 +792,8 @@ private Q_SLOTS:
     }
     void titleStandsBetweenBackButtonAndBadge()
     {
+        // The controls stay up until a tap hides them, however long the machine takes.
+        keepControlsUp();
         QFETCH(QString, language);
         QFETCH(QString, title);
         QFETCH(bool, cut);
@@ -893,8 +910,7 @@ private Q_SLOTS:
     // back; the buffering ring while it shows. (The controls stay up until a tap hides them.)
     void whatMovesStillMoves()
     {
-        using namespace std::chrono_literals;
-        WatchMoviePage::setDelays(3s, 1h);
+        keepControlsUp();
         harness->setInstantAnimations(false);
         const auto instantAgain = qScopeGuard([&] { harness->setInstantAnimations(true); });
         const QRect middle(window->width() / 4, window->height() / 3, window->width() / 2, window->height() / 3);
@@ -1021,8 +1037,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, live);
         QFETCH(bool, controlsShown);
-        using namespace std::chrono_literals;
-        WatchMoviePage::setDelays(3s, 1h);
+        keepControlsUp();
         harness->setInstantAnimations(false);
         const auto instantAgain = qScopeGuard([&] { harness->setInstantAnimations(true); });
         QVERIFY(harness->resize(QSize(1920, 1080)));
@@ -1061,8 +1076,7 @@ private Q_SLOTS:
     // by libmpv into the window, then from the texture, both smooth and nearly alike.
     void stillPictureAlikeUnderTheControls()
     {
-        using namespace std::chrono_literals;
-        WatchMoviePage::setDelays(3s, 1h);
+        keepControlsUp();
         QVERIFY(harness->resize(QSize(1920, 1080)));
         WatchMoviePage *page = openPage(QStringLiteral("/media/film.ts"));
         QVERIFY(page);
