@@ -22,31 +22,39 @@ void OneShotGate::open()
     Q_EMIT opened();
 }
 
-std::optional<DeviceInfo> DeviceInfoReader::readSystem()
+DeviceInfoRead DeviceInfoReader::fromSystem(const QString &hostName, const QByteArray &machineId)
 {
+    if (machineId.isEmpty())
+        return DeviceInfoRead::failure(QStringLiteral("the system gave no machine id"));
     DeviceInfo info;
-    info.computerName = QSysInfo::machineHostName();
-    info.deviceId = QString::fromLatin1(QSysInfo::machineUniqueId());
-    if (info.deviceId.isEmpty())
-        return std::nullopt;
-    if (info.computerName.isEmpty())
-        info.computerName = QStringLiteral("Unknown Device");
-    return info;
+    info.computerName = hostName.isEmpty() ? QStringLiteral("Unknown Device") : hostName;
+    info.deviceId = QString::fromLatin1(machineId);
+    return DeviceInfoRead::of(std::move(info));
 }
 
-QCoro::Task<std::optional<DeviceInfo>> DeviceInfoReader::read(std::chrono::milliseconds bound, Reader reader)
+DeviceInfoRead DeviceInfoReader::readSystem()
+{
+    return fromSystem(QSysInfo::machineHostName(), QSysInfo::machineUniqueId());
+}
+
+QCoro::Task<DeviceInfoRead> DeviceInfoReader::read(std::chrono::milliseconds bound, Reader reader)
 {
     // The worker keeps running when the bound passes; its late answer is dropped.
-    auto future = QtConcurrent::run([reader = std::move(reader)]() -> std::optional<DeviceInfo> {
+    auto future = QtConcurrent::run([reader = std::move(reader)]() -> DeviceInfoRead {
         try {
-            return reader();
+            DeviceInfoRead answer = reader();
+            if (!answer.info && answer.error.isEmpty())
+                answer.error = QStringLiteral("the device reader gave no information");
+            return answer;
+        } catch (const std::exception &e) {
+            return DeviceInfoRead::failure(QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            return std::nullopt;
+            return DeviceInfoRead::failure(QStringLiteral("the device reader failed with an unknown exception"));
         }
     });
     // QCoro resumes a signal await through a queued call, so the awaited signal must fire once only:
     // a one-shot timer and the watcher both end the wait through the same single-shot gate.
-    auto *watcher = new QFutureWatcher<std::optional<DeviceInfo>>();
+    auto *watcher = new QFutureWatcher<DeviceInfoRead>();
     auto *timer = new QTimer(watcher);
     timer->setSingleShot(true);
     auto *gate = new OneShotGate(watcher);
@@ -58,7 +66,7 @@ QCoro::Task<std::optional<DeviceInfo>> DeviceInfoReader::read(std::chrono::milli
         co_await qCoro(gate, &OneShotGate::opened);
     watcher->deleteLater();
     if (!future.isFinished())
-        co_return std::nullopt;
+        co_return DeviceInfoRead::failure(QStringLiteral("no device information within %1 ms").arg(bound.count()));
     co_return future.result();
 }
 

@@ -32,15 +32,28 @@ struct DeviceInfo
     QString deviceId;
 };
 
-// Reads the computer name and the machine id off the UI thread. A reader that fails, answers nothing
-// or takes longer than the bound gives no result; the caller then uses its own fallbacks.
+// The device information, or the reason there is none.
+struct DeviceInfoRead
+{
+    std::optional<DeviceInfo> info;
+    QString error; // set when info is not
+
+    static DeviceInfoRead of(DeviceInfo info) { return {std::move(info), {}}; }
+    static DeviceInfoRead failure(QString why) { return {std::nullopt, std::move(why)}; }
+};
+
+// Reads the computer name and the machine id off the UI thread. A reader that fails, throws or takes
+// longer than the bound gives no information, and says why: its own error, the exception's text, or the
+// bound that ran out. The caller then uses its own fallbacks.
 class DeviceInfoReader
 {
 public:
-    using Reader = std::function<std::optional<DeviceInfo>()>;
+    using Reader = std::function<DeviceInfoRead()>;
 
-    static std::optional<DeviceInfo> readSystem();
-    static QCoro::Task<std::optional<DeviceInfo>> read(std::chrono::milliseconds bound, Reader reader = readSystem);
+    static DeviceInfoRead readSystem();
+    // What the system reader makes of the host name and the machine id it read.
+    static DeviceInfoRead fromSystem(const QString &hostName, const QByteArray &machineId);
+    static QCoro::Task<DeviceInfoRead> read(std::chrono::milliseconds bound, Reader reader = readSystem);
 };
 
 } // namespace qorvex

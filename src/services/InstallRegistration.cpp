@@ -56,12 +56,11 @@ QCoro::Task<void> InstallRegistration::_checkAndRegisterInstall(Preferences &sto
     }
     logLine(lcStartup(), QStringLiteral("DEBUG: First launch detected! Registering installation..."));
 
-    const std::optional<DeviceInfo> device = co_await DeviceInfoReader::read(options.deviceInfoBound, options.deviceReader);
-    if (!device)
-        logLine(lcStartup(), QStringLiteral("DEBUG: Device info retrieval failed, fallback to timestamp UUID: no device information within %1 ms")
-                    .arg(options.deviceInfoBound.count()));
+    const DeviceInfoRead device = co_await DeviceInfoReader::read(options.deviceInfoBound, options.deviceReader);
+    if (!device.info)
+        logLine(lcStartup(), QStringLiteral("DEBUG: Device info retrieval failed, fallback to timestamp UUID: ") + device.error);
 
-    const QByteArray body = requestBody(device, QDateTime::currentDateTime());
+    const QByteArray body = requestBody(device.info, QDateTime::currentDateTime());
     const QUrl url(AppSettings::makerScriptUrl(QStringLiteral("register_install.php")));
     const HttpHeaders headers{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
     const HttpResponse response = co_await HttpClient::shared().postJson(url, body, headers, options.postTimeout);

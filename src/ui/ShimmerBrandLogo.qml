@@ -22,14 +22,10 @@ Item {
         running: root.visible
     }
 
-    Image {
+    BrandLogoImage {
         id: logo
         objectName: "logoImage"
         anchors.fill: parent
-        source: "qrc:/qorvex/assets/icon/logo qorvex.png"
-        fillMode: Image.PreserveAspectFit
-        smooth: true
-        mipmap: true
         visible: false
     }
 
@@ -39,12 +35,8 @@ Item {
         anchors.fill: parent
         visible: false
 
-        Image {
+        BrandLogoImage {
             anchors.fill: parent
-            source: logo.source
-            fillMode: Image.PreserveAspectFit
-            smooth: true
-            mipmap: true
         }
 
         LinearGradient {

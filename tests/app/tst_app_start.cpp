@@ -1,5 +1,8 @@
 #include "app/ApplicationRoot.h"
+#include "platform/AppPaths.h"
 #include "platform/NavigationService.h"
+#include "platform/Preferences.h"
+#include "services/ProfileStore.h"
 #include "support/AnimationClock.h"
 #include "support/TestSupport.h"
 #include "support/ViewProbe.h"
@@ -9,6 +12,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 #include <cstdio>
@@ -21,15 +25,40 @@ struct Run
 {
     QString output;
     bool sawAll = false;
-    // The warnings of its views the player wrote (its console marks a warning "⚠️ ", an error "❌ ").
+    // The warnings of its views and of the scene graph the player wrote (its console marks a warning
+    // "⚠️ ", an error "❌ ").
     QStringList viewWarnings;
 };
 
-// Starts the player binary with extra environment, waits until every marker line appeared (or the
-// bound passed), then ends it.
-Run runPlayer(const QStringList &env, const QStringList &markers, int boundMs = 30000)
+// What a run waits for: every marker line, then (when framesAfter is not empty) `frames` frames drawn
+// after the first line that holds framesAfter.
+struct Until
+{
+    QStringList markers;
+    QString framesAfter;
+    int frames = 0;
+};
+
+// A line of the scene graph's render loop timing (qt.scenegraph.time.renderloop) for one drawn frame.
+const QString kFrameLine = QStringLiteral("frame rendered in");
+
+bool reached(const QString &output, const Until &until)
+{
+    if (!std::all_of(until.markers.begin(), until.markers.end(), [&](const QString &m) { return output.contains(m); }))
+        return false;
+    if (until.framesAfter.isEmpty())
+        return true;
+    const qsizetype at = output.indexOf(until.framesAfter);
+    return at >= 0 && output.mid(at).count(kFrameLine) >= until.frames;
+}
+
+// Starts the player binary with extra environment on a fresh data folder (which `prepare`, when given,
+// fills first), waits until it reached what `until` names (or the bound passed), then ends it.
+Run runPlayer(const QStringList &env, const Until &until, const std::function<void()> &prepare = {}, int boundMs = 30000)
 {
     test::TempDataDir data;
+    if (prepare)
+        prepare();
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("QORVEX_WINDOWED"), QStringLiteral("1"));
@@ -55,7 +84,7 @@ Run runPlayer(const QStringList &env, const QStringList &markers, int boundMs = 
         p.waitForReadyRead(100);
         bytes += p.readAll();
         run.output = QString::fromUtf8(bytes);
-        run.sawAll = std::all_of(markers.begin(), markers.end(), [&](const QString &m) { return run.output.contains(m); });
+        run.sawAll = reached(run.output, until);
         if (run.sawAll)
             break;
     }
@@ -67,9 +96,13 @@ Run runPlayer(const QStringList &env, const QStringList &markers, int boundMs = 
     bytes += p.readAll();
     run.output = QString::fromUtf8(bytes);
     for (const QString &line : run.output.split(QLatin1Char('\n'))) {
-        const bool warning = line.startsWith(QStringLiteral("⚠️")) || line.startsWith(QStringLiteral("❌"));
-        if (warning && test::isViewWarning(QtWarningMsg, line))
-            run.viewWarnings.append(line);
+        for (const QString &mark : {QStringLiteral("⚠️ "), QStringLiteral("❌ ")}) {
+            if (!line.startsWith(mark))
+                continue;
+            const QString text = line.mid(mark.size());
+            if (test::isViewWarning(QtWarningMsg, text) || test::isSceneGraphWarning(QtWarningMsg, text))
+                run.viewWarnings.append(line);
+        }
     }
     if (!run.sawAll)  // a test message is cut short; the whole output goes to the log
         std::fprintf(stderr, "player output:\n%s\n", run.output.toLocal8Bit().constData());
@@ -94,7 +127,7 @@ private Q_SLOTS:
         if (!QFile::exists(qEnvironmentVariable("QORVEX_PLAYER_BIN")))
             QFAIL("the player binary is not built");
         const Run run = runPlayer({QStringLiteral("LC_ALL=de_DE.UTF-8"), QStringLiteral("LANG=de_DE.UTF-8")},
-                                  {QStringLiteral("✅ libmpv initialised"), QStringLiteral("✅ Scene graph uses OpenGL")});
+                                  {{QStringLiteral("✅ libmpv initialised"), QStringLiteral("✅ Scene graph uses OpenGL")}});
         QVERIFY2(run.sawAll, qPrintable(run.output));
         QVERIFY2(!run.output.contains(QStringLiteral("Non-C locale")), qPrintable(run.output));
         QVERIFY2(run.viewWarnings.isEmpty(), qPrintable(run.viewWarnings.join(QLatin1Char('\n'))));
@@ -103,9 +136,34 @@ private Q_SLOTS:
     void aMissingLibmpvIsAClearLineNotACrash()
     {
         const Run run = runPlayer({QStringLiteral("LIBMPV_LIBRARY_PATH=/nonexistent/libmpv.so.2")},
-                                  {QStringLiteral("❌ Playback unavailable"), QStringLiteral("✅ Scene graph uses OpenGL")});
+                                  {{QStringLiteral("❌ Playback unavailable"), QStringLiteral("✅ Scene graph uses OpenGL")}});
         QVERIFY2(run.sawAll, qPrintable(run.output));
         QVERIFY(run.output.contains(QStringLiteral("/nonexistent/libmpv.so.2")));
+        QVERIFY2(run.viewWarnings.isEmpty(), qPrintable(run.viewWarnings.join(QLatin1Char('\n'))));
+    }
+
+    // A user who has chosen a language and keeps a profile: the splash gives way to the profiles screen,
+    // whose tiles show the brand logo the splash showed. The run ends once the profiles screen has the
+    // focus and has drawn its whole entrance (one drawing thread, each frame moving the animations on
+    // by one fixed step, so 150 frames are 2.4 s of its animations, whatever the machine's pace).
+    void startsOnTheProfilesScreenWithoutAWarning()
+    {
+        if (!QFile::exists(qEnvironmentVariable("QORVEX_PLAYER_BIN")))
+            QFAIL("the player binary is not built");
+        const auto chosenLanguageAndAProfile = [] {
+            Preferences prefs(AppPaths::preferencesFile());
+            prefs.setString(QStringLiteral("selected_language"), QStringLiteral("en"));
+            prefs.setBool(QStringLiteral("has_seen_language_page"), true);
+            prefs.setString(QString::fromLatin1(ProfileStore::kLocalProfilesKey),
+                            QStringLiteral(R"([{"name":"Home","id":"m3u_1","type":"m3u","isM3U":true,"m3uFilePath":"/nonexistent/home.m3u"}])"));
+        };
+        const QString profilesFocused = QStringLiteral("-> ProfilesView");
+        const Run run = runPlayer({QStringLiteral("QT_LOGGING_RULES=qt.quick.focus=true;qt.scenegraph.time.renderloop=true"),
+                                   QStringLiteral("QSG_RENDER_LOOP=basic"), QStringLiteral("QSG_FIXED_ANIMATION_STEP=yes")},
+                                  {{QStringLiteral("DEBUG: Loading language: en"), QStringLiteral("✅ Scene graph uses OpenGL")},
+                                   profilesFocused, 150},
+                                  chosenLanguageAndAProfile);
+        QVERIFY2(run.sawAll, qPrintable(run.output.right(4000)));
         QVERIFY2(run.viewWarnings.isEmpty(), qPrintable(run.viewWarnings.join(QLatin1Char('\n'))));
     }
 

@@ -93,25 +93,59 @@ private Q_SLOTS:
     {
         // The real machine answers.
         const auto real = await(DeviceInfoReader::read(2s));
-        QVERIFY(real.has_value());
-        QVERIFY(!real->deviceId.isEmpty());
-        QVERIFY(!real->computerName.isEmpty());
+        QVERIFY2(real.info.has_value(), qPrintable(real.error));
+        QVERIFY(!real.info->deviceId.isEmpty());
+        QVERIFY(!real.info->computerName.isEmpty());
 
         // A reader that hangs is abandoned at the bound.
         QElapsedTimer clock;
         clock.start();
         const auto hung = await(DeviceInfoReader::read(150ms, [] {
             std::this_thread::sleep_for(1500ms);
-            return std::optional<DeviceInfo>(DeviceInfo{QStringLiteral("late"), QStringLiteral("late")});
+            return DeviceInfoRead::of(DeviceInfo{QStringLiteral("late"), QStringLiteral("late")});
         }));
-        QVERIFY(!hung.has_value());
+        QVERIFY(!hung.info.has_value());
+        QCOMPARE(hung.error, QStringLiteral("no device information within 150 ms"));
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    }
 
-        // A reader that fails or throws gives no result.
-        QVERIFY(!await(DeviceInfoReader::read(1s, [] { return std::optional<DeviceInfo>(); })).has_value());
-        QVERIFY(!await(DeviceInfoReader::read(1s, []() -> std::optional<DeviceInfo> {
-                    throw std::runtime_error("no");
-                })).has_value());
+    void deviceInfoFailureSaysWhy_data()
+    {
+        QTest::addColumn<int>("reader"); // 0: fails with its message, 1: empty machine id, 2: throws, 3: throws no std::exception, 4: gives nothing
+        QTest::addColumn<QString>("error");
+        QTest::newRow("its own message") << 0 << QStringLiteral("cannot open /etc/machine-id");
+        QTest::newRow("empty machine id") << 1 << QStringLiteral("the system gave no machine id");
+        QTest::newRow("exception text") << 2 << QStringLiteral("no");
+        QTest::newRow("unknown exception") << 3 << QStringLiteral("the device reader failed with an unknown exception");
+        QTest::newRow("nothing and no reason") << 4 << QStringLiteral("the device reader gave no information");
+    }
+
+    void deviceInfoFailureSaysWhy()
+    {
+        QFETCH(int, reader);
+        QFETCH(QString, error);
+        const DeviceInfoReader::Reader readers[] = {
+            [] { return DeviceInfoRead::failure(QStringLiteral("cannot open /etc/machine-id")); },
+            [] { return DeviceInfoReader::fromSystem(QStringLiteral("desk-1"), QByteArray()); },
+            []() -> DeviceInfoRead { throw std::runtime_error("no"); },
+            []() -> DeviceInfoRead { throw 42; },
+            [] { return DeviceInfoRead{}; },
+        };
+        // A bound far longer than any of them: each answers at once with its own reason.
+        const auto answer = await(DeviceInfoReader::read(30s, readers[reader]));
+        QVERIFY(!answer.info.has_value());
+        QCOMPARE(answer.error, error);
+    }
+
+    void systemValuesMakeTheDeviceInfo()
+    {
+        const auto named = DeviceInfoReader::fromSystem(QStringLiteral("desk-1"), QByteArrayLiteral("abc123"));
+        QVERIFY(named.info.has_value());
+        QCOMPARE(named.info->computerName, QStringLiteral("desk-1"));
+        QCOMPARE(named.info->deviceId, QStringLiteral("abc123"));
+        QVERIFY(named.error.isEmpty());
+        const auto unnamed = DeviceInfoReader::fromSystem(QString(), QByteArrayLiteral("abc123"));
+        QCOMPARE(unnamed.info->computerName, QStringLiteral("Unknown Device"));
     }
 };
 

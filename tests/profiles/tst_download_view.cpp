@@ -57,9 +57,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(guard && guard->failed(), 10000);
         QVERIFY(!spinner->isVisible());
         QVERIFY(failure->isVisible());
-        QCOMPARE(failure->property("text").toString(), page->failureText());
+        // The catalogue's words for the failure, in white, in the middle of the black page.
+        QCOMPARE(failure->property("text").toString(), QStringLiteral("Failed to download playlist"));
         const QImage shot = harness.grab(QStringLiteral("download_failed"));
         QCOMPARE(shot.pixelColor(3, 3), QColor(Qt::black));
+        const QRect ink = lightInk(shot, shot.rect());
+        QVERIFY(ink.width() > 100);
+        QVERIFY2(qAbs(ink.center().x() - shot.width() / 2) <= 3 && ink.top() < shot.height() / 2 && ink.bottom() > shot.height() / 2,
+                 qPrintable(QStringLiteral("the text's ink spans %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
         HostWindow::setQuitHandler({});
     }
 };

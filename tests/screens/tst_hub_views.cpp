@@ -260,15 +260,29 @@ private Q_SLOTS:
         QVERIFY(qAbs(t0->width() / t0->height() - page->aspectRatio()) < 0.01);
     }
 
+    void matches_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "ar"})
+            for (QSize size : {QSize(1280, 720), QSize(800, 600)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height()) << QString::fromLatin1(language) << size;
+    }
+
     void matches()
     {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
-        showAt(QSize(1280, 720));
-        // The teams' logos come from this machine.
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const bool rtl = language == QLatin1String("ar");
+        Localization::instance()->setLanguage(language);
+        showAt(size);
+        // The teams' logos come from this machine, each its own colour.
         QByteArray reply = MakerServer::defaultMatches();
-        for (const char *name : {"a", "z"}) {
+        const QColor homeColour = QColor::fromHsv((1 * 47) % 360, 160, 200);
+        const QColor awayColour = QColor::fromHsv((4 * 47) % 360, 160, 200);
+        for (auto [name, n] : {std::pair{"a", 1}, std::pair{"z", 4}}) {
             const QString path = QStringLiteral("/logo/%1.png").arg(QLatin1String(name));
-            server.route("GET", path, FixtureResponse::text(posterPng(1, QSize(64, 64)), "image/png"));
+            server.route("GET", path, FixtureResponse::text(posterPng(n, QSize(64, 64)), "image/png"));
             reply.replace(QByteArray("http://img.example/") + name + ".png", server.url(path).toString().toUtf8());
         }
         QVERIFY(!reply.contains("img.example"));
@@ -276,19 +290,85 @@ private Q_SLOTS:
         auto *page = new MatchesPage();
         open(page);
         QTRY_COMPARE(page->bodyState(), QStringLiteral("list"));
+        // The first card: Al Ahly (home, its logo a.png) 2 - 1 Zamalek (away, z.png), live.
+        QQuickItem *tile = viewItem(QStringLiteral("matchTile"));
+        QVERIFY(tile);
+        QQuickItem *homeLogo = findVisible(tile, QStringLiteral("homeLogo"));
+        QQuickItem *awayLogo = findVisible(tile, QStringLiteral("awayLogo"));
+        QVERIFY(homeLogo && awayLogo);
+        const auto logoShown = [](QQuickItem *square) {
+            const auto images = square->findChildren<QQuickItem *>();
+            return std::any_of(images.begin(), images.end(), [](QQuickItem *i) {
+                return i->inherits("QQuickImage") && i->property("status").toInt() == 1 /* Image.Ready */;
+            });
+        };
+        QTRY_VERIFY(logoShown(homeLogo) && logoShown(awayLogo));
         harness->settle();
-        const QImage shot = grabHub(QStringLiteral("matches-en-1280x720"));
+        const QImage shot = grabHub(QStringLiteral("matches-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+
+        // The summary: the counts as the page words them, on the blue gradient.
         QQuickItem *summary = viewItem(QStringLiteral("summaryCard"));
         QVERIFY(summary);
-        QVERIFY(countPixels(shot, pixelRect(summary), [](QColor c) { return c.blue() > 200 && c.red() < 120; }) > 100);
         QCOMPARE(viewItem(QStringLiteral("liveCountText"))->property("text").toString(), QStringLiteral("1 LIVE"));
         QCOMPARE(viewItem(QStringLiteral("upcomingCountText"))->property("text").toString(), QStringLiteral("1"));
+        // A diagonal gradient from the top-left corner (0xFF1E5CFF) through 0xFF3B82F6 to the bottom-right
+        // (0xFF7C4DFF): each point shows the colour of its place along that diagonal. Read in the card's
+        // inner margin, where nothing is written, at both ends of its top and bottom edges (past the
+        // rounded corners) and in the middle of the bottom edge.
+        const QRect card = pixelRect(summary);
+        const auto diagonal = [&](QPoint p) {
+            const QPointF d = QPointF(p) + QPointF(0.5, 0.5) - card.topLeft();
+            const qreal t = (d.x() * card.width() + d.y() * card.height()) / qreal(card.width() * card.width() + card.height() * card.height());
+            const auto mix = [](QColor a, QColor b, qreal f) {
+                return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * f, a.greenF() + (b.greenF() - a.greenF()) * f,
+                                        a.blueF() + (b.blueF() - a.blueF()) * f);
+            };
+            return t < 0.5 ? mix(QColor(0x1E, 0x5C, 0xFF), QColor(0x3B, 0x82, 0xF6), t / 0.5)
+                           : mix(QColor(0x3B, 0x82, 0xF6), QColor(0x7C, 0x4D, 0xFF), (t - 0.5) / 0.5);
+        };
+        const int corner = qCeil(summary->property("radius").toReal());
+        QVERIFY(corner > 0);
+        for (QPoint p : {QPoint(card.left() + corner, card.top() + 3), QPoint(card.right() - corner, card.top() + 3),
+                         QPoint(card.left() + corner, card.bottom() - 3), QPoint(card.right() - corner, card.bottom() - 3),
+                         QPoint(card.center().x(), card.bottom() - 3)}) {
+            const QColor seen = shot.pixelColor(p);
+            QVERIFY2(near(seen, diagonal(p), 4), qPrintable(QStringLiteral("at %1,%2 of the card %3, expected %4")
+                                                                .arg(p.x() - card.left()).arg(p.y() - card.top())
+                                                                .arg(seen.name(), diagonal(p).name())));
+        }
+
         QQuickItem *chip = viewItem(QStringLiteral("statusChip"));
         QVERIFY(chip);
         QVERIFY(countPixels(shot, pixelRect(chip), [](QColor c) { return near(c, QColor(0xEB, 0x3D, 0x4D), 30); }) > 20);
-        showAt(QSize(800, 600));
-        harness->settle();
-        grabHub(QStringLiteral("matches-en-800x600"));
+
+        // Home, centre box and away from the start edge of the card: home on the left in English, on
+        // the right in Arabic; each logo at its own edge of the card's content, the centre box in the middle.
+        const QRectF tileRect = sceneRect(tile);
+        const QRectF home = sceneRect(homeLogo);
+        const QRectF away = sceneRect(awayLogo);
+        const qreal margin = harness->scaling()->r(16);
+        QCOMPARE(home.center().x() > away.center().x(), rtl);
+        QVERIFY(qAbs((rtl ? tileRect.right() - home.right() : home.left() - tileRect.left()) - margin) < 1);
+        QVERIFY(qAbs((rtl ? away.left() - tileRect.left() : tileRect.right() - away.right()) - margin) < 1);
+        QQuickItem *centre = findVisible(tile, QStringLiteral("centreBox"));
+        QVERIFY(centre);
+        QVERIFY(qAbs(sceneRect(centre).center().x() - tileRect.center().x()) < 1);
+        // The logos drawn are the teams' own: the home colour where the home logo stands.
+        const auto showsColour = [&](const QRectF &r, QColor c) {
+            const QRect inner = r.toAlignedRect().adjusted(3, 3, -3, -3);
+            return countPixels(shot, inner, [&](QColor p) { return near(p, c, 12); }) > inner.width() * inner.height() / 3;
+        };
+        QVERIFY(showsColour(home, homeColour));
+        QVERIFY(showsColour(away, awayColour));
+        // The score "2 - 1": the home score on the home team's side of the centre box.
+        QQuickItem *homeScore = findVisible(tile, QStringLiteral("homeScoreText"));
+        QQuickItem *awayScore = findVisible(tile, QStringLiteral("awayScoreText"));
+        QVERIFY(homeScore && awayScore);
+        QCOMPARE(homeScore->property("text").toString(), QStringLiteral("2"));
+        QCOMPARE(awayScore->property("text").toString(), QStringLiteral("1"));
+        QCOMPARE(sceneRect(homeScore).center().x() > sceneRect(awayScore).center().x(), rtl);
+        QCOMPARE(sceneRect(homeScore).center().x() > sceneRect(centre).center().x(), rtl);
+        Localization::instance()->setLanguage(QStringLiteral("en"));
     }
 
     void plans_data()

@@ -134,8 +134,14 @@ private Q_SLOTS:
         QCOMPARE(page->liveCount(), live);
         QCOMPARE(page->upcomingCount(), upcoming);
         QStringList seen;
-        for (const QVariant &c : page->cards())
-            seen.append(describeCard(c.toMap()));
+        for (const QVariant &c : page->cards()) {
+            const QVariantMap card = c.toMap();
+            seen.append(describeCard(card));
+            // The card shows the score in pieces, the home one on the home side: together they read as the score.
+            QCOMPARE(card.value(QStringLiteral("homeScore")).toString() + card.value(QStringLiteral("scoreJoin")).toString()
+                         + card.value(QStringLiteral("awayScore")).toString(),
+                     card.value(QStringLiteral("score")).toString());
+        }
         QCOMPARE(seen, cards);
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(server.requests().first().path, QStringLiteral("/qorvex/get_matches.php"));

@@ -355,7 +355,7 @@ private Q_SLOTS:
         }
         InstallRegistration::Options options;
         options.postTimeout = 300ms;
-        options.deviceReader = [] { return std::optional<DeviceInfo>(DeviceInfo{QStringLiteral("desk-1"), QStringLiteral("abc123")}); };
+        options.deviceReader = [] { return DeviceInfoRead::of(DeviceInfo{QStringLiteral("desk-1"), QStringLiteral("abc123")}); };
         test::LogCapture log;
         QElapsedTimer clock;
         clock.start();
@@ -393,7 +393,7 @@ private Q_SLOTS:
         options.deviceInfoBound = 100ms;
         options.deviceReader = [] {
             QThread::msleep(1500);
-            return std::optional<DeviceInfo>();
+            return DeviceInfoRead::failure(QStringLiteral("too late"));
         };
         test::LogCapture log;
         await(InstallRegistration::_checkAndRegisterInstall(prefs, options));
@@ -406,6 +406,52 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
                     .match(body.value(QStringLiteral("timestamp")).toString()).hasMatch());
         QCOMPARE(prefs.getBool(QStringLiteral("first_launch_registered")), std::optional<bool>(true));
+    }
+
+    void registrationLogsWhyTheDeviceInfoFailed_data()
+    {
+        QTest::addColumn<int>("reader"); // 0: fails with its message, 1: empty machine id, 2: throws, 3: hangs
+        QTest::addColumn<int>("boundMs");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("reader fails at once") << 0 << 10000 << QStringLiteral("cannot open /etc/machine-id");
+        QTest::newRow("empty machine id") << 1 << 10000 << QStringLiteral("the system gave no machine id");
+        QTest::newRow("exception") << 2 << 10000 << QStringLiteral("D-Bus is not running");
+        QTest::newRow("bound runs out") << 3 << 100 << QStringLiteral("no device information within 100 ms");
+    }
+
+    void registrationLogsWhyTheDeviceInfoFailed()
+    {
+        QFETCH(int, reader);
+        QFETCH(int, boundMs);
+        QFETCH(QString, reason);
+        test::TempDataDir data;
+        Preferences prefs(data.path() + QStringLiteral("/p.ini"));
+        maker->setRegisterReply(FixtureResponse::json("{\"success\":true}"));
+        InstallRegistration::Options options;
+        options.deviceInfoBound = std::chrono::milliseconds(boundMs);
+        switch (reader) {
+        case 0:
+            options.deviceReader = [] { return DeviceInfoRead::failure(QStringLiteral("cannot open /etc/machine-id")); };
+            break;
+        case 1:
+            options.deviceReader = [] { return DeviceInfoReader::fromSystem(QStringLiteral("desk-1"), QByteArray()); };
+            break;
+        case 2:
+            options.deviceReader = []() -> DeviceInfoRead { throw std::runtime_error("D-Bus is not running"); };
+            break;
+        default:
+            options.deviceReader = [] {
+                QThread::msleep(1500);
+                return DeviceInfoRead::of(DeviceInfo{QStringLiteral("late"), QStringLiteral("late")});
+            };
+        }
+        test::LogCapture log;
+        await(InstallRegistration::_checkAndRegisterInstall(prefs, options));
+        const QString line = QStringLiteral("DEBUG: Device info retrieval failed, fallback to timestamp UUID: ") + reason;
+        QVERIFY2(log.lines().contains(line), qPrintable(log.joined()));
+        // The install is still registered, under the fallback id.
+        const QJsonObject body = QJsonDocument::fromJson(server.requests().last().body).object();
+        QVERIFY(body.value(QStringLiteral("device_id")).toString().startsWith(QStringLiteral("usr_")));
     }
 };
 

@@ -196,6 +196,11 @@ bool isViewWarning(QtMsgType type, const QString &text)
     return type != QtDebugMsg && type != QtInfoMsg && qmlFile.match(text).hasMatch();
 }
 
+bool isSceneGraphWarning(QtMsgType type, const QString &text)
+{
+    return type != QtDebugMsg && type != QtInfoMsg && text.startsWith(QStringLiteral("QSG"));
+}
+
 ViewWarningGuard::ViewWarningGuard()
 {
     previous = qInstallMessageHandler(viewWarningHandler);

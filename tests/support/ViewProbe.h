@@ -45,6 +45,9 @@ void typeText(QQuickWindow *window, const QString &text);
 // A warning of a view: not a debug or info line, and its text names a QML file
 // ("qrc:/qorvex/.../X.qml:12: TypeError: ...").
 bool isViewWarning(QtMsgType type, const QString &text);
+// A warning of Qt's scene graph: not a debug or info line, and its text starts with "QSG"
+// ("QSGPlainTexture: Mipmap settings changed ...").
+bool isSceneGraphWarning(QtMsgType type, const QString &text);
 
 // While it lives, every warning of a view fails the test function that runs when it is printed; one
 // printed outside a test function (between them, or as the windows go) fails the program when the guard

@@ -619,6 +619,45 @@ private Q_SLOTS:
         QCOMPARE(other, 0);
     }
 
+    // ---- DiagonalFill ----
+
+    void diagonalFill_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(300, 100);
+        QTest::newRow("square") << QSize(200, 200);
+        QTest::newRow("tall") << QSize(100, 300);
+    }
+
+    // From black at the top-left corner to white at the bottom-right one, whatever the box's shape:
+    // each pixel shows the grey of its place along that diagonal, its lines of one grey square to it.
+    void diagonalFill()
+    {
+        QFETCH(QSize, size);
+        Scene scene(QStringLiteral("Item { DiagonalFill { objectName: \"fill\"; width: %1; height: %2; radius: 10\n"
+                                   "  gradient: Gradient { GradientStop { position: 0; color: \"black\" } "
+                                   "GradientStop { position: 1; color: \"white\" } } } }")
+                        .arg(size.width()).arg(size.height()).toUtf8(),
+                    size, Qt::red);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        const QImage image = scene.window->grabWindow();
+        QVERIFY(!image.isNull());
+        const qreal w = size.width(), h = size.height();
+        const auto expected = [&](QPoint p) { return 255 * ((p.x() + 0.5) * w + (p.y() + 0.5) * h) / (w * w + h * h); };
+        // Points off the rounded corners: near each corner, along the middles, and the centre.
+        for (QPoint p : {QPoint(12, 12), QPoint(size.width() - 13, 12), QPoint(12, size.height() - 13),
+                         QPoint(size.width() - 13, size.height() - 13), QPoint(size.width() / 2, 3),
+                         QPoint(3, size.height() / 2), QPoint(size.width() / 2, size.height() / 2)}) {
+            const QColor c = image.pixelColor(p);
+            QVERIFY2(qAbs(c.red() - expected(p)) <= 3 && c.green() == c.red() && c.blue() == c.red(),
+                     qPrintable(QStringLiteral("at %1,%2: %3, expected grey %4").arg(p.x()).arg(p.y()).arg(c.name()).arg(expected(p))));
+        }
+        // The rounded corners show what lies below.
+        QCOMPARE(image.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(size.width() - 1, size.height() - 1), QColor(Qt::red));
+    }
+
     // With QORVEX_SCREENSHOT_DIR set, saves the logo at 400 px on the theme background to look at.
     void screenshot()
     {

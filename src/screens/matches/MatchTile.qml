@@ -12,6 +12,13 @@ Item {
     objectName: "matchTile"
     height: content.implicitHeight + 2 * Scaling.r(16)
 
+    component ScoreText: Text {
+        textFormat: Text.PlainText
+        color: Theme.white
+        font.pixelSize: Scaling.legibleFont(20)
+        font.bold: true
+    }
+
     RectangularGlow {
         anchors.fill: frame
         anchors.topMargin: Scaling.r(6)
@@ -20,14 +27,20 @@ Item {
         cornerRadius: frame.radius + glowRadius
         color: Theme.black25
     }
-    Rectangle {
-        id: frame
+    // A faint white light from the top-left corner to the bottom-right one.
+    DiagonalFill {
         anchors.fill: parent
-        radius: Scaling.r(24)
+        radius: frame.radius
         gradient: Gradient {
             GradientStop { position: 0.0; color: Theme.white10 }
             GradientStop { position: 1.0; color: Theme.white3 }
         }
+    }
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: Scaling.r(24)
+        color: Theme.clear
         border.width: 1
         border.color: tile.card && tile.card.isLive ? Theme.matchBlue35 : Theme.white12
     }
@@ -74,14 +87,18 @@ Item {
 
         Item { width: 1; height: Scaling.r(14) }
 
-        Item {
+        // Home, centre box and away from the start edge: mirrored with the card (home at the right in
+        // Arabic), the home score on the home team's side.
+        Row {
+            id: teams
+            objectName: "teamsRow"
             width: parent.width
-            height: Math.max(home.height, centre.height, away.height)
-            readonly property real side: (width - Scaling.r(84) - 2 * Scaling.r(12)) / 2
+            spacing: Scaling.r(12)
+            readonly property real side: (width - Scaling.r(84) - 2 * spacing) / 2
 
             TeamColumn {
                 id: home
-                width: parent.side
+                width: teams.side
                 name: tile.card ? tile.card.homeTeam : ""
                 logo: tile.card ? tile.card.homeLogo : ""
                 isHome: true
@@ -89,7 +106,6 @@ Item {
             Rectangle {
                 id: centre
                 objectName: "centreBox"
-                x: parent.side + Scaling.r(12)
                 width: Scaling.r(84)
                 height: centreColumn.implicitHeight + 2 * Scaling.r(12)
                 radius: Scaling.r(18)
@@ -109,15 +125,12 @@ Item {
                         font.weight: Font.DemiBold
                     }
                     Item { visible: tile.card && tile.card.matchTime !== ""; width: 1; height: Scaling.r(6) }
-                    Text {
-                        objectName: "scoreText"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: tile.card ? tile.card.score : ""
-                        textFormat: Text.PlainText
-                        color: Theme.white
-                        font.pixelSize: Scaling.legibleFont(20)
-                        font.bold: true
+                    Row {
+                        objectName: "scoreRow"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        ScoreText { objectName: "homeScoreText"; text: tile.card ? tile.card.homeScore : "" }
+                        ScoreText { text: tile.card ? tile.card.scoreJoin : "" }
+                        ScoreText { objectName: "awayScoreText"; text: tile.card ? tile.card.awayScore : "" }
                     }
                     Item { width: 1; height: Scaling.r(4) }
                     Text {
@@ -132,8 +145,7 @@ Item {
             }
             TeamColumn {
                 id: away
-                x: parent.width - width
-                width: parent.side
+                width: teams.side
                 name: tile.card ? tile.card.awayTeam : ""
                 logo: tile.card ? tile.card.awayLogo : ""
                 isHome: false

@@ -82,6 +82,7 @@ QString MatchesPage::safeImageUrl(const QString &address)
 
 QVariantMap MatchesPage::cardFor(const MatchItem &m)
 {
+    const bool hasBoth = m.home_score && m.away_score;
     return QVariantMap{
         {QStringLiteral("homeTeam"), m.home_team},
         {QStringLiteral("awayTeam"), m.away_team},
@@ -91,6 +92,11 @@ QVariantMap MatchesPage::cardFor(const MatchItem &m)
         {QStringLiteral("tournament"), m.tournament.isEmpty() ? QStringLiteral("Matchday") : m.tournament},
         {QStringLiteral("channel"), m.channel},
         {QStringLiteral("score"), scoreText(m)},
+        // The score in three pieces, home + join + away == score, so that a mirrored card keeps the home
+        // score on the home team's side: "2", " - ", "1"; or "", "- -", "" without both scores.
+        {QStringLiteral("homeScore"), hasBoth ? *m.home_score : QString()},
+        {QStringLiteral("scoreJoin"), hasBoth ? QStringLiteral(" - ") : scoreText(m)},
+        {QStringLiteral("awayScore"), hasBoth ? *m.away_score : QString()},
         {QStringLiteral("statusLabel"), m.displayStatusLabel()},
         {QStringLiteral("subtitle"), m.statusSubtitleText()},
         {QStringLiteral("isLive"), m.isLive()},

@@ -37,7 +37,7 @@ public:
     int upcomingCount() const;
     QString bodyState() const;
     // One display map per match: teams, logos (only http/https addresses), time, tournament text, score
-    // text, status chip, subtitle, channel and the live flag.
+    // text (also in its home, join and away pieces), status chip, subtitle, channel and the live flag.
     QVariantList cards() const;
 
     static QVariantMap cardFor(const MatchItem &match);

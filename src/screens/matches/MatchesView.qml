@@ -75,18 +75,21 @@ Item {
                 cornerRadius: summary.radius + glowRadius
                 color: Theme.matchBlue33
             }
-            Rectangle {
+            Item {
                 id: summary
                 objectName: "summaryCard"
+                readonly property real radius: Scaling.r(28)
                 x: Scaling.w(20)
                 width: parent.width - 2 * Scaling.w(20)
                 height: summaryRow.implicitHeight + 2 * Scaling.r(18)
-                radius: Scaling.r(28)
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0.0; color: Theme.matchesBlue }
-                    GradientStop { position: 0.5; color: Theme.matchBlue }
-                    GradientStop { position: 1.0; color: Theme.matchesViolet }
+                DiagonalFill {
+                    anchors.fill: parent
+                    radius: summary.radius
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: Theme.matchesBlue }
+                        GradientStop { position: 0.5; color: Theme.matchBlue }
+                        GradientStop { position: 1.0; color: Theme.matchesViolet }
+                    }
                 }
                 Item {
                     id: summaryRow

@@ -5,12 +5,10 @@ import Qorvex 1.0
 import qorvex.ui
 
 // A team: its logo in a rounded square (a football icon when there is no address or it cannot be
-// loaded) and its name on at most two lines. The home side aligns to the left edge, the away side to the
-// right, in every language: the tile places home on the left as the score reads ("home - away").
+// loaded) and its name on at most two lines. The home side aligns to the start edge of the card, the away
+// side to the end edge; both follow the card's mirroring.
 Item {
     id: team
-    LayoutMirroring.enabled: false
-    LayoutMirroring.childrenInherit: true
     property string name
     property string logo   // an http/https address or ""
     property bool isHome: true
@@ -22,7 +20,9 @@ Item {
         spacing: Scaling.r(8)
         Rectangle {
             id: square
-            x: team.isHome ? 0 : parent.width - width
+            objectName: team.isHome ? "homeLogo" : "awayLogo"
+            anchors.left: team.isHome ? parent.left : undefined
+            anchors.right: team.isHome ? undefined : parent.right
             width: Scaling.r(48)
             height: Scaling.r(48)
             radius: Scaling.r(16)

@@ -221,13 +221,10 @@ Rectangle {
                     color: Theme.white
                     width: tile.kind === "add" ? Scaling.font(60) : Scaling.font(72)
                 }
-                Image {
+                BrandLogoImage {
                     anchors.fill: parent
                     anchors.margins: Scaling.r(25)
                     visible: tile.kind === "profile"
-                    source: "qrc:/qorvex/assets/icon/logo qorvex.png"
-                    fillMode: Image.PreserveAspectFit
-                    smooth: true
                 }
                 // Delete badge (always shown on stored profiles) and edit badge (while hovered).
                 Badge {
