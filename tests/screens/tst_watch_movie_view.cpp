@@ -170,7 +170,8 @@ class TstWatchMovieView : public QObject
     // The page's controls no longer hide after 5 s at rest (a tap still hides them); until the test ends.
     static void keepControlsUp()
     {
-        keepControlsUp();
+        using namespace std::chrono_literals;
+        WatchMoviePage::setDelays(3s, 1h);
     }
 
     // Waits until the page's picture moves and the player plays.
