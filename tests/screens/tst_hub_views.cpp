@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -219,6 +220,46 @@ private Q_SLOTS:
         QCOMPARE(harness->navigation()->depth(), 1);
         QTest::mouseClick(window, Qt::LeftButton, {}, centre);
         QTRY_COMPARE(harness->navigation()->currentPage()->pageKind(), QStringLiteral("MoviesScreen"));
+    }
+
+    // A tile's shimmer and pulse stand still while a page covers the hub and go on from where they
+    // stood when it shows again, not from their start.
+    void hubTileMotionsResume()
+    {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        showAt(QSize(1280, 720));
+        ProfileArguments args;
+        args.profileId = QStringLiteral("demo_profile");
+        args.isDemo = true;
+        auto *hub = new HomePage(args);
+        open(hub);
+        QQuickItem *hubView = harness->view();
+        QQuickItem *tile = viewItem(QStringLiteral("tile1"));
+        QVERIFY(hubView && tile);
+        const auto shimmer = [&] { return tile->property("shimmer").toReal(); };
+        const auto pulse = [&] { return tile->property("pulse").toReal(); };
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([&] { harness->setInstantAnimations(true); });
+        // Both well away from their start, so that a start again shows.
+        QVERIFY(harness->stepAnimationsUntil([&] { return shimmer() > 0.3 && shimmer() < 0.7 && pulse() > 0.3; }, 15000));
+
+        harness->navigation()->push(new UpgradeScreen, {Transition::None});
+        QVERIFY(harness->stepAnimationsUntil([&] { return !hubView->isVisible(); }, 3000));
+        const qreal shimmerHidden = shimmer(), pulseHidden = pulse();
+        harness->stepAnimations(1000);
+        QCOMPARE(shimmer(), shimmerHidden);
+        QCOMPARE(pulse(), pulseHidden);
+
+        harness->navigation()->pop();
+        QVERIFY(harness->stepAnimationsUntil([&] { return hubView->isVisible(); }, 3000));
+        harness->stepAnimations(32);
+        // A frame or two on from where they stood (the shimmer runs 3 s, the pulse 1.2 s each way).
+        QVERIFY2(shimmer() >= shimmerHidden && shimmer() - shimmerHidden < 0.05,
+                 qPrintable(QStringLiteral("shimmer %1 after %2").arg(shimmer()).arg(shimmerHidden)));
+        QVERIFY2(qAbs(pulse() - pulseHidden) < 0.1, qPrintable(QStringLiteral("pulse %1 after %2").arg(pulse()).arg(pulseHidden)));
+        // And they go on.
+        harness->stepAnimations(500);
+        QVERIFY(shimmer() > shimmerHidden + 0.1);
     }
 
     void settings_data()

@@ -33,13 +33,19 @@ FocusScope {
     }
 
     // Shimmer (3 s, repeating) and pulse (1.2 s, forward and back), for as long as the tile exists; they
-    // pause while the tile is hidden (the page stack hides a covered hub).
+    // pause while the tile is hidden (the page stack hides a covered hub) and go on from where they
+    // stood when it shows again.
     property real shimmer: 0
-    NumberAnimation on shimmer { from: 0; to: 1; duration: 3000; loops: Animation.Infinite; running: tileRoot.visible }
+    NumberAnimation on shimmer {
+        from: 0; to: 1; duration: 3000; loops: Animation.Infinite
+        running: true
+        paused: !tileRoot.visible
+    }
     property real pulse: 0
     SequentialAnimation on pulse {
         loops: Animation.Infinite
-        running: tileRoot.visible
+        running: true
+        paused: !tileRoot.visible
         NumberAnimation { from: 0; to: 1; duration: 1200; easing.type: Easing.InOutSine }
         NumberAnimation { from: 1; to: 0; duration: 1200; easing.type: Easing.InOutSine }
     }
