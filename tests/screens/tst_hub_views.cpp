@@ -262,6 +262,65 @@ private Q_SLOTS:
         QVERIFY(shimmer() > shimmerHidden + 0.1);
     }
 
+    // The settings grid stands 16 in from its sides (scaled by width) and 20 below its top and above its
+    // end (scaled by height), inside its scrolled area; a tile's content column 20 in from its frame.
+    void settingsGridMargins_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en-1920x1080") << "en" << QSize(1920, 1080);
+        QTest::newRow("en-800x600") << "en" << QSize(800, 600);
+        QTest::newRow("ar-1280x720") << "ar" << QSize(1280, 720);
+    }
+
+    void settingsGridMargins()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        Localization::instance()->setLanguage(language);
+        showAt(size);
+        QTest::mouseMove(window, QPoint(size.width() - 2, size.height() - 2)); // over no tile
+        SettingsArguments args;
+        args.profileId = QStringLiteral("demo_profile");
+        args.isDemo = true;
+        auto *page = new SettingsPage(args);
+        open(page);
+        harness->settle(); // the entrance has ended
+        const Scaling *scaling = harness->scaling();
+        const qreal side = scaling->w(16), end = scaling->h(20);
+        QQuickItem *grid = viewItem(QStringLiteral("settingsGrid"));
+        QVERIFY(grid);
+        const QRectF area = sceneRect(grid);
+        const bool rtl = language == QLatin1String("ar");
+        const int last = page->menuItems().size() - 1;
+        const auto tileRect = [&](int i) { return sceneRect(viewItem(QStringLiteral("settingsTile%1").arg(i))); };
+
+        // The first row: 16 in from the start side, 20 below the top; the last tile of the first row 16
+        // in from the end side.
+        const QRectF first = tileRect(0), rowEnd = tileRect(page->columns() - 1);
+        QCOMPARE_LE(qAbs((rtl ? area.right() - first.right() : first.left() - area.left()) - side), 0.5);
+        QCOMPARE_LE(qAbs((rtl ? rowEnd.left() - area.left() : area.right() - rowEnd.right()) - side), 0.5);
+        QCOMPARE_LE(qAbs(first.top() - area.top() - end), 0.5);
+        // Scrolled to its end, the last row stands 20 above the end of what scrolls (the grid's bottom
+        // when the tiles do not fit).
+        const qreal scrolled = grid->property("contentHeight").toReal();
+        grid->setProperty("contentY", qMax<qreal>(0, scrolled - grid->height()));
+        harness->settle();
+        QCOMPARE_LE(qAbs(area.top() + qMin(scrolled, grid->height()) - tileRect(last).bottom() - end), 0.5);
+        grid->setProperty("contentY", 0);
+
+        // The content column of a tile: 20 in from each side (scaled by width) and from the top and the
+        // bottom (scaled by height).
+        QQuickItem *tile = viewItem(QStringLiteral("settingsTile0"));
+        QQuickItem *content = findVisible(tile, QStringLiteral("settingsTileContent"));
+        QVERIFY(content);
+        const QRectF frame = sceneRect(tile), column = sceneRect(content);
+        QCOMPARE_LE(qAbs(column.left() - frame.left() - scaling->w(20)), 0.5);
+        QCOMPARE_LE(qAbs(frame.right() - column.right() - scaling->w(20)), 0.5);
+        QCOMPARE_LE(qAbs(column.top() - frame.top() - scaling->h(20)), 0.5);
+        QCOMPARE_LE(qAbs(frame.bottom() - column.bottom() - scaling->h(20)), 0.5);
+    }
+
     void settings_data()
     {
         QTest::addColumn<QString>("language");

@@ -101,22 +101,29 @@ Item {
         x: Scaling.w(40)
         width: root.width - 2 * Scaling.w(40)
         contentWidth: width
-        contentHeight: cells.height + Scaling.h(40)
+        contentHeight: cells.height + 2 * padV
         boundsBehavior: Flickable.DragAndOvershootBounds
         clip: false
         onWidthChanged: if (page) page.setGridWidth(width)
         Component.onCompleted: if (page) page.setGridWidth(width)
 
         readonly property int columns: page.columns
+        readonly property int rows: Math.ceil(page.menuItems.length / columns)
         readonly property real gapH: Scaling.w(24)
         readonly property real gapV: Scaling.h(24)
-        readonly property real tileW: (width - (columns - 1) * gapH) / columns
+        // The grid's own inset, inside the scrolled area: 16 at the sides, 20 above and below.
+        readonly property real padH: Scaling.w(16)
+        readonly property real padV: Scaling.h(20)
+        readonly property real tileW: (width - 2 * padH - (columns - 1) * gapH) / columns
         readonly property real tileH: tileW / page.aspectRatio
 
         Item {
             id: cells
-            width: grid.width
-            height: Math.ceil(page.menuItems.length / grid.columns) * (grid.tileH + grid.gapV)
+            objectName: "settingsCells"
+            x: grid.padH
+            y: grid.padV
+            width: grid.width - 2 * grid.padH
+            height: grid.rows * grid.tileH + Math.max(0, grid.rows - 1) * grid.gapV
 
             Repeater {
                 model: page.menuItems
@@ -128,7 +135,7 @@ Item {
                     readonly property bool locked: modelData.locked
                     readonly property bool hovered: page.hoveredIndex === index
                     readonly property real startX: (index % grid.columns) * (grid.tileW + grid.gapH)
-                    x: L10n.rtl ? grid.width - startX - grid.tileW : startX
+                    x: L10n.rtl ? cells.width - startX - grid.tileW : startX
                     y: Math.floor(index / grid.columns) * (grid.tileH + grid.gapV)
                     width: grid.tileW
                     height: grid.tileH
@@ -171,11 +178,13 @@ Item {
                             Behavior on border.color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
                             clip: true
 
+                            // The content column, with an inner margin of 20.
                             Item {
                                 id: tileContent
+                                objectName: "settingsTileContent"
                                 anchors.fill: parent
-                                anchors.leftMargin: Scaling.w(16)
-                                anchors.rightMargin: Scaling.w(16)
+                                anchors.leftMargin: Scaling.w(20)
+                                anchors.rightMargin: Scaling.w(20)
                                 anchors.topMargin: Scaling.h(20)
                                 anchors.bottomMargin: Scaling.h(20)
                                 // Coming soon: the content blurred (sigma 8).
