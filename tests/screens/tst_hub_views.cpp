@@ -19,11 +19,14 @@
 #include "ui/Fonts.h"
 
 #include <QDir>
+#include <QQmlComponent>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qorvex;
@@ -260,6 +263,97 @@ private Q_SLOTS:
         // And they go on.
         harness->stepAnimations(500);
         QVERIFY(shimmer() > shimmerHidden + 0.1);
+    }
+
+    // Frosted glass: a sharp edge of the page's background comes out soft behind a card, where it lies
+    // in the page, and stays sharp on the free page beside it. Blurred with a standard deviation of 10, a
+    // step spreads from 20 % to 80 % of its height over 2 x 0.84 x 10 = 17 pixels.
+    void frostedGlass_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("card");
+        for (const char *language : {"en", "ar"}) {
+            QTest::addRow("hub-%s", language) << "hub" << language << "tile0";
+            QTest::addRow("settings-%s", language) << "settings" << language << "settingsTile0";
+            QTest::addRow("plans-%s", language) << "plans" << language << "planCard_Basic";
+        }
+        // Drawn larger about its centre.
+        QTest::addRow("plans-en-popular") << "plans" << "en" << "planCard_Premium";
+    }
+
+    void frostedGlass()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, language);
+        QFETCH(QString, card);
+        Localization::instance()->setLanguage(language);
+        showAt(QSize(1280, 720));
+        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2)); // over no card
+        if (screen == QLatin1String("hub")) {
+            ProfileArguments args;
+            args.profileId = QStringLiteral("demo_profile");
+            args.isDemo = true;
+            open(new HomePage(args));
+        } else if (screen == QLatin1String("settings")) {
+            SettingsArguments args;
+            args.profileId = QStringLiteral("demo_profile");
+            args.isDemo = true;
+            open(new SettingsPage(args));
+        } else {
+            open(new UpgradeScreen);
+        }
+        harness->settle(); // the entrance has ended
+        grabHub(QStringLiteral("glass-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QQuickItem *background = viewItem(QStringLiteral("pageBackground"));
+        QQuickItem *cardItem = viewItem(card);
+        QVERIFY(background && cardItem);
+        QQuickItem *glassItem = findVisible(cardItem, QStringLiteral("frostedGlass"));
+        QVERIFY(glassItem);
+        const QRect glass = pixelRect(glassItem);
+
+        // A white band over the top of the background, down to a sharp edge across the card's lower part
+        // (below its content).
+        const int edgeY = glass.top() + qRound(glass.height() * (screen == QLatin1String("plans") ? 0.8 : 0.88));
+        QQmlComponent component(harness->root()->engine());
+        component.setData("import QtQuick\nRectangle { color: \"white\" }", QUrl());
+        std::unique_ptr<QQuickItem> band(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(band, qPrintable(component.errorString()));
+        band->setParentItem(background);
+        const QPointF bandEnd = background->mapFromScene(QPointF(window->width(), edgeY));
+        band->setSize(QSizeF(bandEnd.x(), bandEnd.y()));
+        harness->settle();
+        const QImage shot = grabHub(QStringLiteral("glass-%1-band").arg(QString::fromLatin1(QTest::currentDataTag())));
+
+        // The column at x about the edge: how many of its pixels lie between 20 % and 80 % of the step
+        // (-1 when there is no step), and the row where it crosses the middle.
+        struct Step { int spread; int middle; };
+        const auto stepAt = [&](int x) {
+            QList<int> values;
+            for (int y = edgeY - 25; y <= edgeY + 25; ++y)
+                values << qGreen(shot.pixel(x, y));
+            const int lo = *std::min_element(values.cbegin(), values.cend());
+            const int hi = *std::max_element(values.cbegin(), values.cend());
+            if (hi - lo < 20)
+                return Step{-1, -1};
+            const qreal mid = (lo + hi) / 2.0;
+            const int middle = edgeY - 25 + int(std::find_if(values.cbegin(), values.cend(), [&](int v) { return v < mid; }) - values.cbegin());
+            return Step{int(std::count_if(values.cbegin(), values.cend(), [&](int v) {
+                            return v > lo + 0.2 * (hi - lo) && v < lo + 0.8 * (hi - lo);
+                        })),
+                        middle};
+        };
+        // Beside: the free page at the start edge of the window; behind: an eighth into the card from its
+        // start side, clear of its content.
+        const bool rtl = language == QLatin1String("ar");
+        const Step beside = stepAt(rtl ? window->width() - 10 : 10);
+        const Step behind = stepAt(rtl ? glass.right() - glass.width() / 8 : glass.left() + glass.width() / 8);
+        QVERIFY2(beside.spread >= 0 && beside.spread <= 2, qPrintable(QStringLiteral("beside the card: %1").arg(beside.spread)));
+        QVERIFY2(behind.spread >= 12 && behind.spread <= 24, qPrintable(QStringLiteral("behind the card: %1").arg(behind.spread)));
+        // The blurred page lies where the page does: the soft edge is centred on the sharp one.
+        QVERIFY2(qAbs(behind.middle - edgeY) <= 3 && qAbs(beside.middle - edgeY) <= 1,
+                 qPrintable(QStringLiteral("edge at %1, beside at %2, behind at %3").arg(edgeY).arg(beside.middle).arg(behind.middle)));
+        band.reset();
     }
 
     // The settings grid stands 16 in from its sides (scaled by width) and 20 below its top and above its

@@ -20,6 +20,7 @@ Item {
 
     Item {
         id: background
+        objectName: "pageBackground"
         anchors.fill: parent
         LinearGradient {
             anchors.fill: parent
@@ -51,6 +52,12 @@ Item {
                 GradientStop { position: 0.5; color: Theme.clear }
             }
         }
+    }
+
+    // What the tiles' frosted glass shows of the page behind them.
+    BlurredBackdrop {
+        id: frost
+        source: background
     }
 
     // ---- header
@@ -146,7 +153,7 @@ Item {
                     readonly property real b: Math.min(a + 0.4, 1)
                     readonly property real t: Math.max(0, Math.min(1, (root.entrance - a) / Math.max(0.0001, b - a)))
                     opacity: 1 - (1 - t) * (1 - t)
-                    transform: Translate { y: Math.pow(1 - cell.t, 3) * 0.2 * cell.height }
+                    transform: Translate { id: shift; y: Math.pow(1 - cell.t, 3) * 0.2 * cell.height }
 
                     Item {
                         id: frame
@@ -166,6 +173,14 @@ Item {
                             color: Theme.black26
                             opacity: cell.hovered && !cell.locked ? 1 : 0
                             Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+                        }
+                        // Frosted glass: the page behind the tile, blurred.
+                        FrostedGlass {
+                            anchors.fill: glass
+                            backdrop: frost
+                            radius: glass.radius
+                            moves: [cell.x, cell.y, shift.y, frame.scale, cells.x, cells.y, grid.x, grid.y,
+                                    grid.contentX, grid.contentY]
                         }
                         Rectangle {
                             id: glass
