@@ -19,10 +19,14 @@
 #include "ui/Fonts.h"
 
 #include <QDir>
+#include <QQmlComponent>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qorvex;
@@ -219,6 +223,196 @@ private Q_SLOTS:
         QCOMPARE(harness->navigation()->depth(), 1);
         QTest::mouseClick(window, Qt::LeftButton, {}, centre);
         QTRY_COMPARE(harness->navigation()->currentPage()->pageKind(), QStringLiteral("MoviesScreen"));
+    }
+
+    // A tile's shimmer and pulse stand still while a page covers the hub and go on from where they
+    // stood when it shows again, not from their start.
+    void hubTileMotionsResume()
+    {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        showAt(QSize(1280, 720));
+        ProfileArguments args;
+        args.profileId = QStringLiteral("demo_profile");
+        args.isDemo = true;
+        auto *hub = new HomePage(args);
+        open(hub);
+        QQuickItem *hubView = harness->view();
+        QQuickItem *tile = viewItem(QStringLiteral("tile1"));
+        QVERIFY(hubView && tile);
+        const auto shimmer = [&] { return tile->property("shimmer").toReal(); };
+        const auto pulse = [&] { return tile->property("pulse").toReal(); };
+        harness->holdAnimations();
+        const auto instantAgain = qScopeGuard([&] { harness->setInstantAnimations(true); });
+        // Both well away from their start, so that a start again shows.
+        QVERIFY(harness->stepAnimationsUntil([&] { return shimmer() > 0.3 && shimmer() < 0.7 && pulse() > 0.3; }, 15000));
+
+        harness->navigation()->push(new UpgradeScreen, {Transition::None});
+        QVERIFY(harness->stepAnimationsUntil([&] { return !hubView->isVisible(); }, 3000));
+        const qreal shimmerHidden = shimmer(), pulseHidden = pulse();
+        harness->stepAnimations(1000);
+        QCOMPARE(shimmer(), shimmerHidden);
+        QCOMPARE(pulse(), pulseHidden);
+
+        harness->navigation()->pop();
+        QVERIFY(harness->stepAnimationsUntil([&] { return hubView->isVisible(); }, 3000));
+        harness->stepAnimations(32);
+        // A frame or two on from where they stood (the shimmer runs 3 s, the pulse 1.2 s each way).
+        QVERIFY2(shimmer() >= shimmerHidden && shimmer() - shimmerHidden < 0.05,
+                 qPrintable(QStringLiteral("shimmer %1 after %2").arg(shimmer()).arg(shimmerHidden)));
+        QVERIFY2(qAbs(pulse() - pulseHidden) < 0.1, qPrintable(QStringLiteral("pulse %1 after %2").arg(pulse()).arg(pulseHidden)));
+        // And they go on.
+        harness->stepAnimations(500);
+        QVERIFY(shimmer() > shimmerHidden + 0.1);
+    }
+
+    // Frosted glass: a sharp edge of the page's background comes out soft behind a card, where it lies
+    // in the page, and stays sharp on the free page beside it. Blurred with a standard deviation of 10, a
+    // step spreads from 20 % to 80 % of its height over 2 x 0.84 x 10 = 17 pixels.
+    void frostedGlass_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("card");
+        for (const char *language : {"en", "ar"}) {
+            QTest::addRow("hub-%s", language) << "hub" << language << "tile0";
+            QTest::addRow("settings-%s", language) << "settings" << language << "settingsTile0";
+            QTest::addRow("plans-%s", language) << "plans" << language << "planCard_Basic";
+        }
+        // Drawn larger about its centre.
+        QTest::addRow("plans-en-popular") << "plans" << "en" << "planCard_Premium";
+    }
+
+    void frostedGlass()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, language);
+        QFETCH(QString, card);
+        Localization::instance()->setLanguage(language);
+        showAt(QSize(1280, 720));
+        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2)); // over no card
+        if (screen == QLatin1String("hub")) {
+            ProfileArguments args;
+            args.profileId = QStringLiteral("demo_profile");
+            args.isDemo = true;
+            open(new HomePage(args));
+        } else if (screen == QLatin1String("settings")) {
+            SettingsArguments args;
+            args.profileId = QStringLiteral("demo_profile");
+            args.isDemo = true;
+            open(new SettingsPage(args));
+        } else {
+            open(new UpgradeScreen);
+        }
+        harness->settle(); // the entrance has ended
+        grabHub(QStringLiteral("glass-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QQuickItem *background = viewItem(QStringLiteral("pageBackground"));
+        QQuickItem *cardItem = viewItem(card);
+        QVERIFY(background && cardItem);
+        QQuickItem *glassItem = findVisible(cardItem, QStringLiteral("frostedGlass"));
+        QVERIFY(glassItem);
+        const QRect glass = pixelRect(glassItem);
+
+        // A white band over the top of the background, down to a sharp edge across the card's lower part
+        // (below its content).
+        const int edgeY = glass.top() + qRound(glass.height() * (screen == QLatin1String("plans") ? 0.8 : 0.88));
+        QQmlComponent component(harness->root()->engine());
+        component.setData("import QtQuick\nRectangle { color: \"white\" }", QUrl());
+        std::unique_ptr<QQuickItem> band(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(band, qPrintable(component.errorString()));
+        band->setParentItem(background);
+        const QPointF bandEnd = background->mapFromScene(QPointF(window->width(), edgeY));
+        band->setSize(QSizeF(bandEnd.x(), bandEnd.y()));
+        harness->settle();
+        const QImage shot = grabHub(QStringLiteral("glass-%1-band").arg(QString::fromLatin1(QTest::currentDataTag())));
+
+        // The column at x about the edge: how many of its pixels lie between 20 % and 80 % of the step
+        // (-1 when there is no step), and the row where it crosses the middle.
+        struct Step { int spread; int middle; };
+        const auto stepAt = [&](int x) {
+            QList<int> values;
+            for (int y = edgeY - 25; y <= edgeY + 25; ++y)
+                values << qGreen(shot.pixel(x, y));
+            const int lo = *std::min_element(values.cbegin(), values.cend());
+            const int hi = *std::max_element(values.cbegin(), values.cend());
+            if (hi - lo < 20)
+                return Step{-1, -1};
+            const qreal mid = (lo + hi) / 2.0;
+            const int middle = edgeY - 25 + int(std::find_if(values.cbegin(), values.cend(), [&](int v) { return v < mid; }) - values.cbegin());
+            return Step{int(std::count_if(values.cbegin(), values.cend(), [&](int v) {
+                            return v > lo + 0.2 * (hi - lo) && v < lo + 0.8 * (hi - lo);
+                        })),
+                        middle};
+        };
+        // Beside: the free page at the start edge of the window; behind: an eighth into the card from its
+        // start side, clear of its content.
+        const bool rtl = language == QLatin1String("ar");
+        const Step beside = stepAt(rtl ? window->width() - 10 : 10);
+        const Step behind = stepAt(rtl ? glass.right() - glass.width() / 8 : glass.left() + glass.width() / 8);
+        QVERIFY2(beside.spread >= 0 && beside.spread <= 2, qPrintable(QStringLiteral("beside the card: %1").arg(beside.spread)));
+        QVERIFY2(behind.spread >= 12 && behind.spread <= 24, qPrintable(QStringLiteral("behind the card: %1").arg(behind.spread)));
+        // The blurred page lies where the page does: the soft edge is centred on the sharp one.
+        QVERIFY2(qAbs(behind.middle - edgeY) <= 3 && qAbs(beside.middle - edgeY) <= 1,
+                 qPrintable(QStringLiteral("edge at %1, beside at %2, behind at %3").arg(edgeY).arg(beside.middle).arg(behind.middle)));
+        band.reset();
+    }
+
+    // The settings grid stands 16 in from its sides (scaled by width) and 20 below its top and above its
+    // end (scaled by height), inside its scrolled area; a tile's content column 20 in from its frame.
+    void settingsGridMargins_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en-1920x1080") << "en" << QSize(1920, 1080);
+        QTest::newRow("en-800x600") << "en" << QSize(800, 600);
+        QTest::newRow("ar-1280x720") << "ar" << QSize(1280, 720);
+    }
+
+    void settingsGridMargins()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        Localization::instance()->setLanguage(language);
+        showAt(size);
+        QTest::mouseMove(window, QPoint(size.width() - 2, size.height() - 2)); // over no tile
+        SettingsArguments args;
+        args.profileId = QStringLiteral("demo_profile");
+        args.isDemo = true;
+        auto *page = new SettingsPage(args);
+        open(page);
+        harness->settle(); // the entrance has ended
+        const Scaling *scaling = harness->scaling();
+        const qreal side = scaling->w(16), end = scaling->h(20);
+        QQuickItem *grid = viewItem(QStringLiteral("settingsGrid"));
+        QVERIFY(grid);
+        const QRectF area = sceneRect(grid);
+        const bool rtl = language == QLatin1String("ar");
+        const int last = page->menuItems().size() - 1;
+        const auto tileRect = [&](int i) { return sceneRect(viewItem(QStringLiteral("settingsTile%1").arg(i))); };
+
+        // The first row: 16 in from the start side, 20 below the top; the last tile of the first row 16
+        // in from the end side.
+        const QRectF first = tileRect(0), rowEnd = tileRect(page->columns() - 1);
+        QCOMPARE_LE(qAbs((rtl ? area.right() - first.right() : first.left() - area.left()) - side), 0.5);
+        QCOMPARE_LE(qAbs((rtl ? rowEnd.left() - area.left() : area.right() - rowEnd.right()) - side), 0.5);
+        QCOMPARE_LE(qAbs(first.top() - area.top() - end), 0.5);
+        // Scrolled to its end, the last row stands 20 above the end of what scrolls (the grid's bottom
+        // when the tiles do not fit).
+        const qreal scrolled = grid->property("contentHeight").toReal();
+        grid->setProperty("contentY", qMax<qreal>(0, scrolled - grid->height()));
+        harness->settle();
+        QCOMPARE_LE(qAbs(area.top() + qMin(scrolled, grid->height()) - tileRect(last).bottom() - end), 0.5);
+        grid->setProperty("contentY", 0);
+
+        // The content column of a tile: 20 in from each side (scaled by width) and from the top and the
+        // bottom (scaled by height).
+        QQuickItem *tile = viewItem(QStringLiteral("settingsTile0"));
+        QQuickItem *content = findVisible(tile, QStringLiteral("settingsTileContent"));
+        QVERIFY(content);
+        const QRectF frame = sceneRect(tile), column = sceneRect(content);
+        QCOMPARE_LE(qAbs(column.left() - frame.left() - scaling->w(20)), 0.5);
+        QCOMPARE_LE(qAbs(frame.right() - column.right() - scaling->w(20)), 0.5);
+        QCOMPARE_LE(qAbs(column.top() - frame.top() - scaling->h(20)), 0.5);
+        QCOMPARE_LE(qAbs(frame.bottom() - column.bottom() - scaling->h(20)), 0.5);
     }
 
     void settings_data()

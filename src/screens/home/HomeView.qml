@@ -29,30 +29,40 @@ Item {
     }
 
     // ---- background: the common dark colour and two strongly blurred glows
-    Rectangle { anchors.fill: parent; color: Theme.background }
-    RadialGradient {
-        horizontalRadius: width / 2
-        verticalRadius: height / 2
-        x: -root.width * 0.25; y: -root.height * 0.35
-        width: root.width * 0.8; height: root.height * 1.1
-        opacity: 0.15
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.accent }
-            GradientStop { position: 0.5; color: Theme.hubBlue50 }
-            GradientStop { position: 1.0; color: Theme.clear }
+    Item {
+        id: background
+        objectName: "pageBackground"
+        anchors.fill: parent
+        Rectangle { anchors.fill: parent; color: Theme.background }
+        RadialGradient {
+            horizontalRadius: width / 2
+            verticalRadius: height / 2
+            x: -root.width * 0.25; y: -root.height * 0.35
+            width: root.width * 0.8; height: root.height * 1.1
+            opacity: 0.15
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: Theme.accent }
+                GradientStop { position: 0.5; color: Theme.hubBlue50 }
+                GradientStop { position: 1.0; color: Theme.clear }
+            }
+        }
+        RadialGradient {
+            horizontalRadius: width / 2
+            verticalRadius: height / 2
+            x: root.width * 0.45; y: root.height * 0.3
+            width: root.width * 0.8; height: root.height * 1.1
+            opacity: 0.15
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: Theme.purple }
+                GradientStop { position: 0.5; color: Theme.hubPurple50 }
+                GradientStop { position: 1.0; color: Theme.clear }
+            }
         }
     }
-    RadialGradient {
-        horizontalRadius: width / 2
-        verticalRadius: height / 2
-        x: root.width * 0.45; y: root.height * 0.3
-        width: root.width * 0.8; height: root.height * 1.1
-        opacity: 0.15
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.purple }
-            GradientStop { position: 0.5; color: Theme.hubPurple50 }
-            GradientStop { position: 1.0; color: Theme.clear }
-        }
+    // What the tiles' glass shows of the page behind them.
+    BlurredBackdrop {
+        id: frost
+        source: background
     }
 
     Item {
@@ -248,6 +258,8 @@ Item {
                             entrance: root.entrance
                             cardWidth: tiles.tw
                             cardHeight: tiles.th
+                            backdrop: frost
+                            moves: [flick.contentX, flick.contentY, content.x, content.y, tileArea.y]
                         }
                     }
                 }

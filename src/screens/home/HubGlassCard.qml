@@ -12,6 +12,9 @@ FocusScope {
     property real entrance: 1
     property real cardWidth: 380
     property real cardHeight: 500
+    // The hub's blurred background, and the values outside the tile that move it over the background.
+    property BlurredBackdrop backdrop
+    property var moves: []
 
     readonly property int tileIndex: tile ? tile.index : -1
     readonly property color accent: tile ? tile.accent : Theme.white
@@ -33,13 +36,19 @@ FocusScope {
     }
 
     // Shimmer (3 s, repeating) and pulse (1.2 s, forward and back), for as long as the tile exists; they
-    // pause while the tile is hidden (the page stack hides a covered hub).
+    // pause while the tile is hidden (the page stack hides a covered hub) and go on from where they
+    // stood when it shows again.
     property real shimmer: 0
-    NumberAnimation on shimmer { from: 0; to: 1; duration: 3000; loops: Animation.Infinite; running: tileRoot.visible }
+    NumberAnimation on shimmer {
+        from: 0; to: 1; duration: 3000; loops: Animation.Infinite
+        running: true
+        paused: !tileRoot.visible
+    }
     property real pulse: 0
     SequentialAnimation on pulse {
         loops: Animation.Infinite
-        running: tileRoot.visible
+        running: true
+        paused: !tileRoot.visible
         NumberAnimation { from: 0; to: 1; duration: 1200; easing.type: Easing.InOutSine }
         NumberAnimation { from: 1; to: 0; duration: 1200; easing.type: Easing.InOutSine }
     }
@@ -55,7 +64,7 @@ FocusScope {
         width: tileRoot.cardWidth
         height: tileRoot.cardHeight
         opacity: tileRoot.enterT * tileRoot.enterT
-        transform: Translate { y: (1 - tileRoot.easeOutBack(tileRoot.enterT)) * 0.3 * body.height }
+        transform: Translate { id: shift; y: (1 - tileRoot.easeOutBack(tileRoot.enterT)) * 0.3 * body.height }
 
         scale: tileRoot.pressed ? 0.98 : (tileRoot.highlighted ? 1.04 : 1.0)
         Behavior on scale { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
@@ -70,19 +79,20 @@ FocusScope {
             Behavior on color { ColorAnimation { duration: 240 } }
         }
 
-        Rectangle {
-            id: card
-            anchors.fill: parent
-            radius: tileRoot.page.layout.w(30)
-            clip: true
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Theme.inkBlue70 }
-                GradientStop { position: 1.0; color: Theme.deepNavy80 }
+        // Dark translucent glass over the blurred page, with the accent glow: drawn as one texture while
+        // the tile stands still.
+        FrostedGlass {
+            anchors.fill: card
+            backdrop: tileRoot.backdrop
+            radius: card.radius
+            moves: [tileRoot.x, tileRoot.y, body.scale, shift.y].concat(tileRoot.moves)
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: Theme.inkBlue70 }
+                    GradientStop { position: 1.0; color: Theme.deepNavy80 }
+                }
             }
-            border.width: tileRoot.highlighted ? 2 : 1
-            border.color: tileRoot.highlighted ? Theme.alpha(tileRoot.accent, 0.95) : Theme.white12
-            Behavior on border.color { ColorAnimation { duration: 240 } }
-
             // Radial accent glow, brighter while highlighted.
             RadialGradient {
                 anchors.fill: parent
@@ -95,6 +105,17 @@ FocusScope {
                     GradientStop { position: 0.55; color: Theme.clear }
                 }
             }
+        }
+
+        Rectangle {
+            id: card
+            anchors.fill: parent
+            radius: tileRoot.page.layout.w(30)
+            clip: true
+            color: Theme.clear
+            border.width: tileRoot.highlighted ? 2 : 1
+            border.color: tileRoot.highlighted ? Theme.alpha(tileRoot.accent, 0.95) : Theme.white12
+            Behavior on border.color { ColorAnimation { duration: 240 } }
 
             // Accent bar (frequency bar) with its travelling band of light.
             Item {

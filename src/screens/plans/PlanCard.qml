@@ -9,6 +9,9 @@ Item {
     id: card
     property var plan
     signal choose()
+    // The page's blurred background, and the values that move the card over it.
+    property BlurredBackdrop backdrop
+    property var moves: []
     readonly property bool popular: plan ? plan.isPopular : false
     readonly property color accent: plan ? plan.accent : Theme.white
     objectName: "planCard_" + (plan ? plan.name : "")
@@ -50,6 +53,13 @@ Item {
             spread: 0.1
             color: Theme.alpha(card.accent, 0.3)
         }
+    }
+    // Frosted glass: the page behind the card, blurred.
+    FrostedGlass {
+        anchors.fill: frame
+        backdrop: card.backdrop
+        radius: frame.radius
+        moves: card.moves.concat([card.scale])
     }
     Rectangle {
         id: frame

@@ -13,25 +13,35 @@ Item {
     onWidthChanged: if (page) page.setAvailableWidth(width)
     Component.onCompleted: if (page) page.setAvailableWidth(width)
 
-    LinearGradient {
+    Item {
+        id: background
+        objectName: "pageBackground"
         anchors.fill: parent
-        start: Qt.point(0, 0)
-        end: Qt.point(width, height)
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.night }
-            GradientStop { position: 0.5; color: Theme.midnight }
-            GradientStop { position: 1.0; color: Theme.navy }
+        LinearGradient {
+            anchors.fill: parent
+            start: Qt.point(0, 0)
+            end: Qt.point(width, height)
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: Theme.night }
+                GradientStop { position: 0.5; color: Theme.midnight }
+                GradientStop { position: 1.0; color: Theme.navy }
+            }
+        }
+        RadialGradient {
+            horizontalRadius: width / 2
+            verticalRadius: height / 2
+            x: root.width - width * 0.6; y: -height * 0.4
+            width: Scaling.w(1000); height: width
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: Theme.amber19 }
+                GradientStop { position: 0.5; color: Theme.clear }
+            }
         }
     }
-    RadialGradient {
-        horizontalRadius: width / 2
-        verticalRadius: height / 2
-        x: root.width - width * 0.6; y: -height * 0.4
-        width: Scaling.w(1000); height: width
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.amber19 }
-            GradientStop { position: 0.5; color: Theme.clear }
-        }
+    // What the cards' frosted glass shows of the page behind them.
+    BlurredBackdrop {
+        id: frost
+        source: background
     }
 
     Flickable {
@@ -56,6 +66,8 @@ Item {
                 delegate: PlanCard {
                     required property var modelData
                     plan: modelData
+                    backdrop: frost
+                    moves: [x, y, cards.x, cards.y, scroller.contentX, scroller.contentY]
                     onChoose: page._contactSupport()
                 }
             }

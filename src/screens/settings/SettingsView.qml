@@ -20,6 +20,7 @@ Item {
 
     Item {
         id: background
+        objectName: "pageBackground"
         anchors.fill: parent
         LinearGradient {
             anchors.fill: parent
@@ -51,6 +52,12 @@ Item {
                 GradientStop { position: 0.5; color: Theme.clear }
             }
         }
+    }
+
+    // What the tiles' frosted glass shows of the page behind them.
+    BlurredBackdrop {
+        id: frost
+        source: background
     }
 
     // ---- header
@@ -101,22 +108,29 @@ Item {
         x: Scaling.w(40)
         width: root.width - 2 * Scaling.w(40)
         contentWidth: width
-        contentHeight: cells.height + Scaling.h(40)
+        contentHeight: cells.height + 2 * padV
         boundsBehavior: Flickable.DragAndOvershootBounds
         clip: false
         onWidthChanged: if (page) page.setGridWidth(width)
         Component.onCompleted: if (page) page.setGridWidth(width)
 
         readonly property int columns: page.columns
+        readonly property int rows: Math.ceil(page.menuItems.length / columns)
         readonly property real gapH: Scaling.w(24)
         readonly property real gapV: Scaling.h(24)
-        readonly property real tileW: (width - (columns - 1) * gapH) / columns
+        // The grid's own inset, inside the scrolled area: 16 at the sides, 20 above and below.
+        readonly property real padH: Scaling.w(16)
+        readonly property real padV: Scaling.h(20)
+        readonly property real tileW: (width - 2 * padH - (columns - 1) * gapH) / columns
         readonly property real tileH: tileW / page.aspectRatio
 
         Item {
             id: cells
-            width: grid.width
-            height: Math.ceil(page.menuItems.length / grid.columns) * (grid.tileH + grid.gapV)
+            objectName: "settingsCells"
+            x: grid.padH
+            y: grid.padV
+            width: grid.width - 2 * grid.padH
+            height: grid.rows * grid.tileH + Math.max(0, grid.rows - 1) * grid.gapV
 
             Repeater {
                 model: page.menuItems
@@ -128,7 +142,7 @@ Item {
                     readonly property bool locked: modelData.locked
                     readonly property bool hovered: page.hoveredIndex === index
                     readonly property real startX: (index % grid.columns) * (grid.tileW + grid.gapH)
-                    x: L10n.rtl ? grid.width - startX - grid.tileW : startX
+                    x: L10n.rtl ? cells.width - startX - grid.tileW : startX
                     y: Math.floor(index / grid.columns) * (grid.tileH + grid.gapV)
                     width: grid.tileW
                     height: grid.tileH
@@ -139,7 +153,7 @@ Item {
                     readonly property real b: Math.min(a + 0.4, 1)
                     readonly property real t: Math.max(0, Math.min(1, (root.entrance - a) / Math.max(0.0001, b - a)))
                     opacity: 1 - (1 - t) * (1 - t)
-                    transform: Translate { y: Math.pow(1 - cell.t, 3) * 0.2 * cell.height }
+                    transform: Translate { id: shift; y: Math.pow(1 - cell.t, 3) * 0.2 * cell.height }
 
                     Item {
                         id: frame
@@ -160,6 +174,14 @@ Item {
                             opacity: cell.hovered && !cell.locked ? 1 : 0
                             Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
                         }
+                        // Frosted glass: the page behind the tile, blurred.
+                        FrostedGlass {
+                            anchors.fill: glass
+                            backdrop: frost
+                            radius: glass.radius
+                            moves: [cell.x, cell.y, shift.y, frame.scale, cells.x, cells.y, grid.x, grid.y,
+                                    grid.contentX, grid.contentY]
+                        }
                         Rectangle {
                             id: glass
                             anchors.fill: parent
@@ -171,11 +193,13 @@ Item {
                             Behavior on border.color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
                             clip: true
 
+                            // The content column, with an inner margin of 20.
                             Item {
                                 id: tileContent
+                                objectName: "settingsTileContent"
                                 anchors.fill: parent
-                                anchors.leftMargin: Scaling.w(16)
-                                anchors.rightMargin: Scaling.w(16)
+                                anchors.leftMargin: Scaling.w(20)
+                                anchors.rightMargin: Scaling.w(20)
                                 anchors.topMargin: Scaling.h(20)
                                 anchors.bottomMargin: Scaling.h(20)
                                 // Coming soon: the content blurred (sigma 8).
