@@ -126,7 +126,6 @@ Item {
 
         Item {
             id: cells
-            objectName: "settingsCells"
             x: grid.padH
             y: grid.padV
             width: grid.width - 2 * grid.padH
