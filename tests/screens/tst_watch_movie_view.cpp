@@ -1009,6 +1009,8 @@ private Q_SLOTS:
         QVERIFY(hideControls(page));
         QQuickItem *layer = controlsLayer();
         QVERIFY(layer);
+        // A real move: the pointer may rest where the last test left it.
+        QTest::mouseMove(window, QPoint(window->width() / 4, window->height() / 2));
         QTest::mouseMove(window, QPoint(window->width() / 3, window->height() / 2));
         QElapsedTimer resting;
         resting.start();
