@@ -903,8 +903,7 @@ private Q_SLOTS:
         // The grid scrolled well down its twelve rows, as the mouse wheel leaves it.
         QQuickItem *grid = item(QStringLiteral("channelGrid"));
         QVERIFY(grid);
-        const double old = std::round(0.8 * furthestOffset(grid));
-        grid->setProperty("contentY", grid->property("contentY").toDouble() + old - scrollOffset(grid));
+        const double old = scrollTo(grid, 0.8);
         QCOMPARE(scrollOffset(grid), old);
 
         harness->holdAnimations();

@@ -444,9 +444,8 @@ private Q_SLOTS:
         QVERIFY(grid);
         QTRY_VERIFY(item(QStringLiteral("categoryList"))->hasActiveFocus());
         // Scrolled well down its ten rows, as the mouse wheel leaves it.
-        const double old = std::round(0.8 * furthestOffset(grid));
+        const double old = scrollTo(grid, 0.8);
         QVERIFY(old > 1000);
-        grid->setProperty("contentY", grid->property("contentY").toDouble() + old - scrollOffset(grid));
         QCOMPARE(scrollOffset(grid), old);
 
         harness->holdAnimations();

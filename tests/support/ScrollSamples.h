@@ -26,6 +26,15 @@ inline double furthestOffset(const QQuickItem *view)
                              + view->property("bottomMargin").toDouble() - view->height());
 }
 
+// Scrolls the view, as the mouse wheel leaves it, to that share of its furthest offset (rounded to a
+// whole pixel); the offset it now stands at.
+inline double scrollTo(QQuickItem *view, double share)
+{
+    const double offset = std::round(share * furthestOffset(view));
+    view->setProperty("contentY", view->property("contentY").toDouble() + offset - scrollOffset(view));
+    return offset;
+}
+
 // The view's offsets with the animations held: the one it stands at now, then one after each frame
 // (16 ms of animation time), until it has stood at its start for three frames or boundMs have passed.
 // With a shot name, the window is kept as that screenshot at the first frame past half of the way.
