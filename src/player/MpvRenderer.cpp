@@ -364,7 +364,9 @@ void MpvRenderer::drawThroughTexture(const RenderState *state, GLuint bound)
     if (partsOpacity > 0 && blurredFill != 0 && blur.copies() != 0) {
         const QSizeF copies(blur.copiesSize());
         for (const Part &part : parts) {
-            const QRectF place = part.blurred.place;
+            // From the middles of the copy's edge pixels: smoothed with nothing beyond its place (the next
+            // copy lies right below it).
+            const QRectF place = QRectF(part.blurred.place).adjusted(0.5, 0.5, -0.5, -0.5);
             blit(blur.copies(), QRectF(place.x() / copies.width(), place.y() / copies.height(), place.width() / copies.width(),
                                        place.height() / copies.height()),
                  part.rect, toTarget, drawnOpacity * partsOpacity);
