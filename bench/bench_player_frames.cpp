@@ -4,13 +4,14 @@
 // The page plays a 20 s clip (testsrc2 and a sine, MPEG-TS, made by ffmpeg, served on the loopback) in the
 // application's root window of WIDTHxHEIGHT (1920x1080), its controls shown throughout. The window is
 // redrawn as fast as it can go: every swap asks for the next frame. For SECONDS (8, at most 8) on each
-// side, in half-second turns, the shades are drawn with their blurred pictures or with their gradients
-// only (as before the blur); the frames swapped are counted and each frame's time on the render thread
+// side, in half-second turns, the shades are drawn over the picture's blurred parts or over the picture
+// itself (their gradients only, as before the blur); the frames swapped are counted and each frame's time on the render thread
 // (from the start of its synchronisation to its swap) is taken. ROUNDS (3) pages in turn; the figures
 // are the medians of the rounds, and the median of the rounds' ratios of the two sides.
 #include "BenchPlayerPage.h"
 #include "BenchProcess.h"
 #include "BenchWindow.h"
+#include "player/MpvVideoItem.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -51,14 +52,15 @@ struct Figures
 };
 
 // Times the frames of the window, drawing it continuously, for `seconds` on each side: the blurred
-// pictures of the shades are shown and hidden in turn every half second, so that both sides see the same
+// parts of the picture under the shades are drawn and left out in turn every half second (the picture
+// is drawn through its texture either way), so that both sides see the same
 // load elsewhere on the machine; each frame counts for the side that its synchronisation found.
 struct Sides
 {
     Figures blurred, plain;
 };
 
-Sides measure(QQuickWindow *window, const QList<QQuickItem *> &pictures, int seconds)
+Sides measure(QQuickWindow *window, MpvVideoItem *video, int seconds)
 {
     std::mutex lock;
     std::vector<double> frameMs[2];
@@ -88,8 +90,8 @@ Sides measure(QQuickWindow *window, const QList<QQuickItem *> &pictures, int sec
     constexpr int sliceMs = 500;
     for (int slice = 0; slice < 2 * seconds * 1000 / sliceMs; ++slice) {
         const int side = slice % 2 == 0 ? 1 : 0;
-        for (QQuickItem *picture : pictures)
-            picture->setVisible(side == 1);
+        // The page's binding of the opacity to the controls' stays: the controls do not change.
+        video->setBlurredOpacity(side == 1 ? 1.0 : 0.0);
         shown = -1;
         spin(60); // the frame in flight when the side changed is not counted
         shown = side;
@@ -121,14 +123,11 @@ bool playAndMeasure(ApplicationRoot &root, const QString &address, int seconds, 
 {
     bench::PlayingPage opened = bench::openPlayingPage(root, address);
     QPointer<WatchMoviePage> page = opened.page;
-    QList<QQuickItem *> pictures;
-    if (page)
-        for (const char *shade : {"topShade", "bottomShade"})
-            if (QQuickItem *s = test::findItem(opened.view, QString::fromLatin1(shade)))
-                pictures.append(test::findItem(s, QStringLiteral("shadePicture")));
-    const bool ready = page && pictures.size() == 2 && !pictures.contains(nullptr) && page->controlsVisible();
+    auto *video = page ? qobject_cast<MpvVideoItem *>(test::findItem(opened.view, QStringLiteral("video"))) : nullptr;
+    const bool ready = page && video && video->blurredParts().size() == 2 && page->controlsVisible();
     if (ready) {
-        *out = measure(root.window(), pictures, seconds);
+        *out = measure(root.window(), video, seconds);
+        video->setBlurredOpacity(1.0);
         if (!page->controlsVisible() || !page->isPlaying())
             std::fprintf(stderr, "the page stopped playing or hid its controls during the measurement\n");
     }

@@ -59,6 +59,9 @@ void MpvRenderer::releaseResources()
         blitter.reset();
     }
     textureCurrent = false;
+    if (QOpenGLContext::currentContext())
+        blur.release();
+    blurredFill = 0;
 }
 
 QSGRenderNode::StateFlags MpvRenderer::changedStates() const
@@ -94,7 +97,8 @@ void MpvRenderer::synchronize(MpvVideoItem *video)
     const qreal ratio = window ? window->effectiveDevicePixelRatio() : 1.0;
     const QSize itemPixels(int(std::ceil(video->width() * ratio)), int(std::ceil(video->height() * ratio)));
     const QSize wanted = videoTextureSize(itemPixels, player ? player->pictureSize() : QSize());
-    copiedByLayer = video->copiedByLayer();
+    takeParts(video->blurredRects());
+    partsOpacity = video->blurredOpacity();
     if (wanted != textureSize) {
         textureSize = wanted;
         textureCurrent = false;
@@ -110,6 +114,36 @@ void MpvRenderer::synchronize(MpvVideoItem *video)
     // in it (a layer copying it, or the window): the later passes of the frame draw the same picture. A
     // frame in which nothing draws the item (faded out) takes none: a picture handed over must be drawn.
     updateDue = true;
+}
+
+void MpvRenderer::takeParts(const QList<QRectF> &rects)
+{
+    const QRectF whole(QPointF(0, 0), itemSize);
+    std::vector<QRectF> clipped;
+    for (const QRectF &rect : rects)
+        if (const QRectF inside = rect.intersected(whole); !inside.isEmpty())
+            clipped.push_back(inside);
+    const bool same = partsItemSize == itemSize && clipped.size() == parts.size()
+                      && std::equal(clipped.begin(), clipped.end(), parts.begin(), [](const QRectF &r, const Part &p) { return r == p.rect; });
+    if (same)
+        return;
+    partsItemSize = itemSize;
+    QList<QSizeF> sizes;
+    for (const QRectF &rect : clipped)
+        sizes.append(rect.size());
+    QList<QRect> places;
+    copiesSize = placeBlurredCopies(sizes, &places);
+    parts.clear();
+    toBlur.clear();
+    for (std::size_t i = 0; i < clipped.size(); ++i) {
+        const QRectF &rect = clipped[i];
+        const BlurredPart part{QRectF(rect.x() / whole.width(), rect.y() / whole.height(), rect.width() / whole.width(),
+                                      rect.height() / whole.height()),
+                               places[qsizetype(i)]};
+        parts.push_back({rect, part});
+        toBlur.append(part);
+    }
+    blurredFill = 0;
 }
 
 bool MpvRenderer::createContext()
@@ -183,13 +217,13 @@ void MpvRenderer::render(const RenderState *state)
         updateDue = false;
     }
     // Without a player yet the item is black (drawn through the texture).
-    // While a layer copies the picture, the window is drawn from the texture that layer's pass fills: libmpv
-    // then draws each picture once, at one size (drawn by turns into targets of two sizes, the window's
-    // draw comes out black), and a window frame without a new picture draws that texture again.
+    // While parts of the picture are blurred, the window is drawn from the texture they are blurred from:
+    // libmpv then draws each picture once, at one size (drawn by turns into targets of two sizes, the
+    // window's draw comes out black), and a window frame without a new picture draws that texture again.
     // Only the window's own framebuffer is drawn into straight: a layer's is drawn through the texture
     // like any other target the picture does not simply fill.
     const bool intoWindow = GLuint(bound) == QOpenGLContext::currentContext()->defaultFramebufferObject();
-    const bool straight = context && intoWindow && !copiedByLayer && coversWindow(state);
+    const bool straight = context && intoWindow && parts.empty() && coversWindow(state);
     if (straight)
         drawIntoWindow();
     else
@@ -278,6 +312,14 @@ void MpvRenderer::drawThroughTexture(const RenderState *state, GLuint bound)
         }
         textureSerial = frameSerial;
         textureCurrent = true;
+        ++fills;
+        QQuickOpenGLUtils::resetOpenGLState();
+        f->glBindFramebuffer(GL_FRAMEBUFFER, bound);
+    }
+    // Before anything is drawn into the pass's framebuffer, so that its drawing is not cut in two.
+    if (partsOpacity > 0 && !parts.empty() && blurredFill != fills) {
+        if (blur.blur(texture->texture(), copiesSize, toBlur))
+            blurredFill = fills;
         QQuickOpenGLUtils::resetOpenGLState();
         f->glBindFramebuffer(GL_FRAMEBUFFER, bound);
     }
@@ -290,11 +332,6 @@ void MpvRenderer::drawThroughTexture(const RenderState *state, GLuint bound)
             return;
         }
     }
-    // The blitter's quad spans -1..1 with +1 at the top; it is mapped onto the item, then into the target.
-    QMatrix4x4 quadToItem;
-    quadToItem.translate(float(itemSize.width() / 2), float(itemSize.height() / 2));
-    quadToItem.scale(float(itemSize.width() / 2), float(-itemSize.height() / 2));
-    const QMatrix4x4 toTarget = *state->projectionMatrix() * drawnMatrix * quadToItem;
     // The state the scene graph's last draw left is not this draw's.
     f->glDisable(GL_DEPTH_TEST);
     f->glDisable(GL_STENCIL_TEST);
@@ -307,17 +344,11 @@ void MpvRenderer::drawThroughTexture(const RenderState *state, GLuint bound)
     } else {
         f->glDisable(GL_SCISSOR_TEST);
     }
-    const bool translucent = drawnOpacity < 1.0;
-    if (translucent) {
-        // The blitter scales the texture's alpha by the opacity.
-        f->glEnable(GL_BLEND);
-        f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        f->glDisable(GL_BLEND);
-    }
+    const QMatrix4x4 toTarget = *state->projectionMatrix() * drawnMatrix;
     // Sampled smoothly wherever the texture is stretched or shrunk; where its pixels land one for one on the
     // target's (a texture of the item's size drawn unscaled), each is simply copied.
-    const QSizeF onTarget(std::abs(toTarget(0, 0)) * target.width(), std::abs(toTarget(1, 1)) * target.height());
+    const QSizeF onTarget(std::abs(toTarget(0, 0)) * itemSize.width() / 2 * target.width(),
+                          std::abs(toTarget(1, 1)) * itemSize.height() / 2 * target.height());
     const bool oneForOne = toTarget(0, 1) == 0 && toTarget(1, 0) == 0 && std::abs(onTarget.width() - texture->width()) < 0.01
                            && std::abs(onTarget.height() - texture->height()) < 0.01;
     const GLint wantedFilter = oneForOne ? GL_NEAREST : GL_LINEAR;
@@ -327,15 +358,51 @@ void MpvRenderer::drawThroughTexture(const RenderState *state, GLuint bound)
         f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, wantedFilter);
         filter = wantedFilter;
     }
+    // libmpv drew the picture's top row first (no flip), so the texture's origin is its top left; so is
+    // each blurred copy's.
+    blit(texture->texture(), QRectF(0, 0, 1, 1), QRectF(QPointF(0, 0), itemSize), toTarget, drawnOpacity);
+    if (partsOpacity > 0 && blurredFill != 0 && blur.copies() != 0) {
+        const QSizeF copies(blur.copiesSize());
+        for (const Part &part : parts) {
+            // From the middles of the copy's edge pixels: smoothed with nothing beyond its place (the next
+            // copy lies right below it).
+            const QRectF place = QRectF(part.blurred.place).adjusted(0.5, 0.5, -0.5, -0.5);
+            blit(blur.copies(), QRectF(place.x() / copies.width(), place.y() / copies.height(), place.width() / copies.width(),
+                                       place.height() / copies.height()),
+                 part.rect, toTarget, drawnOpacity * partsOpacity);
+        }
+    }
+    if (state->scissorEnabled())
+        f->glDisable(GL_SCISSOR_TEST);
+}
+
+void MpvRenderer::blit(unsigned textureId, const QRectF &from, const QRectF &rect, const QMatrix4x4 &toTarget, qreal opacity)
+{
+    QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
+    // The blitter's quad spans -1..1 with +1 at the top; it is mapped onto the rectangle of the item.
+    QMatrix4x4 quadToItem;
+    quadToItem.translate(float(rect.center().x()), float(rect.center().y()));
+    quadToItem.scale(float(rect.width() / 2), float(-rect.height() / 2));
+    // Its texture coordinates span 0..1 with 1 at the top; the top takes `from`'s first row.
+    QMatrix3x3 quadToTexture;
+    quadToTexture(0, 0) = float(from.width());
+    quadToTexture(0, 2) = float(from.x());
+    quadToTexture(1, 1) = float(-from.height());
+    quadToTexture(1, 2) = float(from.y() + from.height());
+    const bool translucent = opacity < 1.0;
+    if (translucent) {
+        // The blitter scales the texture's alpha by the opacity.
+        f->glEnable(GL_BLEND);
+        f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        f->glDisable(GL_BLEND);
+    }
     blitter->bind();
-    blitter->setOpacity(float(drawnOpacity));
-    // libmpv drew the picture's top row first (no flip), so the texture's origin is its top left.
-    blitter->blit(texture->texture(), toTarget, QOpenGLTextureBlitter::OriginTopLeft);
+    blitter->setOpacity(float(opacity));
+    blitter->blit(GLuint(textureId), toTarget * quadToItem, quadToTexture);
     blitter->release();
     if (translucent)
         f->glDisable(GL_BLEND);
-    if (state->scissorEnabled())
-        f->glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace qorvex

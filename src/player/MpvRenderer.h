@@ -1,13 +1,17 @@
 #pragma once
 
 #include "player/MpvHandle.h"
+#include "player/PictureBlur.h"
 
+#include <QList>
 #include <QMatrix4x4>
+#include <QRectF>
 #include <QSGRenderNode>
 #include <QSize>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct mpv_render_context;
 
@@ -34,12 +38,15 @@ QSize videoTextureSize(QSize item, QSize picture);
 // Where the item covers the whole window, opaque and unclipped (the player page), libmpv draws the
 // picture straight into the window's framebuffer, scaled as it draws it, as the mpv player does in its
 // own window: nothing is copied or stretched again. Anywhere else (a multi-view slot, a page fading in)
-// and for as long as the item says a layer copies the picture (`MpvVideoItem::copiedByLayer`: the
-// controls' shades while they show), libmpv draws each new picture once into a texture of
-// videoTextureSize, which every pass of the item (the layers' and the window's, also in the window's
-// frames between pictures) draws over the item with its opacity, sampled bilinearly wherever it is
-// stretched or shrunk: libmpv then draws each picture once and at one size. libmpv hands over a new
-// picture once per frame of the window, to the first pass that draws the item, however many follow.
+// and for as long as the item has parts to blur (`MpvVideoItem::blurredParts`: the controls' shades
+// while they show), libmpv draws each new picture once into a texture of videoTextureSize, which every
+// pass of the item (also in the window's frames between pictures) draws over the item with its
+// opacity, sampled bilinearly wherever it is stretched or shrunk: libmpv then draws each picture once and
+// at one size. The blurred parts are made from that texture once per new picture (PictureBlur) and
+// drawn over the picture, stretched bilinearly, with the blurred opacity: the item draws them itself,
+// beneath what lies over it, so that no layer copies the picture and a new picture costs the window
+// one frame. libmpv hands over a new picture once per frame of the window, to the first pass that
+// draws the item, however many follow.
 class MpvRenderer : public QSGRenderNode
 {
 public:
@@ -70,8 +77,13 @@ private:
     // The size in pixels of the framebuffer bound for the pass under way.
     QSize targetPixels(unsigned framebuffer) const;
     // Draws the texture (filled first if it does not hold the current picture) over the item into the
-    // pass's framebuffer.
+    // pass's framebuffer, and the blurred parts over it.
     void drawThroughTexture(const RenderState *state, unsigned framebuffer);
+    // Takes the item's parts to blur, clipped to the item; the copies of parts that did not move are kept.
+    void takeParts(const QList<QRectF> &rects);
+    // Draws the texture's `from` (in its coordinates, its first row at 0) stretched over `rect` of the
+    // item, with that opacity.
+    void blit(unsigned textureId, const QRectF &from, const QRectF &rect, const QMatrix4x4 &toTarget, qreal opacity);
 
     QQuickWindow *window;
     MpvHandle core;
@@ -86,8 +98,23 @@ private:
     std::uint64_t frameSerial = 0;
     std::uint64_t textureSerial = 0;
     bool textureCurrent = false;
-    // What the item said: a layer copies the picture, so the window is drawn through the texture too.
-    bool copiedByLayer = false;
+    // The parts the item blurs (in its coordinates), with where each lies in the texture (0 to 1, the
+    // picture's top at 0) and its copy's place among the blurred copies.
+    struct Part
+    {
+        QRectF rect;
+        BlurredPart blurred;
+    };
+    std::vector<Part> parts;
+    QSizeF partsItemSize;
+    QList<BlurredPart> toBlur;
+    QSize copiesSize;
+    qreal partsOpacity = 1.0;
+    PictureBlur blur;
+    // The fill of the texture the copies were blurred from (0: not blurred from the texture as it is).
+    std::uint64_t blurredFill = 0;
+    // How many times the texture was filled (a part blurred from fill 0 was never blurred).
+    std::uint64_t fills = 0;
     // The item synchronised since libmpv was last asked for a new picture.
     bool updateDue = false;
     // The texture's filter as last set (0: not set since it was made).

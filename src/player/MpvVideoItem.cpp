@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QtQml>
 
+#include <algorithm>
+
 namespace qorvex {
 
 void VideoUpdateRelay::requestUpdate()
@@ -49,8 +51,8 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (!node)
         node = new MpvRenderer(window());
     node->synchronize(this);
-    // A new picture (or size): what copies this item (the controls' blurred shades) is redrawn too, as
-    // it would be for a node whose material changed.
+    // A new picture (or size): a layer that copies this item (an overlay's blurred backdrop) is redrawn
+    // too, as it would be for a node whose material changed.
     node->markDirty(QSGNode::DirtyMaterial);
     return node;
 }
@@ -68,13 +70,29 @@ void MpvVideoItem::setOutput(VideoOutput *output)
     Q_EMIT outputChanged();
 }
 
-void MpvVideoItem::setCopiedByLayer(bool copiedByLayer)
+void MpvVideoItem::setBlurredParts(const QVariantList &blurredParts)
 {
-    if (copied == copiedByLayer)
+    if (parts == blurredParts)
         return;
-    copied = copiedByLayer;
+    parts = blurredParts;
+    rects.clear();
+    for (const QVariant &part : parts) {
+        const QRectF rect = part.toRectF();
+        if (rect.width() > 0 && rect.height() > 0)
+            rects.append(rect);
+    }
     update();
-    Q_EMIT copiedByLayerChanged();
+    Q_EMIT blurredPartsChanged();
+}
+
+void MpvVideoItem::setBlurredOpacity(qreal blurredOpacity)
+{
+    blurredOpacity = std::clamp(blurredOpacity, 0.0, 1.0);
+    if (partsOpacity == blurredOpacity)
+        return;
+    partsOpacity = blurredOpacity;
+    update();
+    Q_EMIT blurredOpacityChanged();
 }
 
 void MpvVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

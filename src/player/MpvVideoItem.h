@@ -3,7 +3,10 @@
 #include "player/VideoOutput.h"
 
 #include <QPointer>
+#include <QList>
 #include <QQuickItem>
+#include <QRectF>
+#include <QVariantList>
 
 #include <atomic>
 #include <chrono>
@@ -41,7 +44,8 @@ class MpvVideoItem : public QQuickItem
     Q_OBJECT
     Q_PROPERTY(qorvex::VideoOutput *output READ output WRITE setOutput NOTIFY outputChanged)
     Q_PROPERTY(int framesDrawn READ framesDrawn NOTIFY framesDrawnChanged)
-    Q_PROPERTY(bool copiedByLayer READ copiedByLayer WRITE setCopiedByLayer NOTIFY copiedByLayerChanged)
+    Q_PROPERTY(QVariantList blurredParts READ blurredParts WRITE setBlurredParts NOTIFY blurredPartsChanged)
+    Q_PROPERTY(qreal blurredOpacity READ blurredOpacity WRITE setBlurredOpacity NOTIFY blurredOpacityChanged)
 
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
@@ -51,11 +55,16 @@ public:
     void setOutput(VideoOutput *output);
     // The player core the renderer draws (read by the renderer while the item waits for it).
     PlayerCore *playerCore() const;
-    // Whether a layer copies the picture (the player controls' blurred shades, while they show): for as
-    // long as it does, every pass draws the picture from the one texture libmpv fills once per new
-    // picture, the window's pass too, rather than having libmpv draw straight into the window.
-    bool copiedByLayer() const { return copied; }
-    void setCopiedByLayer(bool copiedByLayer);
+    // The parts of the picture drawn blurred over it (rectangles in the item's coordinates: the player
+    // controls' shades, while they show), and how opaque those blurred parts are drawn (the shades'
+    // fade). For as long as there are any, the item draws the picture from the one texture libmpv
+    // fills once per new picture, and blurs the parts from it, rather than having libmpv draw straight
+    // into the window. Rectangles outside the item are clipped to it; empty ones are left out.
+    QVariantList blurredParts() const { return parts; }
+    void setBlurredParts(const QVariantList &blurredParts);
+    QList<QRectF> blurredRects() const { return rects; }
+    qreal blurredOpacity() const { return partsOpacity; }
+    void setBlurredOpacity(qreal blurredOpacity);
     std::shared_ptr<VideoUpdateRelay> relay() const { return updates; }
 
     // How many frames libmpv has drawn into the item (tests and benchmarks).
@@ -74,7 +83,8 @@ protected:
 
 Q_SIGNALS:
     void outputChanged();
-    void copiedByLayerChanged();
+    void blurredPartsChanged();
+    void blurredOpacityChanged();
     void framesDrawnChanged();
     void firstFrameDrawn();
 
@@ -87,7 +97,9 @@ private:
     QMetaObject::Connection awakeConnection;
     DisplayKeepAwake *keepAwake;
     int frames = 0;
-    bool copied = false;
+    QVariantList parts;
+    QList<QRectF> rects;
+    qreal partsOpacity = 1.0;
 };
 
 // Registers the player's QML types (the video item, the output and the engine) under "Qorvex".

@@ -559,7 +559,8 @@ private Q_SLOTS:
         QCOMPARE(countVideoItems(view), 4);
         QCOMPARE(screen->playerCount(), 4);
         // The cores of removed players end on their own threads: wait for them to go.
-        QTest::qWaitFor([&] { return countEntries("/proc/self/task") <= threadsBefore + 4; }, 10000);
+        if (!QTest::qWaitFor([&] { return countEntries("/proc/self/task") <= threadsBefore + 4; }, 10000))
+            qInfo("some threads of the removed players had not ended after 10 s");
         const int threadsAfter = countEntries("/proc/self/task");
         const int filesAfter = countEntries("/proc/self/fd");
         const long rssAfter = rssKb();

@@ -13,8 +13,11 @@ Item {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
     required property WatchMoviePage page
-    // The picture the controls lie over, blurred under their shades.
-    property Item backdrop
+    // Where the shades lie, in the controls' coordinates, which are the page's and the picture's (all
+    // three fill the page): the video item blurs the picture there, beneath the subtitles and the
+    // buffering layer, for as long as the shades can be seen, and fades the blurred parts with them.
+    readonly property var shades: [Qt.rect(topShade.x, topShade.y, topShade.width, topShade.height),
+                                   Qt.rect(bottomShade.x, bottomShade.y, bottomShade.width, bottomShade.height)]
     readonly property color accent: Theme.playerAccent
     property real sh: 1
     property real sv: 1
@@ -91,42 +94,13 @@ Item {
         radius: width / 2
     }
 
-    // A shade: the picture beneath the band blurred, then darkened by a gradient that is darkest at the
-    // band's outer edge. The blur works on a copy of the band an eighth of its size, blurred once per
-    // frame and stretched back over the band, so its cost stays small beside the frame's.
+    // A shade: over the picture, which the video item blurs beneath the band (see `shades`), a gradient
+    // that is darkest at the band's outer edge.
     component Shade: Item {
         id: shade
         property color edge
         property bool atTop
-        readonly property size copySize: Qt.size(Math.max(1, Math.ceil(width / 8)), Math.max(1, Math.ceil(height / 8)))
         visible: controls.seen
-        ShaderEffectSource {
-            id: band
-            visible: false
-            live: blurred.visible
-            sourceItem: controls.backdrop
-            // The controls and the picture both fill the page: the band's place is the same in each.
-            sourceRect: Qt.rect(shade.x, shade.y, shade.width, shade.height)
-            textureSize: shade.copySize
-            width: shade.copySize.width
-            height: shade.copySize.height
-        }
-        Item {
-            id: blurred
-            objectName: "shadePicture"
-            width: shade.copySize.width
-            height: shade.copySize.height
-            transform: Scale { xScale: shade.width / shade.copySize.width; yScale: shade.height / shade.copySize.height }
-            layer.enabled: band.live
-            layer.smooth: true
-            GaussianBlur {
-                anchors.fill: parent
-                source: band
-                radius: 4
-                samples: 9
-                deviation: 2
-            }
-        }
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
@@ -138,6 +112,7 @@ Item {
 
     // Top and bottom shades.
     Shade {
+        id: topShade
         objectName: "topShade"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 160 * controls.sv
@@ -145,6 +120,7 @@ Item {
         edge: Theme.black75
     }
     Shade {
+        id: bottomShade
         objectName: "bottomShade"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 220 * controls.sv

@@ -12,8 +12,8 @@ Item {
     readonly property real sh: Scaling.sh // the design scaling of the window
     readonly property real sv: Scaling.sv
 
-    // What the controls lie over: the picture with its subtitles and the buffering layer, which the
-    // controls' shades blur.
+    // What the controls lie over: the picture (blurred by the video item beneath the controls' shades)
+    // with its subtitles and the buffering layer.
     Item {
         id: picture
         anchors.fill: parent
@@ -23,9 +23,10 @@ Item {
             objectName: "video"
             anchors.fill: parent
             output: root.page ? root.page.controller : null
-            // The controls' shades copy the picture for as long as any of them shows, their fades
+            // Blurred beneath the controls' shades for as long as any of them shows, their fades
             // included.
-            copiedByLayer: controls.seen
+            blurredParts: controls.seen ? controls.shades : []
+            blurredOpacity: controls.opacity
         }
 
         // Subtitles, drawn here from the player's sub-text.
@@ -80,7 +81,6 @@ Item {
         id: controls
         anchors.fill: parent
         page: root.page
-        backdrop: picture
         sh: root.sh
         sv: root.sv
     }
