@@ -119,29 +119,25 @@ void MpvRenderer::synchronize(MpvVideoItem *video)
 void MpvRenderer::takeParts(const QList<QRectF> &rects)
 {
     const QRectF whole(QPointF(0, 0), itemSize);
-    std::vector<QRectF> clipped;
+    QList<QRectF> clipped;
     for (const QRectF &rect : rects)
         if (const QRectF inside = rect.intersected(whole); !inside.isEmpty())
-            clipped.push_back(inside);
-    const bool same = partsItemSize == itemSize && clipped.size() == parts.size()
-                      && std::equal(clipped.begin(), clipped.end(), parts.begin(), [](const QRectF &r, const Part &p) { return r == p.rect; });
-    if (same)
+            clipped.append(inside);
+    if (partsItemSize == itemSize && clipped == parts)
         return;
     partsItemSize = itemSize;
+    parts = clipped;
     QList<QSizeF> sizes;
-    for (const QRectF &rect : clipped)
+    for (const QRectF &rect : parts)
         sizes.append(rect.size());
     QList<QRect> places;
     copiesSize = placeBlurredCopies(sizes, &places);
-    parts.clear();
     toBlur.clear();
-    for (std::size_t i = 0; i < clipped.size(); ++i) {
-        const QRectF &rect = clipped[i];
-        const BlurredPart part{QRectF(rect.x() / whole.width(), rect.y() / whole.height(), rect.width() / whole.width(),
-                                      rect.height() / whole.height()),
-                               places[qsizetype(i)]};
-        parts.push_back({rect, part});
-        toBlur.append(part);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QRectF &rect = parts[i];
+        toBlur.append({QRectF(rect.x() / whole.width(), rect.y() / whole.height(), rect.width() / whole.width(),
+                              rect.height() / whole.height()),
+                       places[i]});
     }
     blurredFill = 0;
 }
@@ -363,13 +359,13 @@ void MpvRenderer::drawThroughTexture(const RenderState *state, GLuint bound)
     blit(texture->texture(), QRectF(0, 0, 1, 1), QRectF(QPointF(0, 0), itemSize), toTarget, drawnOpacity);
     if (partsOpacity > 0 && blurredFill != 0 && blur.copies() != 0) {
         const QSizeF copies(blur.copiesSize());
-        for (const Part &part : parts) {
+        for (qsizetype i = 0; i < parts.size(); ++i) {
             // From the middles of the copy's edge pixels: smoothed with nothing beyond its place (the next
             // copy lies right below it).
-            const QRectF place = QRectF(part.blurred.place).adjusted(0.5, 0.5, -0.5, -0.5);
+            const QRectF place = QRectF(toBlur[i].place).adjusted(0.5, 0.5, -0.5, -0.5);
             blit(blur.copies(), QRectF(place.x() / copies.width(), place.y() / copies.height(), place.width() / copies.width(),
                                        place.height() / copies.height()),
-                 part.rect, toTarget, drawnOpacity * partsOpacity);
+                 parts[i], toTarget, drawnOpacity * partsOpacity);
         }
     }
     if (state->scissorEnabled())

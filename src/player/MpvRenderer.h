@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 struct mpv_render_context;
 
@@ -79,7 +78,7 @@ private:
     // Draws the texture (filled first if it does not hold the current picture) over the item into the
     // pass's framebuffer, and the blurred parts over it.
     void drawThroughTexture(const RenderState *state, unsigned framebuffer);
-    // Takes the item's parts to blur, clipped to the item; the copies of parts that did not move are kept.
+    // Takes the item's parts to blur, clipped to the item; the copies stand while no part moved.
     void takeParts(const QList<QRectF> &rects);
     // Draws the texture's `from` (in its coordinates, its first row at 0) stretched over `rect` of the
     // item, with that opacity.
@@ -98,16 +97,11 @@ private:
     std::uint64_t frameSerial = 0;
     std::uint64_t textureSerial = 0;
     bool textureCurrent = false;
-    // The parts the item blurs (in its coordinates), with where each lies in the texture (0 to 1, the
-    // picture's top at 0) and its copy's place among the blurred copies.
-    struct Part
-    {
-        QRectF rect;
-        BlurredPart blurred;
-    };
-    std::vector<Part> parts;
-    QSizeF partsItemSize;
+    // The parts the item blurs, in its coordinates (clipped to it, for an item of `partsItemSize`), and
+    // beside each, at the same index, where it lies in the texture and its copy's place.
+    QList<QRectF> parts;
     QList<BlurredPart> toBlur;
+    QSizeF partsItemSize;
     QSize copiesSize;
     qreal partsOpacity = 1.0;
     PictureBlur blur;

@@ -10,6 +10,7 @@
 #include <QVector4D>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qorvex {
@@ -79,8 +80,9 @@ void setFilter(QOpenGLFunctions *f, GLint min, GLint mag)
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
 }
-} // namespace
 
+// The weights of a Gaussian of nine taps: the middle tap's first, then those of the taps 1 to 4 away on
+// either side; the nine sum to 1.
 std::array<float, 5> blurWeights(double deviation)
 {
     std::array<double, 5> raw{};
@@ -94,6 +96,7 @@ std::array<float, 5> blurWeights(double deviation)
         weights[i] = float(raw[i] / sum);
     return weights;
 }
+} // namespace
 
 QSize placeBlurredCopies(const QList<QSizeF> &onScreen, QList<QRect> *places)
 {

@@ -6,7 +6,6 @@
 #include <QSize>
 #include <QSizeF>
 
-#include <array>
 #include <memory>
 
 class QOpenGLBuffer;
@@ -15,10 +14,6 @@ class QOpenGLShaderProgram;
 class QOpenGLVertexArrayObject;
 
 namespace qorvex {
-
-// The weights of the blur's Gaussian of nine taps: the middle tap's first, then those of the taps 1 to 4
-// away on either side; the nine sum to 1.
-std::array<float, 5> blurWeights(double deviation);
 
 // Where a part of the picture lies in the texture blurred from (0 to 1, its first row at 0), and where
 // its blurred copy goes in the texture of copies (in pixels).
